@@ -1,0 +1,41 @@
+#include "app/app_state.h"
+
+namespace blanker {
+
+TAppState::TAppState(const TFolders &folders, QObject *parent)
+    : QObject(parent)
+    , Folders(folders)
+    , MonthNames(DefaultMonthNames())
+{
+}
+
+QStringList TAppState::DefaultMonthNames()
+{
+    return {QStringLiteral(" "), QStringLiteral("січня"), QStringLiteral("лютого"),
+            QStringLiteral("березня"), QStringLiteral("квітня"), QStringLiteral("травня"),
+            QStringLiteral("червня"), QStringLiteral("липня"), QStringLiteral("серпня"),
+            QStringLiteral("вересня"), QStringLiteral("жовтня"), QStringLiteral("листопада"),
+            QStringLiteral("грудня")};
+}
+
+QString TAppState::DefaultMaket() const
+{
+    return Folders.ExeDir + (b3PartsMode ? QStringLiteral("default.mkt") : QStringLiteral("default2p.mkt"));
+}
+
+const TPupil *TAppState::SelectedPupil() const
+{
+    if (PupilIndex < 0 || PupilIndex >= Pupils.size())
+        return nullptr;
+    return &Pupils[PupilIndex];
+}
+
+void TAppState::ClearImport()
+{
+    Pupils.clear();
+    PupilIndex = -1;
+    SubjectNames.clear();
+    DpaNames.clear();
+}
+
+} // namespace blanker

@@ -1,0 +1,94 @@
+#pragma once
+// The state the main window owns for the whole run: the imported graduates,
+// the header lists of the grade sheet, the dictionaries, the page state and
+// the options that the drawing code reads. One object, owned by the
+// application and handed to whatever needs it.
+
+#include "app/folders.h"
+#include "marks/mark_options.h"
+#include "text/string_list.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace blanker {
+
+// One graduate: one row of the grade sheet, texts exactly as the sheet gives them.
+struct TPupil {
+    QString FIO;
+    QString Seria;
+    QString Number;
+    QString RegNum;
+    double Birthday = 0; // days since 30 December 1899; 0 when empty
+    QString PrevDoc;
+    QString AllInsts;
+    QString AllStudyTimes;
+    QString EntryConditions;
+    QString AttestationInfo;
+    QString DiplomWork;
+    QStringList DPA;   // one per entry of DpaNames
+    QStringList Marks; // one per entry of SubjectNames
+    bool IsDublicat = false;
+
+    bool operator==(const TPupil &) const = default;
+};
+using TPupils = QVector<TPupil>;
+
+// The spread a layout line belongs to, and the spread shown.
+enum TPart { pNone, pTitul, pBack };
+
+class TAppState : public QObject {
+    Q_OBJECT
+public:
+    explicit TAppState(const TFolders &folders = {}, QObject *parent = nullptr);
+
+    TFolders Folders;
+
+    // Graduates of the last import, in sheet order; index i is item i of the
+    // graduate list.
+    TPupils Pupils;
+    int PupilIndex = -1; // the selected graduate, -1 when none
+    // Subject headers "name=hours~credits", entry i belongs to Marks[i].
+    TStringList SubjectNames;
+    // State-attestation headers, entry i belongs to DPA[i].
+    QStringList DpaNames;
+
+    // Mark wording options with MarkNames and NumberWords.
+    TMarkOptions Marks;
+    TStringList &MarkNames() { return Marks.MarkNames; }
+    const TStringList &NumberWords() const { return Marks.NumberWords; }
+    // Genitive month names, index = month number; index 0 is a single space.
+    QStringList MonthNames;
+
+    // Page state.
+    TPart CurrentPage = pTitul;
+    int PageWidthMm = 297;
+    int PageHeightMm = 209;
+    int FitZoomPercent = 0;
+
+    // Options read by the drawing code.
+    QString SchoolName;
+    quint8 ZView = 0;
+    bool b3PartsMode = true;
+    QString LastMaketFileName;
+    int VoteYearDigits = 0;
+    int DateYearDigits = 1;
+    bool YearWord = false;
+    int InOutDateLength = 0;
+
+    // Set by the wait panel's Stop button, read and cleared by long loops.
+    bool StopRequested = false;
+
+    // The default layout of the current parts mode.
+    QString DefaultMaket() const;
+    const TPupil *SelectedPupil() const;
+
+    // Empties the graduates and both header lists (a new import starts so).
+    void ClearImport();
+
+    static QStringList DefaultMonthNames();
+};
+
+} // namespace blanker

@@ -1,0 +1,79 @@
+#include "app/cli.h"
+
+#include "version.h"
+
+#include <cstdio>
+
+namespace blanker {
+
+void PrintOut(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+void PrintErr(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+QString VersionText()
+{
+    return QStringLiteral(BLANKER_PRODUCT_NAME " " BLANKER_VERSION_FULL);
+}
+
+const QList<TCliCommand> &CliCommands()
+{
+    static const QList<TCliCommand> commands = {
+        {"--version", "", "показати версію програми",
+         [](const QStringList &) {
+             PrintOut(VersionText() + u'\n');
+             return 0;
+         },
+         false},
+        {"--help", "", "показати цю довідку",
+         [](const QStringList &) {
+             PrintOut(HelpText());
+             return 0;
+         },
+         false},
+    };
+    return commands;
+}
+
+const TCliCommand *FindCliCommand(const QStringList &args)
+{
+    if (args.isEmpty())
+        return nullptr;
+    QString first = args.first();
+    if (first == QLatin1String("-h"))
+        first = QStringLiteral("--help");
+    if (first == QLatin1String("-v"))
+        first = QStringLiteral("--version");
+    for (const TCliCommand &c : CliCommands())
+        if (first == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+
+QString HelpText()
+{
+    QString text = VersionText() + QStringLiteral(" — заповнення та друк додатків до дипломів\n\n"
+                                                  "Використання:\n");
+    auto line = [&](const QString &left, const QString &summary) {
+        text += QStringLiteral("  ") + left.leftJustified(34, u' ') + u' ' + summary + u'\n';
+    };
+    line(QStringLiteral("blanker [ВІДОМІСТЬ]"), QStringLiteral("відкрити вікно програми (і імпортувати відомість)"));
+    for (const TCliCommand &c : CliCommands()) {
+        QString left = QStringLiteral("blanker ") + QString::fromUtf8(c.name);
+        if (*c.usage)
+            left += u' ' + QString::fromUtf8(c.usage);
+        line(left, QString::fromUtf8(c.summary));
+    }
+    return text;
+}
+
+} // namespace blanker

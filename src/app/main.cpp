@@ -1,0 +1,40 @@
+#include "app/app_state.h"
+#include "app/cli.h"
+#include "app/folders.h"
+#include "app/ui/main_window.h"
+#include "version.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+using namespace blanker;
+
+int main(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+
+    if (const TCliCommand *command = FindCliCommand(args)) {
+        if (!command->needsGui)
+            return command->run(args.mid(1));
+        // Commands that paint need fonts but never a display.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral(BLANKER_LATIN_NAME));
+        return command->run(args.mid(1));
+    }
+    if (!args.isEmpty() && args.first().startsWith(u'-')) {
+        PrintErr(QStringLiteral("Невідома команда: %1\n\n").arg(args.first()) + HelpText());
+        return 2;
+    }
+
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral(BLANKER_LATIN_NAME));
+    const TFolders folders = TFolders::Compute();
+    TAppState state(folders);
+    TMainF window(state);
+    window.show();
+    return app.exec();
+}

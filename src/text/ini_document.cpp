@@ -1,0 +1,261 @@
+#include "text/ini_document.h"
+
+#include "text/locale_format.h"
+#include "text/text_encoding.h"
+#include "text/text_utils.h"
+
+#include <QFile>
+
+namespace blanker {
+
+namespace {
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+TIniDocument::TIniDocument(const QString &fileName)
+    : FFileName(fileName)
+{
+    QFile file(fileName);
+    if (!file.exists()) {
+        setText(QString());
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        FLoadError = QStringLiteral("Не вдалося прочитати файл %1: %2").arg(fileName, file.errorString());
+        setText(QString());
+        return;
+    }
+    setText(DecodeText(file.readAll()));
+}
+
+void TIniDocument::setText(const QString &text)
+{
+    FSections.clear();
+    FSections.push_back(Section{});
+    QString all = text;
+    all.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    all.replace(u'\r', u'\n');
+    QStringList lines = all.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (const QString &raw : lines) {
+        const QString t = raw.trimmed();
+        if (t.startsWith(u'[')) {
+            const qsizetype close = t.indexOf(u']');
+            Section s;
+            s.header = raw;
+            s.name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+            s.hasHeader = true;
+            FSections.push_back(std::move(s));
+            continue;
+        }
+        Line line;
+        line.raw = raw;
+        const qsizetype eq = raw.indexOf(u'=');
+        if (eq > 0 && !t.startsWith(u';') && FSections.back().hasHeader) {
+            line.key = raw.left(eq).trimmed();
+            line.value = raw.mid(eq + 1);
+            line.isKey = !line.key.isEmpty();
+        }
+        FSections.back().lines.push_back(std::move(line));
+    }
+}
+
+QString TIniDocument::text() const
+{
+    QString out;
+    for (const Section &s : FSections) {
+        if (s.hasHeader) {
+            out += s.header;
+            out += u'\n';
+        }
+        for (const Line &l : s.lines) {
+            out += l.raw;
+            out += u'\n';
+        }
+    }
+    return out;
+}
+
+bool TIniDocument::save(QString *error) const
+{
+    return WriteFileAtomically(FFileName, toUtf8(), error);
+}
+
+const TIniDocument::Section *TIniDocument::findSection(const QString &name) const
+{
+    for (const Section &s : FSections)
+        if (s.hasHeader && sameName(s.name, name))
+            return &s;
+    return nullptr;
+}
+
+TIniDocument::Section *TIniDocument::findSection(const QString &name)
+{
+    return const_cast<Section *>(std::as_const(*this).findSection(name));
+}
+
+const TIniDocument::Line *TIniDocument::findKey(const QString &section, const QString &key) const
+{
+    const Section *s = findSection(section);
+    if (!s)
+        return nullptr;
+    for (const Line &l : s->lines)
+        if (l.isKey && sameName(l.key, key))
+            return &l;
+    return nullptr;
+}
+
+QStringList TIniDocument::sections() const
+{
+    QStringList names;
+    for (const Section &s : FSections)
+        if (s.hasHeader) {
+            bool seen = false;
+            for (const QString &n : names)
+                seen = seen || sameName(n, s.name);
+            if (!seen)
+                names.append(s.name);
+        }
+    return names;
+}
+
+QStringList TIniDocument::keys(const QString &section) const
+{
+    QStringList names;
+    if (const Section *s = findSection(section))
+        for (const Line &l : s->lines)
+            if (l.isKey)
+                names.append(l.key);
+    return names;
+}
+
+bool TIniDocument::sectionExists(const QString &section) const
+{
+    return findSection(section) != nullptr;
+}
+
+bool TIniDocument::valueExists(const QString &section, const QString &key) const
+{
+    return findKey(section, key) != nullptr;
+}
+
+QString TIniDocument::decodeValue(const QString &stored)
+{
+    QString v = stored.trimmed();
+    if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+        v = v.mid(1, v.size() - 2);
+    return v;
+}
+
+QString TIniDocument::encodeValue(const QString &value)
+{
+    // A value never spans lines: line breaks take the "~" form used
+    // throughout the program's files.
+    QString v = value;
+    v.replace(QLatin1String("\r\n"), QLatin1String("~"));
+    v.replace(u'\r', u'~');
+    v.replace(u'\n', u'~');
+    const bool needsQuotes = !v.isEmpty()
+        && (v.front().isSpace() || v.back().isSpace()
+            || (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front()));
+    return needsQuotes ? u'"' + v + u'"' : v;
+}
+
+QString TIniDocument::readString(const QString &section, const QString &key, const QString &def) const
+{
+    const Line *l = findKey(section, key);
+    return l ? decodeValue(l->value) : def;
+}
+
+int TIniDocument::readInteger(const QString &section, const QString &key, int def) const
+{
+    const Line *l = findKey(section, key);
+    if (!l)
+        return def;
+    const QString v = decodeValue(l->value);
+    bool ok = false;
+    int n = StrToIntStrict(v, &ok);
+    if (!ok && (v.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) || v.startsWith(u'$'))) {
+        const uint u = v.mid(v.startsWith(u'$') ? 1 : 2).toUInt(&ok, 16);
+        n = int(u);
+    }
+    return ok ? n : def;
+}
+
+bool TIniDocument::readBool(const QString &section, const QString &key, bool def) const
+{
+    return readInteger(section, key, def ? 1 : 0) != 0;
+}
+
+double TIniDocument::readFloat(const QString &section, const QString &key, double def) const
+{
+    const Line *l = findKey(section, key);
+    if (!l)
+        return def;
+    return TLocaleFormat::current().StrToFloatDef(decodeValue(l->value), def);
+}
+
+void TIniDocument::writeString(const QString &section, const QString &key, const QString &value)
+{
+    if (FSections.empty())
+        FSections.push_back(Section{});
+    const QString stored = encodeValue(value);
+    Section *s = findSection(section);
+    if (!s) {
+        Section fresh;
+        fresh.name = section;
+        fresh.header = u'[' + section + u']';
+        fresh.hasHeader = true;
+        FSections.push_back(std::move(fresh));
+        s = &FSections.back();
+    }
+    for (Line &l : s->lines)
+        if (l.isKey && sameName(l.key, key)) {
+            l.value = stored;
+            l.raw = l.key + u'=' + stored;
+            return;
+        }
+    Line line;
+    line.key = key;
+    line.value = stored;
+    line.raw = key + u'=' + stored;
+    line.isKey = true;
+    // Append after the section's last key, before trailing blank lines.
+    auto at = s->lines.end();
+    while (at != s->lines.begin() && !(at - 1)->isKey && (at - 1)->raw.trimmed().isEmpty())
+        --at;
+    s->lines.insert(at, std::move(line));
+}
+
+void TIniDocument::writeInteger(const QString &section, const QString &key, int value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+void TIniDocument::writeBool(const QString &section, const QString &key, bool value)
+{
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TIniDocument::writeFloat(const QString &section, const QString &key, double value)
+{
+    writeString(section, key, TLocaleFormat::current().FloatToStr(value));
+}
+
+void TIniDocument::eraseSection(const QString &section)
+{
+    std::erase_if(FSections, [&](const Section &s) { return s.hasHeader && sameName(s.name, section); });
+}
+
+void TIniDocument::deleteKey(const QString &section, const QString &key)
+{
+    for (Section &s : FSections)
+        if (s.hasHeader && sameName(s.name, section))
+            std::erase_if(s.lines, [&](const Line &l) { return l.isKey && sameName(l.key, key); });
+}
+
+} // namespace blanker

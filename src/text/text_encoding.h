@@ -1,0 +1,20 @@
+#pragma once
+// Decoding of text files that may come from older Windows installations:
+// UTF-8 with or without BOM, UTF-16 with BOM, otherwise Windows-1251 (the
+// single-byte code page of a Ukrainian Windows).
+
+#include <QByteArray>
+#include <QString>
+
+namespace blanker {
+
+QString DecodeText(const QByteArray &bytes);
+QString DecodeWindows1251(const QByteArray &bytes);
+QByteArray EncodeWindows1251(const QString &text); // unmappable -> '?'
+
+// Writes `bytes` to `fileName` atomically: the old file stays whole until
+// the new one is complete. On failure returns false and sets a Ukrainian
+// message in `error`.
+bool WriteFileAtomically(const QString &fileName, const QByteArray &bytes, QString *error = nullptr);
+
+} // namespace blanker

@@ -1,0 +1,145 @@
+#include "text/text_utils.h"
+
+#include <limits>
+
+namespace blanker {
+
+QString ReplaceAllText(const QString &text, const QString &what, const QString &by)
+{
+    if (what.isEmpty())
+        return text;
+    QString result;
+    result.reserve(text.size());
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(what, from, Qt::CaseSensitive);
+        if (at < 0)
+            break;
+        result.append(QStringView(text).mid(from, at - from));
+        result.append(by);
+        from = at + what.size();
+    }
+    result.append(QStringView(text).mid(from));
+    return result;
+}
+
+QString SwapLookAlikes(const QString &text, bool toCyrillic)
+{
+    static const char16_t pairs[][2] = {
+        {u'a', u'\u0430'}, {u'o', u'\u043E'}, {u'c', u'\u0441'}, {u'i', u'\u0456'},
+        {u'e', u'\u0435'}, {u'y', u'\u0443'}, {u'x', u'\u0445'},
+    };
+    QString result = text;
+    for (const auto &p : pairs) {
+        const QChar from = toCyrillic ? QChar(p[0]) : QChar(p[1]);
+        const QChar to = toCyrillic ? QChar(p[1]) : QChar(p[0]);
+        result.replace(from, to, Qt::CaseSensitive);
+    }
+    return result;
+}
+
+QString CutToken(QChar delimiter, QString &text, bool remove)
+{
+    const qsizetype at = text.indexOf(delimiter);
+    if (at < 0) {
+        QString token = text;
+        if (remove)
+            text.clear();
+        return token;
+    }
+    QString token = text.left(at);
+    if (remove)
+        text.remove(0, at + 1);
+    return token;
+}
+
+QString TextBefore(QChar delimiter, const QString &text)
+{
+    const qsizetype at = text.indexOf(delimiter);
+    return at < 0 ? text : text.left(at);
+}
+
+QString TextAfter(QChar delimiter, const QString &text)
+{
+    const qsizetype at = text.indexOf(delimiter);
+    return at < 0 ? QString() : text.mid(at + 1);
+}
+
+unsigned CountParts(const QString &text, QChar separator)
+{
+    if (text.isEmpty())
+        return 0;
+    const qsizetype n = 1 + text.count(separator);
+    return n > 255 ? 255u : unsigned(n);
+}
+
+QString DigitsOnly(const QString &text)
+{
+    QString result;
+    for (QChar c : text)
+        if (c >= u'0' && c <= u'9')
+            result.append(c);
+    return result;
+}
+
+int DigitsToInt(const QString &text, int def)
+{
+    const QString digits = DigitsOnly(text);
+    if (digits.isEmpty())
+        return def;
+    bool ok = false;
+    const qlonglong v = digits.toLongLong(&ok);
+    if (!ok || v > std::numeric_limits<int>::max())
+        return def;
+    return int(v);
+}
+
+QString JoinWords(const QStringList &words, int count, const QString &separator)
+{
+    const qsizetype n = count < 0 ? words.size() : std::min<qsizetype>(count, words.size());
+    QString result;
+    for (qsizetype i = 0; i < n; ++i) {
+        result.append(separator);
+        result.append(words[i]);
+    }
+    // Trim blanks and control characters (code <= 32) at both ends.
+    qsizetype b = 0, e = result.size();
+    while (b < e && result[b].unicode() <= 32)
+        ++b;
+    while (e > b && result[e - 1].unicode() <= 32)
+        --e;
+    return result.mid(b, e - b);
+}
+
+int StrToIntStrict(const QString &text, bool *ok)
+{
+    *ok = false;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    if (i >= n)
+        return 0;
+    qint64 value = 0;
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c < u'0' || c > u'9')
+            return 0;
+        value = value * 10 + (c.unicode() - u'0');
+        if (value > qint64(std::numeric_limits<int>::max()) + 1)
+            return 0;
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
+        return 0;
+    *ok = true;
+    return int(value);
+}
+
+} // namespace blanker

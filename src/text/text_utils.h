@@ -1,0 +1,50 @@
+#pragma once
+// Small pure functions on texts shared by the whole program. Two conventions
+// ride on them: a line break stored in an INI value or a column caption is
+// written as "~", and "*" inside a printed text forces a line break.
+// Positions are UTF-16 code units; comparisons are exact.
+
+#include <QString>
+#include <QStringList>
+
+namespace blanker {
+
+// Replaces every occurrence of `what` by `by`, never rescanning inserted text.
+// An empty `what` is never found.
+QString ReplaceAllText(const QString &text, const QString &what, const QString &by);
+
+// Swaps the seven lowercase Latin/Cyrillic look-alike letters (a o c i e y x)
+// towards Cyrillic or towards Latin.
+QString SwapLookAlikes(const QString &text, bool toCyrillic);
+
+// The part of `text` before the first `delimiter` (all of it when there is
+// none); with `remove` the token and the delimiter are cut from `text`.
+QString CutToken(QChar delimiter, QString &text, bool remove);
+
+QString TextBefore(QChar delimiter, const QString &text);
+QString TextAfter(QChar delimiter, const QString &text);
+
+// 0 for an empty text, else 1 + the number of separators, capped at 255.
+unsigned CountParts(const QString &text, QChar separator);
+
+// Only the characters 0..9 of the text, in order.
+QString DigitsOnly(const QString &text);
+
+// DigitsOnly as a 32-bit integer; `def` when empty or out of range.
+int DigitsToInt(const QString &text, int def);
+
+// Separator + word for each of the first `count` words (-1: all), trimmed of
+// blanks and control characters at both ends.
+QString JoinWords(const QStringList &words, int count, const QString &separator);
+
+// Strict whole-text integer conversion: optional leading blanks, optional
+// sign, decimal digits, nothing after. `ok` is false for anything else.
+int StrToIntStrict(const QString &text, bool *ok);
+inline int StrToIntDef(const QString &text, int def)
+{
+    bool ok = false;
+    const int v = StrToIntStrict(text, &ok);
+    return ok ? v : def;
+}
+
+} // namespace blanker

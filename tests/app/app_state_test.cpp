@@ -1,0 +1,97 @@
+#include "app/app_state.h"
+#include "app/cli.h"
+#include "app/folders.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace blanker;
+
+TEST(AppState, BuiltInStateAfterCreation)
+{
+    TAppState state;
+    ASSERT_EQ(state.MonthNames.size(), 13);
+    EXPECT_EQ(state.MonthNames[0], QStringLiteral(" "));
+    EXPECT_EQ(state.MonthNames[9], QStringLiteral("вересня"));
+    EXPECT_EQ(state.MonthNames[12], QStringLiteral("грудня"));
+    EXPECT_EQ(state.MarkNames().count(), 10);
+    EXPECT_EQ(state.NumberWords().count(), 33);
+    EXPECT_EQ(state.CurrentPage, pTitul);
+    EXPECT_EQ(state.PageWidthMm, 297);
+    EXPECT_EQ(state.PageHeightMm, 209);
+    EXPECT_TRUE(state.b3PartsMode);
+    EXPECT_EQ(state.DateYearDigits, 1);
+    EXPECT_EQ(state.SelectedPupil(), nullptr);
+}
+
+TEST(AppState, DefaultLayoutFollowsPartsModeAndImportClears)
+{
+    TFolders folders;
+    folders.ExeDir = QStringLiteral("/opt/blanker/");
+    TAppState state(folders);
+    EXPECT_EQ(state.DefaultMaket(), QStringLiteral("/opt/blanker/default.mkt"));
+    state.b3PartsMode = false;
+    EXPECT_EQ(state.DefaultMaket(), QStringLiteral("/opt/blanker/default2p.mkt"));
+
+    state.Pupils.append(TPupil{});
+    state.PupilIndex = 0;
+    state.SubjectNames.add(QStringLiteral("Філософія=90~3"));
+    state.DpaNames.append(QStringLiteral("Іспит"));
+    EXPECT_NE(state.SelectedPupil(), nullptr);
+    state.ClearImport();
+    EXPECT_TRUE(state.Pupils.isEmpty());
+    EXPECT_TRUE(state.SubjectNames.isEmpty());
+    EXPECT_TRUE(state.DpaNames.isEmpty());
+    EXPECT_EQ(state.SelectedPupil(), nullptr);
+}
+
+TEST(Folders, UserDirFromEnvironmentAndDataBesideExecutable)
+{
+    QTemporaryDir dir;
+    const QString user = dir.filePath(QStringLiteral("user"));
+    qputenv("BLANKER_USER_DIR", user.toLocal8Bit());
+    const TFolders build = TFolders::Compute(dir.filePath(QStringLiteral("bin")));
+    EXPECT_EQ(build.UserDataDir, user + u'/');
+    EXPECT_EQ(build.TempDir, user + QStringLiteral("/Temp/"));
+    EXPECT_TRUE(QDir(build.TempDir).exists());
+    EXPECT_EQ(build.ExeDir, dir.filePath(QStringLiteral("bin")) + u'/');
+
+    // An installed tree keeps its data under share/blanker.
+    QDir(dir.path()).mkpath(QStringLiteral("prefix/share/blanker"));
+    const TFolders installed = TFolders::Compute(dir.filePath(QStringLiteral("prefix/bin")));
+    EXPECT_EQ(installed.ExeDir, dir.filePath(QStringLiteral("prefix/share/blanker/")));
+    qunsetenv("BLANKER_USER_DIR");
+
+    const TFolders xdg = TFolders::Compute(dir.filePath(QStringLiteral("bin")));
+    EXPECT_TRUE(xdg.UserDataDir.endsWith(QStringLiteral("/Blanker/")));
+}
+
+TEST(CommandLine, VersionAndHelpWithoutDisplay)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(env);
+    const QString exe = QStringLiteral(BLANKER_BIN_DIR "/blanker");
+
+    p.start(exe, {QStringLiteral("--version")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("Бланкер 6.3.1.0\n"));
+
+    p.start(exe, {QStringLiteral("--help")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString help = QString::fromUtf8(p.readAllStandardOutput());
+    for (const TCliCommand &c : CliCommands())
+        EXPECT_TRUE(help.contains(QString::fromUtf8(c.name))) << c.name;
+
+    p.start(exe, {QStringLiteral("--no-such-thing")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+}

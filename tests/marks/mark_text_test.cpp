@@ -1,0 +1,101 @@
+#include "marks/mark_text.h"
+
+#include <gtest/gtest.h>
+
+using namespace blanker;
+
+namespace {
+struct MarkCase {
+    const char *mark;
+    const char *expected;
+};
+
+void expectAll(const TMarkOptions &o, std::initializer_list<MarkCase> cases, const char *what)
+{
+    for (const MarkCase &c : cases)
+        EXPECT_EQ(GetMarkText(o, QString::fromUtf8(c.mark)), QString::fromUtf8(c.expected))
+            << what << ": mark \"" << c.mark << "\"";
+}
+} // namespace
+
+TEST(MarkText, FivePointScale)
+{
+    TMarkOptions o;
+    expectAll(o, {{"5", "Відмінно"}, {"2", "Незадовільно"}, {"зар", "Зараховано"}, {"ЗАР", "Зараховано"},
+                  {"нз.", "Незараховано"}, {"6", "6"}, {" 5", " 5"}, {"", ""}, {".", "."}},
+              "view 0");
+    o.Mark5View = 1;
+    expectAll(o, {{"4", "4 (Добре)"}, {"зв", "Звільн."}, {"зв.", "Звільн."}, {"зар", "Зараховано"}, {"", ""}},
+              "view 1");
+    o.Mark5View = -1;
+    expectAll(o, {{"5", "5"}}, "no view");
+}
+
+TEST(MarkText, TwelvePointScale)
+{
+    TMarkOptions o;
+    o.MarkSystem = 1;
+    expectAll(o, {{"12", "Дванадцять"}, {"12.", "Дванадцять"}, {"на", "Не атестовано"}, {"НА", "Не атестовано"},
+                  {"зв", "Звільнено"}, {"13", "13"}, {"", ""}},
+              "view 0");
+    o.Mark12View = 1;
+    expectAll(o, {{"12", "12 (Дванадцять)"}, {"7.", "7. (Сім)"}, {"на", "Не атестовано"}}, "view 1");
+}
+
+TEST(MarkText, EctsWorkedExamplesAndEdges)
+{
+    TMarkOptions o;
+    o.UseECTS = true;
+    o.MarkSystem = 1; // the ECTS switch wins over the radio group
+    expectAll(o, {{"95", "A/Відмінно/95"}, {"85", "B/Добре/85"}, {"62", "E/Задовільно/62"},
+                  {"40", "FX/Незадовільно/40"}, {"20", "F/Незадовільно/20"}, {"зар 75", "C/Зараховано/75"},
+                  {"75 зар", "C/Зараховано/75"}, {"нз 40", "FX/Незараховано/40"}, {"100", "A/Відмінно/100"},
+                  {"101", "F/Незадовільно/101"}, {"300", "F/Незадовільно/300"}, {"-5", "F/Незадовільно/-5"},
+                  {"0", "0"}, {"", ""}, {"зар", "зар"}, {"Звільнено", "Звільнено"}},
+              "default ECTS");
+}
+
+TEST(MarkText, EctsOrdersNamesAndRanges)
+{
+    TMarkOptions o;
+    o.UseECTS = true;
+    o.EctsOrder = {2, 0, 3};
+    EXPECT_EQ(GetMarkText(o, QStringLiteral("85")), QStringLiteral("Добре/85"));
+    o.EctsOrder = {0, 0, 3};
+    EXPECT_EQ(GetMarkText(o, QStringLiteral("85")), QStringLiteral("85"));
+    o.EctsOrder = {1, 0, 0};
+    EXPECT_EQ(GetMarkText(o, QStringLiteral("40")), QStringLiteral("FX"));
+    o.EctsOrder = {0, 0, 0};
+    EXPECT_EQ(GetMarkText(o, QStringLiteral("95")), QString());
+    EXPECT_EQ(EctsExampleText(o), QStringLiteral("Приклад: "));
+    o.EctsOrder = {1, -1, 3}; // a list with nothing selected adds nothing
+    EXPECT_EQ(GetMarkText(o, QStringLiteral("95")), QStringLiteral("A/95"));
+
+    TMarkOptions edited;
+    edited.UseECTS = true;
+    edited.MarkNames = TStringList{QStringLiteral("5="), QStringLiteral("4=Добре")};
+    EXPECT_EQ(GetMarkText(edited, QStringLiteral("95")), QStringLiteral("A//95"));
+
+    TMarkOptions overlap;
+    overlap.UseECTS = true;
+    overlap.EctsRanges[gA] = {80, 100};
+    overlap.EctsRanges[gB] = {85, 89};
+    EXPECT_EQ(GetMarkText(overlap, QStringLiteral("86")), QStringLiteral("A/Відмінно/86"));
+    EXPECT_EQ(EctsExampleText(TMarkOptions()), QStringLiteral("Приклад: A/Відмінно/100"));
+}
+
+TEST(MarkText, BuiltInDictionaries)
+{
+    const TMarkOptions o;
+    ASSERT_EQ(o.MarkNames.count(), 10);
+    EXPECT_EQ(o.MarkNames[0], QStringLiteral("2=Незадовільно"));
+    EXPECT_EQ(o.MarkNames[9], QStringLiteral("нз.=Незараховано"));
+    ASSERT_EQ(o.NumberWords.count(), 33);
+    EXPECT_EQ(o.NumberWords[4], QStringLiteral("5=П'ять"));
+    EXPECT_EQ(o.NumberWords[23], QStringLiteral("12.=Дванадцять"));
+    EXPECT_EQ(o.NumberWords[32], QStringLiteral("звільн.=Звільнено"));
+    // "зв" is worded differently by the two dictionaries.
+    EXPECT_EQ(o.MarkNames.value(QStringLiteral("зв")), QStringLiteral("Звільн."));
+    EXPECT_EQ(o.NumberWords.value(QStringLiteral("зв")), QStringLiteral("Звільнено"));
+    EXPECT_EQ(TMarkOptions::RangeKey(gFX, true), QStringLiteral("FXmax"));
+}

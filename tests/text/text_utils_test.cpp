@@ -1,0 +1,91 @@
+#include "text/text_utils.h"
+
+#include <gtest/gtest.h>
+
+using namespace blanker;
+
+TEST(TextUtils, ReplaceAllTextConvertsLineBreaksBothWays)
+{
+    const QString typed = QStringLiteral("Перший рядок\r\nДругий\r\n");
+    const QString stored = ReplaceAllText(typed, QStringLiteral("\r\n"), QStringLiteral("~"));
+    EXPECT_EQ(stored, QStringLiteral("Перший рядок~Другий~"));
+    EXPECT_EQ(ReplaceAllText(stored, QStringLiteral("~"), QStringLiteral("\r\n")), typed);
+    // Inserted text is never rescanned, an empty pattern is never found.
+    EXPECT_EQ(ReplaceAllText(QStringLiteral("aXa"), QStringLiteral("a"), QStringLiteral("aa")), QStringLiteral("aaXaa"));
+    EXPECT_EQ(ReplaceAllText(QStringLiteral("abc"), QString(), QStringLiteral("z")), QStringLiteral("abc"));
+}
+
+TEST(TextUtils, SwapLookAlikesTouchesOnlySevenLowercasePairs)
+{
+    EXPECT_EQ(SwapLookAlikes(QStringLiteral("Apocixyep"), true), QStringLiteral("Ap\u043E\u0441\u0456\u0445\u0443\u0435p"));
+    const QString cyr = QStringLiteral("\u0430\u043E\u0441\u0456\u0435\u0443\u0445 А Б");
+    EXPECT_EQ(SwapLookAlikes(cyr, false), QStringLiteral("aocieyx А Б"));
+    EXPECT_EQ(SwapLookAlikes(QStringLiteral("p A"), true), QStringLiteral("p A"));
+}
+
+TEST(TextUtils, CutTokenConsumesPartsInTurn)
+{
+    QString text = QStringLiteral("один*два*три");
+    EXPECT_EQ(CutToken(u'*', text, true), QStringLiteral("один"));
+    EXPECT_EQ(CutToken(u'*', text, true), QStringLiteral("два"));
+    EXPECT_EQ(CutToken(u'*', text, true), QStringLiteral("три"));
+    EXPECT_TRUE(text.isEmpty());
+
+    QString leading = QStringLiteral("*хвіст");
+    EXPECT_EQ(CutToken(u'*', leading, true), QString());
+    EXPECT_EQ(leading, QStringLiteral("хвіст"));
+
+    QString kept = QStringLiteral("a~b");
+    EXPECT_EQ(CutToken(u'~', kept, false), QStringLiteral("a"));
+    EXPECT_EQ(kept, QStringLiteral("a~b"));
+}
+
+TEST(TextUtils, BeforeAfterCountDigits)
+{
+    EXPECT_EQ(TextBefore(u'~', QStringLiteral("90~3,5")), QStringLiteral("90"));
+    EXPECT_EQ(TextAfter(u'~', QStringLiteral("90~3,5")), QStringLiteral("3,5"));
+    EXPECT_EQ(TextBefore(u'~', QStringLiteral("90")), QStringLiteral("90"));
+    EXPECT_EQ(TextAfter(u'~', QStringLiteral("90")), QString());
+
+    EXPECT_EQ(CountParts(QString(), u'~'), 0u);
+    EXPECT_EQ(CountParts(QStringLiteral("одна"), u'~'), 1u);
+    EXPECT_EQ(CountParts(QStringLiteral("a~"), u'~'), 2u);
+    EXPECT_EQ(CountParts(QStringLiteral("~"), u'~'), 2u);
+    EXPECT_EQ(CountParts(QString(400, u'~'), u'~'), 255u);
+
+    EXPECT_EQ(DigitsOnly(QStringLiteral("A/Відмінно/95")), QStringLiteral("95"));
+    EXPECT_EQ(DigitsOnly(QStringLiteral("12.")), QStringLiteral("12"));
+    EXPECT_EQ(DigitsOnly(QStringLiteral("зар")), QString());
+    EXPECT_EQ(DigitsToInt(QStringLiteral("зар 75"), 0), 75);
+    EXPECT_EQ(DigitsToInt(QStringLiteral("1 2"), 0), 12);
+    EXPECT_EQ(DigitsToInt(QStringLiteral("-5"), 0), 5);
+    EXPECT_EQ(DigitsToInt(QStringLiteral("зар"), 7), 7);
+    EXPECT_EQ(DigitsToInt(QStringLiteral("99999999999"), -1), -1);
+}
+
+TEST(TextUtils, JoinWords)
+{
+    const QStringList words{QStringLiteral("Іваненко"), QStringLiteral("Петро"), QStringLiteral("Іванович")};
+    EXPECT_EQ(JoinWords(words, -1, QStringLiteral(" ")), QStringLiteral("Іваненко Петро Іванович"));
+    EXPECT_EQ(JoinWords(words, 2, QStringLiteral(" ")), QStringLiteral("Іваненко Петро"));
+    EXPECT_EQ(JoinWords(words, 9, QStringLiteral(" ")), QStringLiteral("Іваненко Петро Іванович"));
+    EXPECT_EQ(JoinWords({}, -1, QStringLiteral(" ")), QString());
+}
+
+TEST(TextUtils, StrictIntegerConversion)
+{
+    struct Case { const char *text; bool ok; int value; };
+    const Case cases[] = {
+        {"95", true, 95}, {"  -5", true, -5}, {"+7", true, 7}, {"12.", false, 0}, {"5 ", false, 0},
+        {"", false, 0}, {"-", false, 0}, {"2147483647", true, 2147483647}, {"2147483648", false, 0},
+        {"-2147483648", true, -2147483647 - 1}, {"зар 75", false, 0},
+    };
+    for (const Case &c : cases) {
+        bool ok = true;
+        const int v = StrToIntStrict(QString::fromUtf8(c.text), &ok);
+        EXPECT_EQ(ok, c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+}
