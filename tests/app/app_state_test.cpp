@@ -95,3 +95,12 @@ TEST(CommandLine, VersionAndHelpWithoutDisplay)
     EXPECT_EQ(p.exitCode(), 2);
     EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
 }
+
+#include "app/ui/main_window.h"
+
+TEST(MainWindow, CaptionIsProductAndVersion)
+{
+    TAppState state;
+    TMainF window(state);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1"));
+}
