@@ -20,7 +20,7 @@ QStringList TAppState::DefaultMonthNames()
 
 QString TAppState::DefaultMaket() const
 {
-    return Folders.ExeDir + (b3PartsMode ? QStringLiteral("default.mkt") : QStringLiteral("default2p.mkt"));
+    return Folders.ExeDir + (DefaultMaketThreeParts ? QStringLiteral("default.mkt") : QStringLiteral("default2p.mkt"));
 }
 
 const TPupil *TAppState::SelectedPupil() const

@@ -6,6 +6,8 @@
 
 #include "app/folders.h"
 #include "marks/mark_options.h"
+#include "print/print_options.h"
+#include "update/update_options.h"
 #include "text/string_list.h"
 
 #include <QObject>
@@ -78,10 +80,16 @@ public:
     bool YearWord = false;
     int InOutDateLength = 0;
 
+    TPrintOptions Print;
+    TUpdateOptions Update;
+
     // Set by the wait panel's Stop button, read and cleared by long loops.
     bool StopRequested = false;
 
-    // The default layout of the current parts mode.
+    // The default layout: "default.mkt" (three-part title spread) or
+    // "default2p.mkt" (two-part) in ExeDir. Chosen by the saved parts mode and
+    // by switching the mode; it does not itself switch the mode.
+    bool DefaultMaketThreeParts = true;
     QString DefaultMaket() const;
     const TPupil *SelectedPupil() const;
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 namespace blanker {
@@ -37,6 +38,22 @@ TFolders TFolders::Compute(const QString &executableDir)
     f.TempDir = f.UserDataDir + QStringLiteral("Temp/");
     QDir().mkpath(f.TempDir);
     return f;
+}
+
+} // namespace blanker
+
+namespace blanker {
+
+void MigrateUserFile(const TFolders &folders, const QString &fileName)
+{
+    const QString source = folders.ExeDir + fileName;
+    if (folders.ExeDir.isEmpty() || !QFile::exists(source))
+        return;
+    for (const QString &name : {fileName, QStringLiteral("common.dat"), QStringLiteral("default.shd")}) {
+        const QString dest = folders.UserDataDir + name;
+        if (!QFile::exists(dest))
+            QFile::copy(folders.ExeDir + name, dest);
+    }
 }
 
 } // namespace blanker

@@ -23,3 +23,11 @@ struct TFolders {
 QString WithSlash(const QString &path);
 
 } // namespace blanker
+
+namespace blanker {
+// Brings the per-user files of an older installation, which kept them beside
+// the executable, into UserDataDir: `fileName`, then "common.dat" and
+// "default.shd" from the same folder. Only when ExeDir holds `fileName`; a file
+// already in UserDataDir is never overwritten, and a copy that fails is skipped.
+void MigrateUserFile(const TFolders &folders, const QString &fileName);
+} // namespace blanker

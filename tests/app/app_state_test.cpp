@@ -32,7 +32,7 @@ TEST(AppState, DefaultLayoutFollowsPartsModeAndImportClears)
     folders.ExeDir = QStringLiteral("/opt/blanker/");
     TAppState state(folders);
     EXPECT_EQ(state.DefaultMaket(), QStringLiteral("/opt/blanker/default.mkt"));
-    state.b3PartsMode = false;
+    state.DefaultMaketThreeParts = false;
     EXPECT_EQ(state.DefaultMaket(), QStringLiteral("/opt/blanker/default2p.mkt"));
 
     state.Pupils.append(TPupil{});

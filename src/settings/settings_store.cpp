@@ -1,0 +1,178 @@
+#include "settings/settings_store.h"
+
+#include "app/folders.h"
+#include "settings/settings_cipher.h"
+#include "text/text_encoding.h"
+#include "text/text_utils.h"
+
+#include <QFile>
+
+namespace blanker {
+
+namespace {
+const QString kShared = QStringLiteral("SharedData");
+const QString kSettings = QStringLiteral("Settings");
+const QString kMarks = QStringLiteral("MarksAsStrings");
+const QString kEcts = QStringLiteral("ECTS");
+const QString kMaket = QStringLiteral("Maket");
+
+// An item index of a two-item radio group; anything else selects nothing.
+int radioItem(int value)
+{
+    return value == 0 || value == 1 ? value : -1;
+}
+} // namespace
+
+void ReadSettingsIni(const TIniDocument &ini, TAppState &state, bool partial)
+{
+    // Line breaks of the institution name are stored as "~".
+    state.SchoolName = ReplaceAllText(ini.readString(kShared, QStringLiteral("sSchoolName"), QString()),
+                                      QStringLiteral("~"), QStringLiteral("\n"));
+    state.Update.AutoCheckUpdate = ini.readBool(kSettings, QStringLiteral("AutoCheckUpdate"), true);
+    if (partial)
+        return;
+
+    state.Print.AutoNext = ini.readBool(kSettings, QStringLiteral("AutoNext"), true);
+    state.Print.PrintWithBlank = ini.readBool(kSettings, QStringLiteral("PrintWithBlank"), false);
+    const int z = ini.readInteger(kSettings, QStringLiteral("ZView"), 0);
+    state.ZView = quint8(z >= 0 && z <= 3 ? z : 0);
+
+    if (ini.sectionExists(kMarks)) {
+        TStringList names;
+        for (const QString &key : ini.keys(kMarks))
+            names.add(ini.readString(kMarks, key, QString()));
+        state.Marks.MarkNames = names;
+    }
+
+    TMarkOptions &m = state.Marks;
+    m.UseECTS = ini.readBool(kEcts, QStringLiteral("UseECTS"), false);
+    m.CreditsWithHours = ini.readBool(kEcts, QStringLiteral("CreditsWithHours"), false);
+    const auto defaults = TMarkOptions::DefaultEctsRanges();
+    for (int g = gA; g < EctsGradeCount; ++g) {
+        const auto grade = TEctsGrade(g);
+        m.EctsRanges[g].min = ini.readInteger(kEcts, TMarkOptions::RangeKey(grade, false), defaults[g].min);
+        m.EctsRanges[g].max = ini.readInteger(kEcts, TMarkOptions::RangeKey(grade, true), defaults[g].max);
+    }
+    for (int slot = 0; slot < 3; ++slot) {
+        const int item = ini.readInteger(kEcts, QStringLiteral("EctsOrder%1").arg(slot + 1), slot + 1);
+        m.EctsOrder[slot] = item >= 0 && item <= 3 ? item : -1;
+    }
+
+    // The parts mode itself comes with the structure; here it only picks the
+    // default layout.
+    state.DefaultMaketThreeParts = ini.readBool(kMaket, QStringLiteral("b3PartsMode"), true);
+    state.LastMaketFileName = ini.readString(kMaket, QStringLiteral("LastMaketFileName"), QString());
+    TPrintOptions &p = state.Print;
+    p.Xcorr = float(ini.readFloat(kMaket, QStringLiteral("Xcorr"), 0));
+    p.Ycorr = float(ini.readFloat(kMaket, QStringLiteral("Ycorr"), 0));
+    p.XFact1 = ini.readFloat(kMaket, QStringLiteral("XFact1"), 50);
+    p.XFact2 = ini.readFloat(kMaket, QStringLiteral("XFact2"), 120);
+    p.YFact1 = ini.readFloat(kMaket, QStringLiteral("YFact1"), 50);
+    p.YFact2 = ini.readFloat(kMaket, QStringLiteral("YFact2"), 120);
+
+    m.Mark5View = radioItem(ini.readInteger(kSettings, QStringLiteral("MarkView"), 0));
+    m.Mark12View = radioItem(ini.readInteger(kSettings, QStringLiteral("Mark12View"), 0));
+    m.MarkSystem = radioItem(ini.readInteger(kSettings, QStringLiteral("MarkSystem"), 0));
+}
+
+void WriteSettingsIni(TIniDocument &ini, const TAppState &state)
+{
+    QString school = state.SchoolName;
+    school.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    ini.writeString(kShared, QStringLiteral("sSchoolName"), ReplaceAllText(school, QStringLiteral("\n"), QStringLiteral("~")));
+
+    ini.writeBool(kSettings, QStringLiteral("AutoCheckUpdate"), state.Update.AutoCheckUpdate);
+    ini.writeBool(kSettings, QStringLiteral("AutoNext"), state.Print.AutoNext);
+    ini.writeBool(kSettings, QStringLiteral("PrintWithBlank"), state.Print.PrintWithBlank);
+    ini.writeInteger(kSettings, QStringLiteral("ZView"), state.ZView);
+    const TMarkOptions &m = state.Marks;
+    ini.writeInteger(kSettings, QStringLiteral("MarkView"), m.Mark5View);
+    ini.writeInteger(kSettings, QStringLiteral("Mark12View"), m.Mark12View);
+    ini.writeInteger(kSettings, QStringLiteral("MarkSystem"), m.MarkSystem);
+
+    for (qsizetype i = 0; i < m.MarkNames.count(); ++i)
+        ini.writeString(kMarks, QString::number(i + 1), m.MarkNames[i]);
+
+    ini.writeBool(kEcts, QStringLiteral("UseECTS"), m.UseECTS);
+    ini.writeBool(kEcts, QStringLiteral("CreditsWithHours"), m.CreditsWithHours);
+    for (int g = gA; g < EctsGradeCount; ++g) {
+        ini.writeInteger(kEcts, TMarkOptions::RangeKey(TEctsGrade(g), false), m.EctsRanges[g].min);
+        ini.writeInteger(kEcts, TMarkOptions::RangeKey(TEctsGrade(g), true), m.EctsRanges[g].max);
+    }
+    for (int slot = 0; slot < 3; ++slot)
+        ini.writeInteger(kEcts, QStringLiteral("EctsOrder%1").arg(slot + 1), m.EctsOrder[slot]);
+
+    const TPrintOptions &p = state.Print;
+    ini.writeBool(kMaket, QStringLiteral("b3PartsMode"), state.b3PartsMode);
+    ini.writeString(kMaket, QStringLiteral("LastMaketFileName"), state.LastMaketFileName);
+    ini.writeFloat(kMaket, QStringLiteral("Xcorr"), p.Xcorr);
+    ini.writeFloat(kMaket, QStringLiteral("Ycorr"), p.Ycorr);
+    ini.writeFloat(kMaket, QStringLiteral("XFact1"), p.XFact1);
+    ini.writeFloat(kMaket, QStringLiteral("XFact2"), p.XFact2);
+    ini.writeFloat(kMaket, QStringLiteral("YFact1"), p.YFact1);
+    ini.writeFloat(kMaket, QStringLiteral("YFact2"), p.YFact2);
+}
+
+TSettingsStore::TSettingsStore(TAppState &state)
+    : FState(state)
+{
+}
+
+QString TSettingsStore::DatFile() const
+{
+    return FState.Folders.UserDataDir + QStringLiteral("common.dat");
+}
+
+QString TSettingsStore::LoadSettings(bool partial)
+{
+    const QString datFile = DatFile();
+    if (!QFile::exists(datFile))
+        MigrateUserFile(FState.Folders, QStringLiteral("common.dat"));
+
+    // The plain text is deciphered in memory and never written to disk.
+    TIniDocument ini;
+    QString message;
+    QFile file(datFile);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            message = QStringLiteral("Не вдалося прочитати файл налаштувань %1: %2.\nПрограма працюватиме з типовими налаштуваннями.")
+                          .arg(datFile, file.errorString());
+        } else {
+            const QByteArray data = file.readAll();
+            file.close();
+            if (const auto plain = DecipherSettings(data)) {
+                ini.setText(DecodeText(*plain));
+            } else {
+                // Keep the damaged file for inspection and start afresh; the
+                // user is told once, as the next save writes a good file.
+                const QString bad = datFile + QStringLiteral(".bad");
+                QFile::remove(bad);
+                QFile::rename(datFile, bad);
+                message = QStringLiteral("Файл налаштувань %1 пошкоджено або створено іншою програмою.\n"
+                                         "Його збережено як %2, а програма працюватиме з типовими налаштуваннями.")
+                              .arg(datFile, bad);
+            }
+        }
+    }
+
+    ReadSettingsIni(ini, FState, partial);
+    if (OpenSharedData)
+        OpenSharedData();
+    if (!partial && InitLayout)
+        InitLayout();
+    return message;
+}
+
+QString TSettingsStore::SaveSettings()
+{
+    TIniDocument ini;
+    WriteSettingsIni(ini, FState);
+    if (SaveSharedData)
+        SaveSharedData();
+    QString error;
+    if (!WriteFileAtomically(DatFile(), EncipherSettings(ini.toUtf8()), &error))
+        return error;
+    return QString();
+}
+
+} // namespace blanker

@@ -1,0 +1,186 @@
+#include "settings/settings_cipher.h"
+#include "settings/settings_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace blanker;
+
+namespace {
+TFolders foldersIn(const QTemporaryDir &dir)
+{
+    TFolders f;
+    f.ExeDir = dir.filePath(QStringLiteral("exe/"));
+    f.UserDataDir = dir.filePath(QStringLiteral("user/"));
+    f.TempDir = f.UserDataDir + QStringLiteral("Temp/");
+    QDir().mkpath(f.ExeDir);
+    QDir().mkpath(f.TempDir);
+    return f;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+} // namespace
+
+TEST(SettingsStore, FirstStartTakesDefaultsAndRunsTheHooks)
+{
+    QTemporaryDir dir;
+    TAppState state(foldersIn(dir));
+    TSettingsStore store(state);
+    int shared = 0, layout = 0;
+    store.OpenSharedData = [&] { ++shared; };
+    store.InitLayout = [&] { ++layout; };
+    EXPECT_EQ(store.LoadSettings(false), QString());
+    EXPECT_EQ(shared, 1);
+    EXPECT_EQ(layout, 1);
+    EXPECT_TRUE(state.Update.AutoCheckUpdate);
+    EXPECT_TRUE(state.Print.AutoNext);
+    EXPECT_FALSE(state.Print.PrintWithBlank);
+    EXPECT_FALSE(state.Marks.UseECTS);
+    EXPECT_EQ(state.Marks.EctsRanges, TMarkOptions::DefaultEctsRanges());
+    EXPECT_EQ(state.Marks.MarkNames, TMarkOptions::DefaultMarkNames());
+    EXPECT_EQ(state.DefaultMaket(), state.Folders.ExeDir + QStringLiteral("default.mkt"));
+
+    EXPECT_EQ(store.LoadSettings(true), QString());
+    EXPECT_EQ(layout, 1); // a partial load never re-opens the layout
+    EXPECT_EQ(shared, 2);
+}
+
+TEST(SettingsStore, SaveAndLoadRoundTripEnciphered)
+{
+    QTemporaryDir dir;
+    TAppState state(foldersIn(dir));
+    state.SchoolName = QStringLiteral("Київський університет\nФакультет~права\nКафедра");
+    state.Print.AutoNext = false;
+    state.Print.Xcorr = 1.5f;
+    state.Print.YFact2 = 119.5;
+    state.ZView = 2;
+    state.b3PartsMode = false;
+    state.LastMaketFileName = QStringLiteral("/home/u/Макети/мій.mkt");
+    state.Marks.UseECTS = true;
+    state.Marks.EctsRanges[gA] = {95, 100};
+    state.Marks.EctsOrder = {0, 0, 3};
+    state.Marks.MarkSystem = 1;
+    state.Marks.Mark12View = 1;
+    state.Marks.MarkNames = TStringList{QStringLiteral("5=Чудово"), QStringLiteral("4=Добре")};
+    TSettingsStore store(state);
+    int savedShared = 0;
+    store.SaveSharedData = [&] { ++savedShared; };
+    ASSERT_EQ(store.SaveSettings(), QString());
+    EXPECT_EQ(savedShared, 1);
+
+    // The plain text never rests on disk.
+    const QDir user(state.Folders.UserDataDir);
+    EXPECT_TRUE(user.exists(QStringLiteral("common.dat")));
+    EXPECT_FALSE(user.exists(QStringLiteral("common.ini")));
+    const QByteArray onDisk = readAll(store.DatFile());
+    EXPECT_FALSE(onDisk.contains("sSchoolName"));
+    EXPECT_FALSE(onDisk.contains(QStringLiteral("Київський").toUtf8()));
+
+    TAppState back(state.Folders);
+    TSettingsStore backStore(back);
+    EXPECT_EQ(backStore.LoadSettings(false), QString());
+    // Three lines come back as three lines; a "~" typed in the name comes back as a break.
+    EXPECT_EQ(back.SchoolName, QStringLiteral("Київський університет\nФакультет\nправа\nКафедра"));
+    EXPECT_FALSE(back.Print.AutoNext);
+    EXPECT_FLOAT_EQ(back.Print.Xcorr, 1.5f);
+    EXPECT_DOUBLE_EQ(back.Print.YFact2, 119.5);
+    EXPECT_EQ(back.ZView, 2);
+    EXPECT_EQ(back.DefaultMaket(), state.Folders.ExeDir + QStringLiteral("default2p.mkt"));
+    EXPECT_EQ(back.LastMaketFileName, state.LastMaketFileName);
+    EXPECT_TRUE(back.Marks.UseECTS);
+    EXPECT_EQ(back.Marks.EctsRanges[gA], (TEctsRange{95, 100}));
+    EXPECT_EQ(back.Marks.EctsOrder, (std::array<int, 3>{0, 0, 3}));
+    EXPECT_EQ(back.Marks.MarkSystem, 1);
+    EXPECT_EQ(back.Marks.Mark12View, 1);
+    EXPECT_EQ(back.Marks.MarkNames, state.Marks.MarkNames);
+}
+
+TEST(SettingsStore, MarkNamesSectionReplacesTheBuiltInsInFileOrder)
+{
+    TIniDocument ini;
+    QString text = QStringLiteral("[MarksAsStrings]\n");
+    for (int i = 12; i >= 1; --i)
+        text += QStringLiteral("%1=k%1=v%1\n").arg(i);
+    text += QStringLiteral("[Settings]\nZView=9\nMarkView=7\n[ECTS]\nAmin=x\nEctsOrder2=5\n");
+    ini.setText(text);
+    TAppState state;
+    ReadSettingsIni(ini, state, false);
+    ASSERT_EQ(state.Marks.MarkNames.count(), 12);
+    EXPECT_EQ(state.Marks.MarkNames[0], QStringLiteral("k12=v12"));
+    EXPECT_EQ(state.Marks.MarkNames[11], QStringLiteral("k1=v1"));
+    // Values out of range or unconvertible take safe defaults.
+    EXPECT_EQ(state.ZView, 0);
+    EXPECT_EQ(state.Marks.Mark5View, -1);
+    EXPECT_EQ(state.Marks.EctsRanges[gA].min, 90);
+    EXPECT_EQ(state.Marks.EctsOrder[1], -1);
+}
+
+TEST(SettingsStore, DamagedFileIsPutAsideAndDefaultsApply)
+{
+    QTemporaryDir dir;
+    TAppState state(foldersIn(dir));
+    TSettingsStore store(state);
+    state.SchoolName = QStringLiteral("Коледж");
+    ASSERT_EQ(store.SaveSettings(), QString());
+    QByteArray data = readAll(store.DatFile());
+    data[data.size() - 3] = char(data[data.size() - 3] ^ 0x55);
+    writeAll(store.DatFile(), data);
+
+    TAppState fresh(state.Folders);
+    TSettingsStore freshStore(fresh);
+    int layout = 0;
+    freshStore.InitLayout = [&] { ++layout; };
+    const QString message = freshStore.LoadSettings(false);
+    EXPECT_TRUE(message.contains(QStringLiteral("common.dat.bad"))) << message.toStdString();
+    EXPECT_EQ(fresh.SchoolName, QString());
+    EXPECT_EQ(layout, 1);
+    EXPECT_EQ(readAll(store.DatFile() + QStringLiteral(".bad")), data);
+    // Told once: the damaged file is out of the way now.
+    EXPECT_EQ(freshStore.LoadSettings(false), QString());
+
+    EXPECT_FALSE(DecipherSettings(QByteArray("[Settings]\nZView=1\n")).has_value());
+    EXPECT_EQ(DecipherSettings(EncipherSettings(QByteArray())).value(), QByteArray());
+}
+
+TEST(SettingsStore, OlderFilesBesideTheExecutableAreMigratedOnce)
+{
+    QTemporaryDir dir;
+    const TFolders folders = foldersIn(dir);
+    {
+        TAppState old(folders);
+        old.SchoolName = QStringLiteral("Старий коледж");
+        TSettingsStore oldStore(old);
+        ASSERT_EQ(oldStore.SaveSettings(), QString());
+    }
+    QFile::rename(folders.UserDataDir + QStringLiteral("common.dat"), folders.ExeDir + QStringLiteral("common.dat"));
+    writeAll(folders.ExeDir + QStringLiteral("default.shd"), "[Edits]\n");
+
+    TAppState state(folders);
+    TSettingsStore store(state);
+    store.LoadSettings(false);
+    EXPECT_EQ(state.SchoolName, QStringLiteral("Старий коледж"));
+    EXPECT_TRUE(QFile::exists(folders.UserDataDir + QStringLiteral("default.shd")));
+
+    // The user's own newer file is never overwritten by a later migration.
+    state.SchoolName = QStringLiteral("Новий коледж");
+    ASSERT_EQ(store.SaveSettings(), QString());
+    QFile::remove(folders.UserDataDir + QStringLiteral("default.shd"));
+    MigrateUserFile(folders, QStringLiteral("default.shd"));
+    TAppState again(folders);
+    TSettingsStore againStore(again);
+    againStore.LoadSettings(true);
+    EXPECT_EQ(again.SchoolName, QStringLiteral("Новий коледж"));
+}
