@@ -31,6 +31,7 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
     QCoreApplication::setApplicationName(QStringLiteral(BLANKER_LATIN_NAME));
     const TFolders folders = TFolders::Compute();
     TAppState state(folders);

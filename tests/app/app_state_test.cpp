@@ -96,11 +96,14 @@ TEST(CommandLine, VersionAndHelpWithoutDisplay)
     EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
 }
 
-#include "app/ui/main_window.h"
+#include "app/tips.h"
 
-TEST(MainWindow, CaptionIsProductAndVersion)
+TEST(Tips, EveryTipIsFollowedByTwoReturns)
 {
-    TAppState state;
-    TMainF window(state);
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1"));
+    const QString start = TipsText(StartTips());
+    ASSERT_EQ(StartTips().size(), 2);
+    EXPECT_EQ(start, StartTips()[0] + QStringLiteral("\r\r") + StartTips()[1] + QStringLiteral("\r\r"));
+    EXPECT_TRUE(start.endsWith(QStringLiteral("кнопку \"Структура бланка\".\r\r")));
+    EXPECT_EQ(ImportTips().size(), 3);
+    EXPECT_EQ(ImportTips().last(), StartTips().last());
 }

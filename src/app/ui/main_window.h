@@ -1,18 +1,91 @@
 #pragma once
+// The main window: ribbon with six tabs and the "Меню" button, graduate list
+// on the left, help on the right, preview in the middle, status bar below,
+// and the floating panels. It binds the controls to the application state and
+// calls the core; the logic stays in the core.
 
 #include "app/app_state.h"
+#include "settings/settings_store.h"
 
+#include <QHash>
 #include <QMainWindow>
 
+class QAction;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QScrollArea;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+
 namespace blanker {
+
+class TWaitPanel;
 
 class TMainF : public QMainWindow {
     Q_OBJECT
 public:
     explicit TMainF(TAppState &state, QWidget *parent = nullptr);
+    ~TMainF() override;
+
+    TAppState &state() { return FState; }
+    TSettingsStore &settingsStore() { return FStore; }
+    QAction *action(const QString &name) const { return FActions.value(name); }
+
+    void ShowWait(bool show, const QString &text);
+    void ShowTips(const QStringList &tips);
+    // Lets pending events run, so Stop and other input reach a long operation.
+    void ProcessMessages();
+    bool isStarted() const { return FStarted; }
+    // Whether the layout has changes that are not saved.
+    bool IsLayoutModified() const;
+
+    // The deferred start-up step, run once the window is on screen.
+    void wmDeferredStart();
+
+Q_SIGNALS:
+    void started();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QAction *makeAction(const QString &name, const QString &caption, const QString &hint = {},
+                        const QKeySequence &shortcut = {}, const QString &icon = {});
+    void createActions();
+    void createRibbon();
+    void createCentre();
+    void createStatusBar();
+    void createSchoolNamePanel();
+    void placeFloatingPanels();
+
+    void ActionList32Update();
+    void acSchoolNameExecute();
+    void btnOKClick();
+    void mmSchoolChange();
+    void lbPupilsClick();
+
     TAppState &FState;
+    TSettingsStore FStore;
+    QHash<QString, QAction *> FActions;
+    bool FStarted = false;
+    bool FDeferredQueued = false;
+
+    QTabWidget *sPageControl1 = nullptr;
+    QListWidget *lbPupils = nullptr;
+    QLabel *lblHelp1 = nullptr;
+    QLabel *lblHelp2 = nullptr;
+    QScrollArea *sScrollBox = nullptr;
+    QWidget *PanelPreview = nullptr;
+    QList<QLabel *> FStatusPanels;
+    QLabel *lblModified = nullptr;
+    TWaitPanel *WaitPanel = nullptr;
+    QWidget *SchoolNamePanel = nullptr;
+    QPlainTextEdit *mmSchool = nullptr;
+    QTimer *FIdleTimer = nullptr;
 };
 
 } // namespace blanker

@@ -1,0 +1,52 @@
+#include "app/ui/wait_panel.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace blanker {
+
+TWaitPanel::TWaitPanel(QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("WaitPanel"));
+    setFrameShape(QFrame::StyledPanel);
+    setFixedSize(425, 169);
+    setAutoFillBackground(true);
+    auto *v = new QVBoxLayout(this);
+    auto *heading = new QLabel(QStringLiteral("Зачекайте, будь ласка..."), this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    heading->setFont(bold);
+    heading->setAlignment(Qt::AlignCenter);
+    FStatus = new QLabel(this);
+    FStatus->setObjectName(QStringLiteral("lblWaitStatus"));
+    FStatus->setAlignment(Qt::AlignCenter);
+    FStatus->setWordWrap(true);
+    FProgress = new QProgressBar(this);
+    FProgress->setObjectName(QStringLiteral("sProgressBar"));
+    FProgress->setRange(0, 0); // endless: a busy bar
+    FProgress->setTextVisible(false);
+    FStop = new QPushButton(QStringLiteral("Зупинити"), this);
+    FStop->setObjectName(QStringLiteral("btnStop"));
+    v->addWidget(heading);
+    v->addWidget(FStatus);
+    v->addWidget(FProgress);
+    v->addWidget(FStop, 0, Qt::AlignHCenter);
+    connect(FStop, &QPushButton::clicked, this, &TWaitPanel::stopClicked);
+    hide();
+}
+
+void TWaitPanel::setStatus(const QString &text)
+{
+    FStatus->setText(text);
+}
+
+QString TWaitPanel::status() const
+{
+    return FStatus->text();
+}
+
+} // namespace blanker
