@@ -6,6 +6,7 @@
 
 #include "app/folders.h"
 #include "marks/mark_options.h"
+#include "render/print_fonts.h"
 #include "text/string_list.h"
 
 #include <QObject>
@@ -80,6 +81,18 @@ public:
 
     // Set by the wait panel's Stop button, read and cleared by long loops.
     bool StopRequested = false;
+
+    // The five print fonts of the data.
+    TFontSeriaNumb FontSeriaNumb;
+    TFontFIO FontFIO;
+    TFontSchool FontSchool;
+    TFontSubjMark FontSubjMark;
+    TFontOthers FontOthers;
+    // The font of a fonts-menu tag: 1 FontSeriaNumb, 2 FontFIO, 3 FontSchool,
+    // 4 FontSubjMark, 5 FontOthers; nullptr for any other tag.
+    TDtkFont *FontByTag(int tag);
+    // All five fonts back to their classes' defaults.
+    void RestoreDefaultFonts();
 
     // The default layout of the current parts mode.
     QString DefaultMaket() const;
