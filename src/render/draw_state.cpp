@@ -1,6 +1,8 @@
 #include "render/draw_state.h"
 
 #include <QGuiApplication>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QScreen>
 #include <climits>
 #include <cmath>
@@ -49,6 +51,15 @@ void TDrawState::SetPrinter(int dpiX, int dpiY, double offsetXInches, double off
     PrinterDpiY = dpiY > 0 ? dpiY : 600;
     OffsetX = offsetXInches;
     OffsetY = offsetYInches;
+}
+
+void TDrawState::SetPrinter(const QPagedPaintDevice &device)
+{
+    const QPageLayout layout = device.pageLayout();
+    // Millimetres keep the margins as they were set (inches are rounded to
+    // hundredths).
+    const QRectF paint = layout.paintRect(QPageLayout::Millimeter);
+    SetPrinter(device.logicalDpiX(), device.logicalDpiY(), paint.left() / 25.4, paint.top() / 25.4);
 }
 
 int TDrawState::MmToPrinterX(double mm) const

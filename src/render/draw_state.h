@@ -13,6 +13,8 @@
 
 #include <QtGlobal>
 
+class QPagedPaintDevice;
+
 namespace blanker {
 
 // Nearest integer, a half going to the even neighbour: 84.5 -> 84, 85.5 -> 86.
@@ -72,6 +74,11 @@ public:
 
     // Sets the printer geometry of a print job.
     void SetPrinter(int dpiX, int dpiY, double offsetXInches = 0, double offsetYInches = 0);
+    // The same from the page device a job paints on (a printer or a PDF
+    // writer): its resolution, and where its painter's origin lies from the
+    // paper edge (the printable area's corner, or the edge itself when the
+    // device paints the full page).
+    void SetPrinter(const QPagedPaintDevice &device);
 
     // Screen mapping.
     int ScreenX(double mm) const { return RoundHalfEven(mm * double(ScaleX)); }

@@ -182,3 +182,69 @@ TEST(PdfPositions, PageIsLandscapeWithLiberationSerifEmbedded)
     names.sort();
     EXPECT_EQ(names, QStringList({QStringLiteral("LiberationSerif"), QStringLiteral("LiberationSerif-Italic")}));
 }
+
+TEST(PdfPositions, ScreenAndPaperMeasureTheSameMillimetres)
+{
+    // The wrapping decides by widths in whole millimetres; the preview
+    // breaks lines where the paper does when the font's size in points is a
+    // whole number of screen pixels (at 96 dpi an 11 pt font is 15 pixels
+    // instead of 14.67, and the preview's texts are that much wider).
+    const QStringList texts = {
+        QStringLiteral("Національний технічний університет"),
+        QStringLiteral("Диплом бакалавра з відзнакою"),
+        QStringLiteral("Іванов-Петренко Олександр Вікторович"),
+        QStringLiteral("12 (дванадцять), 5 (відмінно), A"),
+    };
+    QTemporaryDir dir;
+    TPdfPage page(dir.filePath(QStringLiteral("w.pdf")));
+    QPainter pdf(&page.Writer);
+    TPagePainter paper(pdf, page.State);
+
+    for (const float zoom : {1.0f, 1.5f, 2.0f, 3.0f}) {
+        TDrawState screen(144);
+        screen.Zoom = zoom;
+        screen.ScaleFromZoom();
+        QImage img(10, 10, QImage::Format_RGB32);
+        QPainter p(&img);
+        TPagePainter preview(p, screen);
+        for (const TDtkFont &font : {TDtkFont(TFontOthers()), TDtkFont(TFontFIO())}) {
+            preview.SetCanvasFont(font);
+            paper.SetCanvasFont(font);
+            for (const QString &text : texts)
+                EXPECT_NEAR(preview.TextWidthMm(text), paper.TextWidthMm(text), 1)
+                    << text.toStdString() << " at zoom " << zoom << ", " << font.Size << " pt";
+        }
+    }
+}
+
+TEST(PdfPositions, PositionsCountFromThePaperEdgeWhateverTheMargins)
+{
+    // A device whose painter starts at its printable area (10 and 7 mm in):
+    // the text still lands at its millimetres from the sheet's edge.
+    for (const QMarginsF &margins : {QMarginsF(0, 0, 0, 0), QMarginsF(10, 7, 5, 5)}) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("m.pdf"));
+        TDrawState state;
+        {
+            QPdfWriter writer(file);
+            writer.setResolution(600);
+            writer.setPageLayout(QPageLayout(QPageSize(QSizeF(209, 297), QPageSize::Millimeter, QString(),
+                                                       QPageSize::ExactMatch),
+                                             QPageLayout::Landscape, margins, QPageLayout::Millimeter));
+            state.DrawTarget = TDrawTarget::Printer;
+            state.SetPrinter(writer);
+            QPainter p(&writer);
+            TPagePainter pp(p, state);
+            pp.SetCanvasFont(TFontOthers());
+            pp.TextOutMm(50, QStringLiteral("Київ"), 60);
+        }
+        EXPECT_EQ(state.PrinterDpiX, 600);
+        EXPECT_NEAR(state.OffsetX * 25.4, margins.left(), 1e-6);
+        EXPECT_NEAR(state.OffsetY * 25.4, margins.top(), 1e-6);
+        const auto words = PdfWords(file);
+        const TPdfWord *w = FindWord(words, QStringLiteral("Київ"));
+        ASSERT_NE(w, nullptr);
+        EXPECT_NEAR(w->Left, 50, 0.3) << margins.left();
+        EXPECT_NEAR(w->Bottom, 60, 0.3) << margins.top();
+    }
+}
