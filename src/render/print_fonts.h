@@ -74,4 +74,10 @@ void PrepareDrawingFont(QFont &font);
 // "Liberation Serif").
 QString ResolvedFamily(const QFont &font);
 
+// Empty when the font's family is installed, itself or as its metric twin
+// (Times New Roman - Liberation Serif, Arial - Liberation Sans, Courier New -
+// Liberation Mono); otherwise a Ukrainian warning naming the family that is
+// drawn instead, whose widths differ, so texts may not fit their places.
+QString PrintFontWarning(const TDtkFont &font);
+
 } // namespace blanker

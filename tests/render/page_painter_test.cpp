@@ -250,6 +250,18 @@ TEST(PrintFonts, TimesNewRomanIsLiberationSerifWithItsWidths)
     }
 }
 
+TEST(PrintFonts, WarningOnlyForAFontThatIsNotThere)
+{
+    TDtkFont f;
+    EXPECT_TRUE(PrintFontWarning(f).isEmpty()) << PrintFontWarning(f).toStdString();
+    f.Name = QStringLiteral("Liberation Serif");
+    EXPECT_TRUE(PrintFontWarning(f).isEmpty());
+    f.Name = QStringLiteral("Шрифт якого немає");
+    const QString warning = PrintFontWarning(f);
+    EXPECT_TRUE(warning.contains(QStringLiteral("«Шрифт якого немає» не встановлено"))) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(ResolvedFamily(f.ToQFont()))) << warning.toStdString();
+}
+
 TEST(PrintFonts, TextWidthIsTheSumOfItsCharacters)
 {
     // No kerning and no ligatures: "AVATAR" and "fi" measure what their
