@@ -151,8 +151,8 @@ TEST(PagePainter, CentredTextsAreCentred)
         c.draw();
         const QRect ink = AnyInk(img);
         ASSERT_TRUE(ink.isValid()) << c.how;
-        EXPECT_EQ(pp.TextCenterOrigin(c.centreMm, 50, width, 0).x(), s.CenteredLeft(c.centreMm, width));
         EXPECT_NEAR((ink.left() + ink.right() + 1) / 2.0, s.ScreenX(c.centreMm), 3) << c.how;
+        EXPECT_NEAR(ink.width(), width, 4) << c.how; // the whole word, once
     }
 }
 
