@@ -38,4 +38,25 @@ void TAppState::ClearImport()
     DpaNames.clear();
 }
 
+TDtkFont *TAppState::FontByTag(int tag)
+{
+    switch (tag) {
+    case 1: return &FontSeriaNumb;
+    case 2: return &FontFIO;
+    case 3: return &FontSchool;
+    case 4: return &FontSubjMark;
+    case 5: return &FontOthers;
+    default: return nullptr;
+    }
+}
+
+void TAppState::RestoreDefaultFonts()
+{
+    FontSeriaNumb = TFontSeriaNumb();
+    FontFIO = TFontFIO();
+    FontSchool = TFontSchool();
+    FontSubjMark = TFontSubjMark();
+    FontOthers = TFontOthers();
+}
+
 } // namespace blanker

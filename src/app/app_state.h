@@ -7,6 +7,7 @@
 #include "app/folders.h"
 #include "marks/mark_options.h"
 #include "print/print_options.h"
+#include "render/print_fonts.h"
 #include "update/update_options.h"
 #include "text/string_list.h"
 
@@ -85,6 +86,18 @@ public:
 
     // Set by the wait panel's Stop button, read and cleared by long loops.
     bool StopRequested = false;
+
+    // The five print fonts of the data.
+    TFontSeriaNumb FontSeriaNumb;
+    TFontFIO FontFIO;
+    TFontSchool FontSchool;
+    TFontSubjMark FontSubjMark;
+    TFontOthers FontOthers;
+    // The font of a fonts-menu tag: 1 FontSeriaNumb, 2 FontFIO, 3 FontSchool,
+    // 4 FontSubjMark, 5 FontOthers; nullptr for any other tag.
+    TDtkFont *FontByTag(int tag);
+    // All five fonts back to their classes' defaults.
+    void RestoreDefaultFonts();
 
     // The default layout: "default.mkt" (three-part title spread) or
     // "default2p.mkt" (two-part) in ExeDir. Chosen by the saved parts mode and

@@ -1,0 +1,127 @@
+#include "render/page_painter.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace blanker {
+
+TPagePainter::TPagePainter(QPainter &canvas, const TDrawState &state)
+    : FCanvas(canvas)
+    , FState(state)
+    , FFontColor(canvas.pen().color())
+{
+}
+
+int TPagePainter::TextWidth(const QString &text) const
+{
+    return FCanvas.fontMetrics().horizontalAdvance(text);
+}
+
+int TPagePainter::TextHeight(const QString &) const
+{
+    // The cell of a text line: ascent and descent of the font, whatever the
+    // characters.
+    const QFontMetrics fm = FCanvas.fontMetrics();
+    return fm.ascent() + fm.descent();
+}
+
+int TPagePainter::TextWidthMm(const QString &text) const
+{
+    return FState.WidthToMm(TextWidth(text));
+}
+
+QPoint TPagePainter::TextOutOrigin(int x, double y, int textHeight) const
+{
+    return QPoint(FState.PxX(x), FState.PxY(y) - textHeight);
+}
+
+QPoint TPagePainter::TextCenterOrigin(int c, double y, int textWidth, int textHeight) const
+{
+    return QPoint(FState.CenteredLeft(c, textWidth), FState.PxY(y) - textHeight);
+}
+
+void TPagePainter::DrawTextCell(const QPoint &topLeft, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const QFontMetrics fm = FCanvas.fontMetrics();
+    const QPen pen = FCanvas.pen();
+    FCanvas.setPen(QPen(FFontColor));
+    FCanvas.drawText(QPoint(topLeft.x(), topLeft.y() + fm.ascent()), text);
+    FCanvas.setPen(pen);
+}
+
+void TPagePainter::TextOutMm(int x, const QString &text, double y)
+{
+    DrawTextCell(TextOutOrigin(x, y, TextHeight(text)), text);
+}
+
+void TPagePainter::TextCenterAtMm(int c, const QString &text, double y)
+{
+    DrawTextCell(TextCenterOrigin(c, y, TextWidth(text), TextHeight(text)), text);
+}
+
+void TPagePainter::TextCenterOnLineMm(const TLinePos &pos, const QString &text, double y)
+{
+    TextCenterAtMm(pos.X + RoundHalfEven(pos.Length / 2.0), text, y);
+}
+
+void TPagePainter::TextCenterLeftMm(const QString &text, double y)
+{
+    TextCenterAtMm(FState.QWorkCenterX, text, y);
+}
+
+void TPagePainter::StrokeLine(const QPoint &from, const QPoint &to)
+{
+    FCanvas.drawLine(from, to);
+}
+
+void TPagePainter::HLineOnLineMm(const TLinePos &pos)
+{
+    HLineMm(pos.X, pos.Length, pos.Y);
+}
+
+void TPagePainter::HLineMm(int x, int length, double y)
+{
+    LineMm(x, x + length, y, y);
+}
+
+void TPagePainter::VLineMm(int x, double y1, double y2)
+{
+    LineMm(x, x, y1, y2);
+}
+
+void TPagePainter::LineMm(int x1, int x2, double y1, double y2)
+{
+    StrokeLine(QPoint(FState.PxX(x1), FState.PxY(y1)), QPoint(FState.PxX(x2), FState.PxY(y2)));
+}
+
+void TPagePainter::ApplySize(QFont &font, int points) const
+{
+    if (points <= 0)
+        points = 1;
+    if (FState.DrawTarget == TDrawTarget::Screen)
+        font.setPixelSize(qMax(1, FState.ScreenFontPixels(points)));
+    else
+        font.setPointSize(points);
+}
+
+void TPagePainter::SetCanvasFont(const TDtkFont &font)
+{
+    QFont f = font.ToQFont();
+    ApplySize(f, font.Size);
+    FFontColor = font.Color;
+    FCanvas.setFont(f);
+}
+
+void TPagePainter::SetCanvasFontSize(int size, bool bold)
+{
+    QFont f = FCanvas.font();
+    f.setBold(bold);
+    f.setItalic(false);
+    PrepareDrawingFont(f);
+    ApplySize(f, size);
+    FCanvas.setFont(f);
+}
+
+} // namespace blanker

@@ -1,0 +1,78 @@
+#pragma once
+// Drawing in millimetres on one page: the preview image or the printer's
+// page, whichever QPainter device the caller opened. The painter converts
+// millimetres with the mapping of its drawing state and draws texts and
+// straight lines; it never owns the canvas: the caller sets the pen, the
+// brush and the font (SetCanvasFont), and the routines measure and draw.
+//
+// A text is placed by its bottom: its cell, as tall as the font's height,
+// ends exactly at Y, so a text written at the Y of a ruled line stands on it.
+// Widths and heights are measured anew on every call, so a font change
+// between calls takes effect at once.
+
+#include "render/draw_state.h"
+#include "render/print_fonts.h"
+
+#include <QColor>
+#include <QPoint>
+#include <QString>
+
+class QPainter;
+
+namespace blanker {
+
+class TPagePainter {
+public:
+    // The canvas font colour starts as the painter's pen colour.
+    TPagePainter(QPainter &canvas, const TDrawState &state);
+
+    QPainter &Canvas() const { return FCanvas; }
+    const TDrawState &State() const { return FState; }
+
+    // Size of a text in the canvas font, in device pixels.
+    int TextWidth(const QString &text) const;
+    int TextHeight(const QString &text) const;
+    // Width of a text in whole millimetres on the current target.
+    int TextWidthMm(const QString &text) const;
+
+    // Text with its left edge at x and its bottom at y.
+    void TextOutMm(int x, const QString &text, double y);
+    // Text centred on c, its bottom at y.
+    void TextCenterAtMm(int c, const QString &text, double y);
+    // Text centred on the middle of a line: c = X + Round(Length / 2).
+    void TextCenterOnLineMm(const TLinePos &pos, const QString &text, double y);
+    // Text centred on the middle of the title spread's left part.
+    void TextCenterLeftMm(const QString &text, double y);
+
+    void HLineOnLineMm(const TLinePos &pos);
+    void HLineMm(int x, int length, double y);
+    void VLineMm(int x, double y1, double y2);
+    void LineMm(int x1, int x2, double y1, double y2);
+
+    // The canvas font becomes a copy of `font` (name, size, style, colour);
+    // on the screen its pixel height is the font's height multiplied by Zoom
+    // and rounded, on the printer it keeps its size in points.
+    void SetCanvasFont(const TDtkFont &font);
+    // Keeps the canvas font's name and colour; sets the size in points and
+    // bold or plain (not italic), scaled on the screen as above.
+    void SetCanvasFontSize(int size, bool bold);
+
+    // Colour of texts (the pen colours the lines).
+    QColor FontColor() const { return FFontColor; }
+    void SetFontColor(const QColor &color) { FFontColor = color; }
+
+    // Top-left device pixel of a text cell, as the routines above place it.
+    QPoint TextOutOrigin(int x, double y, int textHeight) const;
+    QPoint TextCenterOrigin(int c, double y, int textWidth, int textHeight) const;
+
+private:
+    void DrawTextCell(const QPoint &topLeft, const QString &text);
+    void StrokeLine(const QPoint &from, const QPoint &to);
+    void ApplySize(QFont &font, int points) const;
+
+    QPainter &FCanvas;
+    const TDrawState &FState;
+    QColor FFontColor;
+};
+
+} // namespace blanker
