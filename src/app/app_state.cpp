@@ -40,6 +40,11 @@ void TAppState::ClearImport()
 
 TDtkFont *TAppState::FontByTag(int tag)
 {
+    return const_cast<TDtkFont *>(std::as_const(*this).FontByTag(tag));
+}
+
+const TDtkFont *TAppState::FontByTag(int tag) const
+{
     switch (tag) {
     case 1: return &FontSeriaNumb;
     case 2: return &FontFIO;

@@ -96,6 +96,7 @@ public:
     // The font of a fonts-menu tag: 1 FontSeriaNumb, 2 FontFIO, 3 FontSchool,
     // 4 FontSubjMark, 5 FontOthers; nullptr for any other tag.
     TDtkFont *FontByTag(int tag);
+    const TDtkFont *FontByTag(int tag) const;
     // All five fonts back to their classes' defaults.
     void RestoreDefaultFonts();
 

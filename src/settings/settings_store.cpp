@@ -16,6 +16,9 @@ const QString kMarks = QStringLiteral("MarksAsStrings");
 const QString kEcts = QStringLiteral("ECTS");
 const QString kMaket = QStringLiteral("Maket");
 
+// The five print fonts in the order they are stored.
+const char *const kFontSections[5] = {"FontSeriaNumb", "FontFIO", "FontSchool", "FontSubjMark", "FontOthers"};
+
 // An item index of a two-item radio group; anything else selects nothing.
 int radioItem(int value)
 {
@@ -31,6 +34,17 @@ void ReadSettingsIni(const TIniDocument &ini, TAppState &state, bool partial)
     state.Update.AutoCheckUpdate = ini.readBool(kSettings, QStringLiteral("AutoCheckUpdate"), true);
     if (partial)
         return;
+
+    // Fonts: the defaults apply key by key, so a missing section gives a bold
+    // italic Times New Roman of 11 points (12 for the name).
+    for (int i = 0; i < 5; ++i) {
+        const QString section = QLatin1String(kFontSections[i]);
+        TDtkFont *font = state.FontByTag(i + 1);
+        font->Name = ini.readString(section, QStringLiteral("Name"), QStringLiteral("Times New Roman"));
+        font->Size = ini.readInteger(section, QStringLiteral("Size"), i == 1 ? 12 : 11);
+        font->Bold = ini.readBool(section, QStringLiteral("Bold"), true);
+        font->Italic = ini.readBool(section, QStringLiteral("Italic"), true);
+    }
 
     state.Print.AutoNext = ini.readBool(kSettings, QStringLiteral("AutoNext"), true);
     state.Print.PrintWithBlank = ini.readBool(kSettings, QStringLiteral("PrintWithBlank"), false);
@@ -80,6 +94,15 @@ void WriteSettingsIni(TIniDocument &ini, const TAppState &state)
     QString school = state.SchoolName;
     school.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     ini.writeString(kShared, QStringLiteral("sSchoolName"), ReplaceAllText(school, QStringLiteral("\n"), QStringLiteral("~")));
+
+    for (int i = 0; i < 5; ++i) {
+        const QString section = QLatin1String(kFontSections[i]);
+        const TDtkFont *font = state.FontByTag(i + 1);
+        ini.writeString(section, QStringLiteral("Name"), font->Name);
+        ini.writeInteger(section, QStringLiteral("Size"), font->Size);
+        ini.writeBool(section, QStringLiteral("Bold"), font->Bold);
+        ini.writeBool(section, QStringLiteral("Italic"), font->Italic);
+    }
 
     ini.writeBool(kSettings, QStringLiteral("AutoCheckUpdate"), state.Update.AutoCheckUpdate);
     ini.writeBool(kSettings, QStringLiteral("AutoNext"), state.Print.AutoNext);

@@ -45,6 +45,13 @@ TEST(SettingsStore, FirstStartTakesDefaultsAndRunsTheHooks)
     EXPECT_EQ(store.LoadSettings(false), QString());
     EXPECT_EQ(shared, 1);
     EXPECT_EQ(layout, 1);
+    for (int tag = 1; tag <= 5; ++tag) {
+        const TDtkFont *font = state.FontByTag(tag);
+        EXPECT_EQ(font->Name, QStringLiteral("Times New Roman"));
+        EXPECT_EQ(font->Size, tag == 2 ? 12 : 11);
+        EXPECT_TRUE(font->Bold);
+        EXPECT_TRUE(font->Italic);
+    }
     EXPECT_TRUE(state.Update.AutoCheckUpdate);
     EXPECT_TRUE(state.Print.AutoNext);
     EXPECT_FALSE(state.Print.PrintWithBlank);
@@ -64,6 +71,9 @@ TEST(SettingsStore, SaveAndLoadRoundTripEnciphered)
     TAppState state(foldersIn(dir));
     state.SchoolName = QStringLiteral("Київський університет\nФакультет~права\nКафедра");
     state.Print.AutoNext = false;
+    state.FontSchool.Name = QStringLiteral("Liberation Sans");
+    state.FontSchool.Size = 14;
+    state.FontSchool.Bold = false;
     state.Print.Xcorr = 1.5f;
     state.Print.YFact2 = 119.5;
     state.ZView = 2;
@@ -95,6 +105,10 @@ TEST(SettingsStore, SaveAndLoadRoundTripEnciphered)
     // Three lines come back as three lines; a "~" typed in the name comes back as a break.
     EXPECT_EQ(back.SchoolName, QStringLiteral("Київський університет\nФакультет\nправа\nКафедра"));
     EXPECT_FALSE(back.Print.AutoNext);
+    EXPECT_EQ(back.FontSchool.Name, QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(back.FontSchool.Size, 14);
+    EXPECT_FALSE(back.FontSchool.Bold);
+    EXPECT_TRUE(back.FontSchool.Italic);
     EXPECT_FLOAT_EQ(back.Print.Xcorr, 1.5f);
     EXPECT_DOUBLE_EQ(back.Print.YFact2, 119.5);
     EXPECT_EQ(back.ZView, 2);
