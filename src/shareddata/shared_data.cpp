@@ -1,5 +1,6 @@
 #include "shareddata/shared_data.h"
 
+#include "app/folders.h"
 #include "text/ini_document.h"
 #include "text/locale_format.h"
 
@@ -236,6 +237,8 @@ bool TSharedData::OpenSharedData(const QString &fileName, QString *message)
     if (message)
         message->clear();
     const QString name = fileName.isEmpty() ? DefaultFileName() : fileName;
+    if (fileName.isEmpty() && !QFileInfo::exists(name))
+        MigrateUserFile(FState.Folders, QStringLiteral("default.shd"));
     if (!fileName.isEmpty() && !QFileInfo::exists(name)) {
         // Only the default set may be missing (the first start); a named file
         // that is not there must not empty the data.

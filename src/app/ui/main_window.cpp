@@ -54,6 +54,7 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
     : QMainWindow(parent)
     , FState(state)
     , FStore(state)
+    , FShared(state)
 {
     // FormCreate: page size, caption, the state's objects; nothing from disk.
     setObjectName(QStringLiteral("MainF"));
@@ -61,6 +62,18 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
     FState.PageHeightMm = 209;
     setWindowTitle(QStringLiteral("%1 %2").arg(QStringLiteral(BLANKER_PRODUCT_NAME), QStringLiteral(BLANKER_VERSION)));
     setStyleSheet(QString::fromUtf8(kStyleSheet));
+
+    FStore.OpenSharedData = [this] {
+        QString message;
+        FShared.OpenSharedData(QString(), &message);
+        if (!message.isEmpty())
+            FPendingMessages.append(message);
+    };
+    FStore.SaveSharedData = [this] {
+        QString error;
+        if (!FShared.SaveSharedData(QString(), &error))
+            FPendingMessages.append(error);
+    };
 
     createActions();
     createRibbon();
@@ -395,6 +408,8 @@ void TMainF::showEvent(QShowEvent *event)
 void TMainF::wmDeferredStart()
 {
     const QString message = FStore.LoadSettings(false);
+    if (!message.isEmpty())
+        FPendingMessages.prepend(message);
     // Loading the name must not run the live update: it is attached only now.
     mmSchool->setPlainText(FState.SchoolName);
     connect(mmSchool, &QPlainTextEdit::textChanged, this, &TMainF::mmSchoolChange, Qt::UniqueConnection);
@@ -402,8 +417,7 @@ void TMainF::wmDeferredStart()
     ShowTips(StartTips());
     QApplication::restoreOverrideCursor();
     FStarted = true;
-    if (!message.isEmpty())
-        QMessageBox::warning(this, QStringLiteral(BLANKER_PRODUCT_NAME), message);
+    showPendingMessages();
     Q_EMIT started();
 }
 
@@ -412,7 +426,8 @@ void TMainF::closeEvent(QCloseEvent *event)
     // The settings are written every time, also when the close is then cancelled.
     const QString error = FStore.SaveSettings();
     if (!error.isEmpty())
-        QMessageBox::warning(this, QStringLiteral(BLANKER_PRODUCT_NAME), error);
+        FPendingMessages.prepend(error);
+    showPendingMessages();
     if (IsLayoutModified()) {
         const auto answer = QMessageBox::question(this, QStringLiteral(BLANKER_PRODUCT_NAME),
                                                   QStringLiteral("Зміни макету бланку не збережені! Зберегти?"),
@@ -425,6 +440,13 @@ void TMainF::closeEvent(QCloseEvent *event)
             action(QStringLiteral("acSaveBlankSettings"))->trigger();
     }
     event->accept();
+}
+
+void TMainF::showPendingMessages()
+{
+    const QStringList messages = std::exchange(FPendingMessages, {});
+    for (const QString &m : messages)
+        QMessageBox::warning(this, QStringLiteral(BLANKER_PRODUCT_NAME), m);
 }
 
 bool TMainF::IsLayoutModified() const
@@ -493,7 +515,8 @@ void TMainF::btnOKClick()
     ProcessMessages();
     const QString error = FStore.SaveSettings();
     if (!error.isEmpty())
-        QMessageBox::warning(this, QStringLiteral(BLANKER_PRODUCT_NAME), error);
+        FPendingMessages.prepend(error);
+    showPendingMessages();
     ShowTips(lbPupils->count() == 0 ? StartTips() : ImportTips());
     SchoolNamePanel->hide();
     action(QStringLiteral("acSchoolName"))->setChecked(false);

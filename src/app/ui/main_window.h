@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "settings/settings_store.h"
+#include "shareddata/shared_data.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -31,6 +32,7 @@ public:
 
     TAppState &state() { return FState; }
     TSettingsStore &settingsStore() { return FStore; }
+    TSharedData &sharedData() { return FShared; }
     QAction *action(const QString &name) const { return FActions.value(name); }
 
     void ShowWait(bool show, const QString &text);
@@ -61,6 +63,7 @@ private:
     void createStatusBar();
     void createSchoolNamePanel();
     void placeFloatingPanels();
+    void showPendingMessages();
 
     void ActionList32Update();
     void acSchoolNameExecute();
@@ -70,6 +73,8 @@ private:
 
     TAppState &FState;
     TSettingsStore FStore;
+    TSharedData FShared;
+    QStringList FPendingMessages; // warnings raised while loading, shown once started
     QHash<QString, QAction *> FActions;
     bool FStarted = false;
     bool FDeferredQueued = false;
