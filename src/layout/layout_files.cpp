@@ -312,9 +312,9 @@ TLayoutDocument::TOpenOutcome TLayoutDocument::OpenBlank(const QString &fileName
 
 bool TLayoutDocument::RestoreDefaultBlank(QString *error)
 {
-    FState.LastMaketFileName.clear();
     if (!OpenLayoutFile(FState.DefaultMaket(), true, error))
-        return false;
+        return false; // the layout in use, and its name, stay
+    FState.LastMaketFileName.clear();
     emit RedrawPreviewRequested();
     FRestoreDefaultEnabled = false;
     FModified = false;

@@ -358,6 +358,41 @@ TEST_F(LayoutFilesNoDefaultsTest, PlainPairBesideTheNameIsOpened)
     EXPECT_EQ(structure().Options.MarksColCount, 5);
 }
 
+TEST_F(LayoutFilesNoDefaultsTest, MissingDefaultsLeaveTheSliderAndTheLayoutInUse)
+{
+    ASSERT_TRUE(WriteFileAtomically(path("pair.blm5"), kPositions));
+    ASSERT_TRUE(WriteFileAtomically(path("pair.str"), kStructure));
+    ASSERT_EQ(doc().OpenBlank(path("pair.blm5")), TLayoutDocument::kOpened);
+    Settle();
+    const QString title = doc().WindowTitle();
+    QString error;
+    EXPECT_FALSE(doc().PartsSliderChanged(false, &error));
+    EXPECT_EQ(error, kBadFormat);
+    EXPECT_TRUE(doc().PartsSlider());
+    EXPECT_EQ(state->LastMaketFileName, path("pair.blm5"));
+    Settle();
+    EXPECT_TRUE(state->b3PartsMode);
+
+    EXPECT_FALSE(doc().RestoreDefaultBlank(&error));
+    EXPECT_EQ(state->LastMaketFileName, path("pair.blm5"));
+    EXPECT_EQ(doc().WindowTitle(), title);
+    EXPECT_EQ(lines().SurnameLine->X(), 200);
+}
+
+TEST_F(LayoutFilesNoDefaultsTest, PostedPartsModeMovesTheSliderOnlyWhenAsked)
+{
+    ASSERT_TRUE(WriteFileAtomically(path("two.str"), "[SurnamePos]\nPart=2\n[Misc]\nb3PartsMode=0\n"));
+    ASSERT_TRUE(structure().LoadFieldPos(path("two.str"), false));
+    Settle();
+    EXPECT_TRUE(doc().PartsSlider()); // the slider decides, and it was not moved
+    EXPECT_TRUE(state->b3PartsMode);
+    ASSERT_TRUE(structure().LoadFieldPos(path("two.str"), true));
+    Settle();
+    EXPECT_FALSE(doc().PartsSlider());
+    EXPECT_FALSE(state->b3PartsMode);
+    EXPECT_EQ(lines().SurnameLine->Length(), 134);
+}
+
 TEST_F(LayoutFilesTest, StartUpOpensTheDefaultLayout)
 {
     QString error;
