@@ -547,6 +547,14 @@ TEST_P(DefaultLayoutTest, EveryLineOnThePageAndEveryColumnFits)
             }
         }
     }
+    // Lines of one row of the title spread do not run into each other.
+    for (const TImgLine *a : lines().TitulLines)
+        for (const TImgLine *b : lines().TitulLines) {
+            if (a == b || a->Kind() == TImgLine::kVertical || b->Kind() == TImgLine::kVertical
+                || std::abs(a->Y() - b->Y()) >= 3 || a->X() > b->X())
+                continue;
+            EXPECT_LT(a->X() + a->Length(), b->X()) << a->Name().toStdString() << " / " << b->Name().toStdString();
+        }
     // Title spread: at least one column in the centre and right parts, rows
     // of a readable height, and each part below its heading.
     ASSERT_FALSE(structure().CenterFields.IsEmpty());
