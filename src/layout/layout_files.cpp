@@ -154,6 +154,18 @@ QString TLayoutDocument::LayoutTitle(const QString &name)
         .arg(QStringLiteral(BLANKER_PRODUCT_NAME), QStringLiteral(BLANKER_VERSION), name);
 }
 
+bool TLayoutDocument::StructureRestoreEnabled() const
+{
+    return !FState.LastMaketFileName.isEmpty() && !SamePath(FState.LastMaketFileName, FState.DefaultMaket());
+}
+
+QString TLayoutDocument::StructureCaption() const
+{
+    const QString name = StructureRestoreEnabled() ? QFileInfo(FState.LastMaketFileName).completeBaseName()
+                                                   : DefaultLayoutName();
+    return QStringLiteral("Структура бланку - Налаштування: \"%1\"").arg(name);
+}
+
 QString TLayoutDocument::DefaultLayoutName()
 {
     return QStringLiteral("За замовчуванням");

@@ -79,6 +79,11 @@ public:
     bool PartsSlider() const { return FPartsSlider; }
     bool ShowRegNumWordsChecked() const { return FStructure.Options.bShowRegNumWords; }
 
+    // The caption of the structure dialog and whether its button restoring
+    // the default is enabled: both name the layout file in use.
+    QString StructureCaption() const;
+    bool StructureRestoreEnabled() const;
+
     static QString LayoutTitle(const QString &name);
     static QString DefaultLayoutName();
 

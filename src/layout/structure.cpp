@@ -155,3 +155,55 @@ void TStructureModel::SetShowCreditSum(bool value)
 }
 
 } // namespace blanker
+
+namespace blanker {
+
+namespace {
+const QString kDiplomNamePos = QStringLiteral("DiplomNamePos");
+
+void Renumber(TPosList &list)
+{
+    for (int i = 0; i < list.Count(); ++i)
+        list.GetItem(i)->SetOrder(i);
+}
+} // namespace
+
+void TStructureModel::SetFieldUsed(TFieldPos *field, bool used)
+{
+    if (!field)
+        return;
+    field->SetUsed(used);
+    if (used && field->Name().compare(kDiplomNamePos, Qt::CaseInsensitive) == 0)
+        Options.SeparateDiplomName = false;
+}
+
+void TStructureModel::SetSeparateDiplomName(bool value)
+{
+    if (value != Options.SeparateDiplomName)
+        PostStructureChanged();
+    Options.SeparateDiplomName = value;
+    if (value)
+        if (TFieldPos *column = FindField(kDiplomNamePos))
+            column->SetUsed(false);
+}
+
+void TStructureModel::MoveField(TFieldPos *field, int part, int index)
+{
+    if (!field || part < 0 || part > 2)
+        return;
+    TPosList &source = ListOfPart(field->Part());
+    TPosList &target = ListOfPart(part);
+    std::unique_ptr<TFieldPos> taken = source.Extract(field);
+    if (!taken)
+        return;
+    target.Insert(index, std::move(taken));
+    if (field->Part() == part)
+        PostStructureChanged(); // the new order shows at once
+    field->SetPart(part);
+    Renumber(source);
+    Renumber(target);
+    source.Sort();
+    target.Sort();
+}
+
+} // namespace blanker

@@ -69,6 +69,16 @@ public:
     // dialog's check box does: without the hour total no "ВСЬОГО" either.
     void SetShowHourSum(bool value);
     void SetShowCreditSum(bool value);
+    // The diploma's name is printed either as the column DiplomNamePos or
+    // above the diploma number, never both: switching one on switches the
+    // other off.
+    void SetFieldUsed(TFieldPos *field, bool used);
+    void SetSeparateDiplomName(bool value);
+
+    // Moves a column to `index` of the list of `part` (also within its own
+    // list); both lists are renumbered 0, 1, 2, ... from the top and sorted.
+    // The column keeps its Used state.
+    void MoveField(TFieldPos *field, int part, int index);
 
 signals:
     // Message 3044: the parts mode read from a structure file, and whether

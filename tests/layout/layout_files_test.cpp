@@ -345,6 +345,8 @@ TEST_F(LayoutFilesNoDefaultsTest, OpenCommandByExactExtension)
     EXPECT_EQ(state->LastMaketFileName, path("only.str"));
     EXPECT_TRUE(doc().RestoreDefaultEnabled());
     EXPECT_EQ(doc().WindowTitle(), TLayoutDocument::LayoutTitle(QStringLiteral("only")));
+    EXPECT_EQ(doc().StructureCaption(), QStringLiteral("Структура бланку - Налаштування: \"only\""));
+    EXPECT_TRUE(doc().StructureRestoreEnabled());
     EXPECT_EQ(structure().Options.MarksColCount, 5);
     EXPECT_GE(redraws, 1);
 }
@@ -402,6 +404,8 @@ TEST_F(LayoutFilesTest, StartUpOpensTheDefaultLayout)
     EXPECT_EQ(doc().WindowTitle(), QStringLiteral("Бланкер 6.3.1 - Налаштування макету: \"За замовчуванням\""));
     EXPECT_FALSE(doc().RestoreDefaultEnabled());
     EXPECT_FALSE(doc().Modified());
+    EXPECT_EQ(doc().StructureCaption(), QStringLiteral("Структура бланку - Налаштування: \"За замовчуванням\""));
+    EXPECT_FALSE(doc().StructureRestoreEnabled());
     EXPECT_EQ(lines().SurnameLine->X(), 208);
     EXPECT_EQ(lines().LowerRightLine->X(), 208);
     EXPECT_EQ(structure().RightFields.GetItem(0)->Name(), QStringLiteral("SurnamePos"));

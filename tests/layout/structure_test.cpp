@@ -273,3 +273,54 @@ TEST_F(StructureTest, NoHourTotalMeansNoTotalWord)
     model().SetShowHourSum(false);
     EXPECT_FALSE(model().Options.PrintSumWord);
 }
+
+TEST_F(StructureTest, MovingColumnsRenumbersAndKeepsTheCheckMark)
+{
+    WriteText(path("m.str"), QStringLiteral("[R0]\nPart=2\nOrder=0\n[R1]\nPart=2\nOrder=1\n"
+                                            "[R2]\nPart=2\nOrder=2\nUsed=1\n[L0]\nPart=0\nOrder=5\nUsed=0\n"));
+    ASSERT_TRUE(model().LoadFieldPos(path("m.str"), false));
+    QCoreApplication::processEvents();
+    redraws = 0;
+
+    // The third column of the right part dragged to its top.
+    TFieldPos *r2 = model().RightFields.GetItem(2);
+    model().MoveField(r2, 2, 0);
+    EXPECT_EQ(Names(model().RightFields), (QStringList{"R2", "R0", "R1"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(model().RightFields.GetItem(i)->Order(), i);
+
+    // A used column dropped into the empty centre part.
+    model().MoveField(r2, 1, 0);
+    EXPECT_EQ(Names(model().CenterFields), QStringList{"R2"});
+    EXPECT_EQ(r2->Part(), 1);
+    EXPECT_EQ(r2->Order(), 0);
+    EXPECT_TRUE(r2->Used());
+    EXPECT_EQ(Names(model().RightFields), (QStringList{"R0", "R1"}));
+    EXPECT_EQ(model().RightFields.GetItem(1)->Order(), 1);
+
+    // An unused column keeps its state when it moves.
+    TFieldPos *l0 = model().LeftFields.GetItem(0);
+    model().MoveField(l0, 2, 99);
+    EXPECT_EQ(Names(model().RightFields), (QStringList{"R0", "R1", "L0"}));
+    EXPECT_FALSE(l0->Used());
+    EXPECT_TRUE(model().LeftFields.IsEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(redraws, 3);
+}
+
+TEST_F(StructureTest, DiplomaNameIsNeverPrintedTwice)
+{
+    WriteText(path("dn.str"), QStringLiteral("[DiplomNamePos]\nPart=1\nUsed=0\n[Misc]\nSeparateDiplomName=1\n"));
+    ASSERT_TRUE(model().LoadFieldPos(path("dn.str"), false));
+    TFieldPos *column = model().FindField(QStringLiteral("DiplomNamePos"));
+    ASSERT_NE(column, nullptr);
+    EXPECT_TRUE(model().Options.SeparateDiplomName);
+
+    model().SetFieldUsed(column, true);
+    EXPECT_TRUE(column->Used());
+    EXPECT_FALSE(model().Options.SeparateDiplomName);
+
+    model().SetSeparateDiplomName(true); // whichever column is selected
+    EXPECT_TRUE(model().Options.SeparateDiplomName);
+    EXPECT_FALSE(column->Used());
+}
