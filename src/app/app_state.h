@@ -15,8 +15,13 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 
 namespace blanker {
+
+class TLineSet;
+class TStructureModel;
+class TLayoutDocument;
 
 // One graduate: one row of the grade sheet, texts exactly as the sheet gives them.
 struct TPupil {
@@ -46,6 +51,7 @@ class TAppState : public QObject {
     Q_OBJECT
 public:
     explicit TAppState(const TFolders &folders = {}, QObject *parent = nullptr);
+    ~TAppState() override;
 
     TFolders Folders;
 
@@ -83,6 +89,12 @@ public:
 
     TPrintOptions Print;
     TUpdateOptions Update;
+
+    // The blank layout: the fifty layout lines (created by InitLayout), the
+    // structure of the title spread with its options, and the layout in use.
+    std::unique_ptr<TLineSet> Lines;
+    std::unique_ptr<TStructureModel> Structure;
+    std::unique_ptr<TLayoutDocument> Layout;
 
     // Set by the wait panel's Stop button, read and cleared by long loops.
     bool StopRequested = false;
