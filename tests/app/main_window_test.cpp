@@ -14,12 +14,21 @@ namespace {
 TFolders foldersIn(const QTemporaryDir &dir)
 {
     TFolders f;
-    f.ExeDir = dir.filePath(QStringLiteral("exe/"));
+    f.ExeDir = QStringLiteral(BLANKER_BIN_DIR "/"); // the default layouts
     f.UserDataDir = dir.filePath(QStringLiteral("user/"));
     f.TempDir = f.UserDataDir + QStringLiteral("Temp/");
     QDir().mkpath(f.ExeDir);
     QDir().mkpath(f.TempDir);
     return f;
+}
+
+// Answers every message box with `answer` and records its text.
+void answerWith(TMainF &w, QStringList &texts, QMessageBox::StandardButton answer = QMessageBox::Ok)
+{
+    w.AskHook = [&texts, answer](QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        texts.append(text);
+        return answer;
+    };
 }
 
 void waitStarted(TMainF &w)
@@ -37,10 +46,14 @@ TEST(MainWindow, CaptionAndStartState)
     QTemporaryDir dir;
     TAppState state(foldersIn(dir));
     TMainF window(state);
+    QStringList messages;
+    answerWith(window, messages);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1"));
     EXPECT_FALSE(window.isStarted());
     window.show();
     waitStarted(window);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1 - Налаштування макету: \"За замовчуванням\""));
     EXPECT_FALSE(window.action(QStringLiteral("acPrint"))->isEnabled());
     EXPECT_FALSE(window.findChild<QWidget *>(QStringLiteral("SchoolNamePanel"))->isVisible());
     EXPECT_FALSE(window.findChild<QWidget *>(QStringLiteral("WaitPanel"))->isVisible());
@@ -51,6 +64,8 @@ TEST(MainWindow, SchoolNameOkSavesAndCancelBringsBackTheSavedName)
     QTemporaryDir dir;
     TAppState state(foldersIn(dir));
     TMainF window(state);
+    QStringList messages;
+    answerWith(window, messages);
     window.show();
     waitStarted(window);
     auto *memo = window.findChild<QPlainTextEdit *>(QStringLiteral("mmSchool"));
@@ -82,6 +97,8 @@ TEST(MainWindow, ClosingWritesTheSettings)
     QTemporaryDir dir;
     TAppState state(foldersIn(dir));
     TMainF window(state);
+    QStringList messages;
+    answerWith(window, messages);
     window.show();
     waitStarted(window);
     state.ZView = 3;

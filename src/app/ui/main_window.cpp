@@ -3,6 +3,7 @@
 #include "app/tips.h"
 #include "app/ui/ribbon.h"
 #include "app/ui/wait_panel.h"
+#include "layout/layout_files.h"
 #include "version.h"
 
 #include <QAction>
@@ -69,6 +70,12 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
         if (!message.isEmpty())
             FPendingMessages.append(message);
     };
+    FStore.InitLayout = [this] {
+        QString error;
+        if (!FState.Layout->InitLayout(&error) && !error.isEmpty())
+            FPendingMessages.append(error);
+    };
+    connect(FState.Layout.get(), &TLayoutDocument::StateChanged, this, &TMainF::layoutStateChanged);
     FStore.SaveSharedData = [this] {
         QString error;
         if (!FShared.SaveSharedData(QString(), &error))
@@ -429,9 +436,8 @@ void TMainF::closeEvent(QCloseEvent *event)
         FPendingMessages.prepend(error);
     showPendingMessages();
     if (IsLayoutModified()) {
-        const auto answer = QMessageBox::question(this, QStringLiteral(BLANKER_PRODUCT_NAME),
-                                                  QStringLiteral("Зміни макету бланку не збережені! Зберегти?"),
-                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        const auto answer = Ask(QMessageBox::Question, QStringLiteral("Зміни макету бланку не збережені! Зберегти?"),
+                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel) {
             event->ignore();
             return;
@@ -442,16 +448,32 @@ void TMainF::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+QMessageBox::StandardButton TMainF::Ask(QMessageBox::Icon icon, const QString &text,
+                                       QMessageBox::StandardButtons buttons)
+{
+    if (AskHook)
+        return AskHook(icon, text, buttons);
+    QMessageBox box(icon, QStringLiteral(BLANKER_PRODUCT_NAME), text, buttons, this);
+    return QMessageBox::StandardButton(box.exec());
+}
+
 void TMainF::showPendingMessages()
 {
     const QStringList messages = std::exchange(FPendingMessages, {});
     for (const QString &m : messages)
-        QMessageBox::warning(this, QStringLiteral(BLANKER_PRODUCT_NAME), m);
+        Ask(QMessageBox::Warning, m, QMessageBox::Ok);
 }
 
 bool TMainF::IsLayoutModified() const
 {
-    return false;
+    return FState.Layout->Modified();
+}
+
+void TMainF::layoutStateChanged()
+{
+    setWindowTitle(FState.Layout->WindowTitle());
+    action(QStringLiteral("acSaveBlankSettings"))->setEnabled(FState.Layout->Modified());
+    ActionList32Update();
 }
 
 void TMainF::resizeEvent(QResizeEvent *event)

@@ -10,6 +10,9 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QMessageBox>
+
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -43,6 +46,11 @@ public:
     // Whether the layout has changes that are not saved.
     bool IsLayoutModified() const;
 
+    // Every message box of the window goes through here, with the product
+    // name as its caption. Tests answer through AskHook instead of a dialog.
+    QMessageBox::StandardButton Ask(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons);
+    std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString &, QMessageBox::StandardButtons)> AskHook;
+
     // The deferred start-up step, run once the window is on screen.
     void wmDeferredStart();
 
@@ -64,6 +72,7 @@ private:
     void createSchoolNamePanel();
     void placeFloatingPanels();
     void showPendingMessages();
+    void layoutStateChanged();
 
     void ActionList32Update();
     void acSchoolNameExecute();
