@@ -104,14 +104,17 @@ public:
         TPupils pupils;
         int r = kFirstPupilRow;
         QString name = s.ReadCell(kNameCol, r);
-        while (!name.isEmpty() && !FState.StopRequested) {
-            if (r > limits.MaxRows) {
+        while (!FState.StopRequested) {
+            if (r > limits.MaxRows && s.RowsCapped()) {
+                // The rows past the limit were never read: the list may go on.
                 Report(TImportMessage::Error,
                        QStringLiteral("Відомість містить понад %1 рядків. Імпорт зупинено, попередні дані збережено.")
                            .arg(limits.MaxRows));
                 FResult.Status = TImportStatus::Failed;
                 return;
             }
+            if (name.isEmpty())
+                break;
             TPupil p;
             p.FIO = name;
             p.Seria = s.ReadCell(3, r);
