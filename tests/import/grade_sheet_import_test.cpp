@@ -139,6 +139,20 @@ INSTANTIATE_TEST_SUITE_P(Programs, RealFixture,
                                            "gnumeric-grade-sheet.xlsx", "gnumeric-grade-sheet.ods",
                                            "gnumeric-grade-sheet.xls"));
 
+TEST_F(GradeSheetImport, XlsActiveSheetAndFormulaResults)
+{
+    // Saved by LibreOffice: the second of two sheets is active, and the mark
+    // N5 is the formula =2+2, which FreeXL alone reads as empty.
+    TAppState state;
+    const TImportResult r = ImportGradeSheet(state, QStringLiteral(BLANKER_TEST_DATA_DIR "/import/lo-second-sheet-active.xls"));
+    ASSERT_TRUE(r.Imported()) << (r.Messages.isEmpty() ? std::string() : r.Messages[0].Text.toStdString());
+    EXPECT_EQ(state.SubjectNames.items(), QStringList{QStringLiteral("Логіка=30~0")});
+    ASSERT_EQ(state.Pupils.size(), 1);
+    EXPECT_EQ(state.Pupils[0].FIO, QStringLiteral("Савчук Тарас"));
+    EXPECT_EQ(state.Pupils[0].DPA, QStringList{QStringLiteral("5")});
+    EXPECT_EQ(state.Pupils[0].Marks, QStringList{QStringLiteral("4")});
+}
+
 TEST_F(GradeSheetImport, OldOrUnreadableTemplateVersionRefusesAndKeepsEarlierData)
 {
     const char *refused[] = {"#4", "", "5a", "#5.5", "#-5"};
@@ -433,8 +447,8 @@ TEST_F(GradeSheetImport, LimitsStopHostileFiles)
     for (int i = 0; i < 40; ++i)
         wide.append(QStringLiteral("Предмет %1").arg(i));
     ASSERT_TRUE(testwb::WriteGridXlsx(path("cols.xlsx"), {{"", "#5", "#5"}, wide, {}, {}, {"", "Хтось"}}));
-    QByteArray huge = testwb::GridSheetData(Sheet()) + "<row r=\"200\">";
-    huge += QByteArray(3 * 1024 * 1024, ' ') + "</row>"; // compresses to almost nothing
+    // Blanks before the first row compress to almost nothing.
+    const QByteArray huge = QByteArray(3 * 1024 * 1024, ' ') + testwb::GridSheetData(Sheet());
     ASSERT_TRUE(testwb::WriteZip(path("bomb.xlsx"), testwb::XlsxParts(huge)));
 
     TSheetLimits limits;

@@ -14,3 +14,6 @@ done
 ssconvert --export-type=Gnumeric_Excel:xlsx2 "$out/lo-grade-sheet.ods" "$out/gnumeric-grade-sheet.xlsx" 2>/dev/null
 ssconvert --export-type=Gnumeric_Excel:excel_biff8 "$out/lo-grade-sheet.ods" "$out/gnumeric-grade-sheet.xls" 2>/dev/null
 ssconvert --export-type=Gnumeric_OpenCalc:odf "$out/lo-grade-sheet.ods" "$out/gnumeric-grade-sheet.ods" 2>/dev/null
+# A two-sheet book whose second sheet is active and holds a formula mark.
+soffice --headless --convert-to xls --outdir "$tmp" second-sheet-active.xlsx >/dev/null
+cp "$tmp/second-sheet-active.xls" "$out/lo-second-sheet-active.xls"
