@@ -223,6 +223,9 @@ QString NumberText(double value)
 {
     if (!std::isfinite(value) || value == 0)
         return QStringLiteral("0");
+    // Whole numbers, the usual case (marks, hours), need no rounding.
+    if (std::abs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(qint64(value));
     // Fifteen significant digits, as a spreadsheet keeps them.
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14e", value);

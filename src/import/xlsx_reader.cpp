@@ -3,6 +3,7 @@
 // cached values of formulas, and dates told by the cells' number formats.
 
 #include "import/sheet_formats.h"
+#include "import/xml_scanner.h"
 
 #include <QHash>
 #include <QXmlStreamReader>
@@ -184,49 +185,37 @@ bool ReadDateStyles(TZipPackage &zip, const QString &stylesPart, std::vector<boo
 }
 
 // "AB12" -> column 28, row 12; false when it is no cell reference.
-bool ParseCellRef(QStringView ref, int *col, int *row)
+bool ParseCellRef(const QByteArray &ref, int *col, int *row)
 {
     qsizetype i = 0;
     qint64 c = 0;
-    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
-        c = c * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
-        if (c > 1 << 20)
+    for (; i < ref.size(); ++i) {
+        const char ch = ref[i];
+        if (ch >= 'A' && ch <= 'Z')
+            c = c * 26 + (ch - 'A' + 1);
+        else if (ch >= 'a' && ch <= 'z')
+            c = c * 26 + (ch - 'a' + 1);
+        else
+            break;
+        if (c > (1 << 20))
             return false;
-        ++i;
     }
     if (i == 0 || i == ref.size())
         return false;
-    bool ok = false;
-    const int r = ref.mid(i).toInt(&ok);
-    if (!ok || r < 1)
+    qint64 r = 0;
+    for (; i < ref.size(); ++i) {
+        const char ch = ref[i];
+        if (ch < '0' || ch > '9')
+            return false;
+        r = r * 10 + (ch - '0');
+        if (r > (1 << 30))
+            return false;
+    }
+    if (r < 1)
         return false;
     *col = int(c);
-    *row = r;
+    *row = int(r);
     return true;
-}
-
-// The text of a string item (<si> or <is>): its own <t> or its runs' <t>,
-// without the phonetic runs.
-QString ReadStringItem(QXmlStreamReader &xml)
-{
-    QString text;
-    const QString end = xml.name().toString();
-    int phonetic = 0;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            if (xml.name() == QLatin1String("rPh"))
-                ++phonetic;
-            else if (xml.name() == QLatin1String("t") && phonetic == 0)
-                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
-        } else if (xml.isEndElement()) {
-            if (xml.name() == QLatin1String("rPh"))
-                --phonetic;
-            else if (xml.name() == end)
-                break;
-        }
-    }
-    return DecodeOoxmlEscapes(text);
 }
 
 class TXlsxReader {
@@ -340,41 +329,54 @@ private:
         QIODevice *dev = FZip.Stream(part, error);
         if (!dev)
             return false;
-        QXmlStreamReader xml(dev);
-        int row = 0;
-        int col = 0;
+        TXmlScanner xml(dev);
         bool inData = false;
         bool stop = false;
-        while (!stop && !xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement()) {
-                const auto name = xml.name();
-                if (name == QLatin1String("sheetData")) {
+        bool finished = false;
+        int row = 0;
+        int col = 0;
+        while (!stop && xml.NextTag()) {
+            const TXmlScanner::TKind kind = xml.kind();
+            if (!inData) {
+                if (kind == TXmlScanner::Start && xml.NameIs("sheetData"))
                     inData = true;
-                } else if (inData && name == QLatin1String("row")) {
-                    bool ok = false;
-                    const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
-                    row = ok && r > 0 ? r : row + 1;
-                    col = 0;
-                    if (!FBuilder.BeginRow(row)) {
-                        stop = true;
-                        break;
-                    }
-                } else if (inData && name == QLatin1String("c")) {
-                    ReadCell(xml, &col, row);
-                }
-            } else if (xml.isEndElement()) {
-                if (inData && xml.name() == QLatin1String("row")) {
+                else if (xml.NameIs("worksheet") && kind == TXmlScanner::End)
+                    finished = true;
+                if (kind == TXmlScanner::Empty && xml.NameIs("sheetData"))
+                    finished = true;
+                if (finished)
+                    break;
+                continue;
+            }
+            if (xml.NameIs("row")) {
+                if (kind == TXmlScanner::End) {
                     if (!FBuilder.EndRow())
                         stop = true;
-                } else if (xml.name() == QLatin1String("sheetData")) {
-                    break;
+                    xml.Compact();
+                    continue;
                 }
+                bool ok = false;
+                const int r = xml.Attribute("r").toInt(&ok);
+                row = ok && r > 0 ? r : row + 1;
+                col = 0;
+                if (!FBuilder.BeginRow(row)) {
+                    stop = true;
+                } else if (kind == TXmlScanner::Empty && !FBuilder.EndRow()) {
+                    stop = true;
+                }
+            } else if (xml.NameIs("c") && kind != TXmlScanner::End) {
+                if (!ReadCell(xml, &col, row))
+                    break;
+            } else if (xml.NameIs("sheetData") && kind == TXmlScanner::End) {
+                finished = true;
+                break;
+            } else if (kind == TXmlScanner::Start) {
+                xml.SkipElement();
             }
         }
         QString problem = FZip.StreamProblem();
-        if (problem.isEmpty() && xml.hasError() && !stop)
-            problem = XmlProblem(xml);
+        if (problem.isEmpty() && !stop && (xml.Broken() || (inData && !finished)))
+            problem = QStringLiteral("файл пошкоджено (аркуш обривається або має помилку XML)");
         if (!problem.isEmpty()) {
             *error = problem;
             return false;
@@ -382,37 +384,47 @@ private:
         return true;
     }
 
-    void ReadCell(QXmlStreamReader &xml, int *col, int row)
+    // At a <c> tag: reads the cell; false when the document broke off.
+    bool ReadCell(TXmlScanner &xml, int *col, int row)
     {
-        const auto a = xml.attributes();
         int c = 0;
         int r = 0;
-        if (ParseCellRef(a.value(QLatin1String("r")), &c, &r) && r == row)
+        const QByteArray ref = xml.Attribute("r");
+        if (ParseCellRef(ref, &c, &r) && r == row)
             *col = c;
         else
             ++*col;
-        const QString type = a.value(QLatin1String("t")).toString();
-        const int style = a.value(QLatin1String("s")).toInt();
-        QString value;
-        QString inlineText;
+        const QByteArray type = xml.Attribute("t");
+        const int style = xml.Attribute("s").toInt();
+        QByteArray value;
+        QByteArray inlineText;
         bool hasInline = false;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement()) {
-                if (xml.name() == QLatin1String("v")) {
-                    value = xml.readElementText(QXmlStreamReader::SkipChildElements);
-                } else if (xml.name() == QLatin1String("is")) {
-                    inlineText = ReadStringItem(xml);
-                    hasInline = true;
-                } else {
-                    xml.skipCurrentElement();
+        if (xml.kind() == TXmlScanner::Start) {
+            while (xml.NextTag()) {
+                if (xml.kind() == TXmlScanner::End) {
+                    if (xml.NameIs("c"))
+                        break;
+                    continue;
                 }
-            } else if (xml.isEndElement()) {
-                break; // </c>
+                if (xml.kind() != TXmlScanner::Start)
+                    continue;
+                if (xml.NameIs("v")) {
+                    value.clear();
+                    if (!xml.TextThenTag(&value))
+                        return false;
+                } else if (xml.NameIs("is")) {
+                    hasInline = true;
+                    if (!ReadStringItem(xml, "is", &inlineText))
+                        return false;
+                } else {
+                    xml.SkipElement();
+                }
             }
+            if (xml.Broken())
+                return false;
         }
         TCell cell;
-        if (type == QLatin1String("s")) {
+        if (type == "s") {
             bool ok = false;
             const uint index = value.trimmed().toUInt(&ok);
             if (ok) {
@@ -421,22 +433,22 @@ private:
             } else {
                 cell.kind = value.isEmpty() ? TCell::Empty : TCell::Error;
             }
-        } else if (type == QLatin1String("inlineStr")) {
+        } else if (type == "inlineStr") {
             if (hasInline) {
                 cell.kind = TCell::Text;
-                cell.text = inlineText;
+                cell.text = DecodeOoxmlEscapes(QString::fromUtf8(inlineText));
             }
-        } else if (type == QLatin1String("str")) {
+        } else if (type == "str") {
             cell.kind = TCell::Text;
-            cell.text = DecodeOoxmlEscapes(value);
-        } else if (type == QLatin1String("b")) {
+            cell.text = DecodeOoxmlEscapes(QString::fromUtf8(value));
+        } else if (type == "b") {
             cell.kind = TCell::Boolean;
-            cell.number = value.trimmed() == QLatin1String("1") || value.trimmed() == QLatin1String("true") ? 1 : 0;
-        } else if (type == QLatin1String("e")) {
+            cell.number = value.trimmed() == "1" || value.trimmed() == "true" ? 1 : 0;
+        } else if (type == "e") {
             cell.kind = TCell::Error;
-        } else if (type == QLatin1String("d")) {
+        } else if (type == "d") {
             double serial = 0;
-            if (SerialFromIsoText(value, &serial)) {
+            if (SerialFromIsoText(QString::fromLatin1(value), &serial)) {
                 cell.kind = TCell::Date;
                 cell.number = serial;
             } else if (!value.isEmpty()) {
@@ -456,6 +468,28 @@ private:
             }
         }
         FBuilder.SetCell(*col, std::move(cell));
+        return true;
+    }
+
+    // At the start tag of a string item (<si> or <is>): the text of its own
+    // <t> or of its runs' <t>, without phonetic runs, up to its end tag.
+    static bool ReadStringItem(TXmlScanner &xml, const char *end, QByteArray *text)
+    {
+        if (xml.kind() == TXmlScanner::Empty)
+            return true;
+        while (xml.NextTag()) {
+            if (xml.kind() == TXmlScanner::End && xml.NameIs(end))
+                return true;
+            if (xml.kind() != TXmlScanner::Start)
+                continue;
+            if (xml.NameIs("t")) {
+                if (!xml.TextThenTag(text))
+                    return false;
+            } else if (xml.NameIs("rPh")) {
+                xml.SkipElement();
+            }
+        }
+        return false;
     }
 
     // Streams the shared strings once, keeping only those that kept cells use.
@@ -471,24 +505,31 @@ private:
             QIODevice *dev = FZip.Stream(part, error);
             if (!dev)
                 return false;
-            QXmlStreamReader xml(dev);
+            TXmlScanner xml(dev);
             quint32 index = 0;
             size_t next = 0; // position in `used` of the next wanted index
-            while (next < used.size() && !xml.atEnd()) {
-                xml.readNext();
-                if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
-                    if (index == used[next]) {
-                        strings.insert(index, ReadStringItem(xml));
-                        ++next;
-                    } else {
-                        xml.skipCurrentElement();
+            bool broken = false;
+            while (next < used.size() && xml.NextTag()) {
+                if (!xml.NameIs("si") || xml.kind() == TXmlScanner::End)
+                    continue;
+                if (index == used[next]) {
+                    QByteArray text;
+                    if (!ReadStringItem(xml, "si", &text)) {
+                        broken = true;
+                        break;
                     }
-                    ++index;
+                    strings.insert(index, DecodeOoxmlEscapes(QString::fromUtf8(text)));
+                    ++next;
+                } else if (!xml.SkipElement()) {
+                    broken = true;
+                    break;
                 }
+                ++index;
+                xml.Compact();
             }
             QString problem = FZip.StreamProblem();
-            if (problem.isEmpty() && xml.hasError())
-                problem = XmlProblem(xml);
+            if (problem.isEmpty() && (broken || xml.Broken()))
+                problem = QStringLiteral("файл пошкоджено (помилка XML у таблиці рядків)");
             if (!problem.isEmpty()) {
                 *error = problem;
                 return false;

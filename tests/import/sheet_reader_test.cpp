@@ -95,6 +95,61 @@ TEST_F(SheetReader, XlsxValueKindsAndTheirTexts)
     EXPECT_EQ(s->LastUsedColumn(), 9);
 }
 
+TEST_F(SheetReader, XlsxXmlDetails)
+{
+    // Comments, a declaration with entities that must not expand, CDATA,
+    // character references, single-quoted and prefixed names, line ends.
+    const QByteArray sheet =
+        "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]>"
+        "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+        "<!-- a comment with <c> inside --><x:row r='1'>"
+        "<x:c r='A1' t='inlineStr'><x:is><x:t><![CDATA[<5> & \"зар\"]]></x:t></x:is></x:c>"
+        "<x:c r='B1' t='inlineStr'><x:is><x:t>&#x41;&#1041;&amp;&lt;&b;</x:t></x:is></x:c>"
+        "<x:c r='C1' t='inlineStr'><x:is><x:t>два\r\nрядки</x:t></x:is></x:c>"
+        "<x:c r='D1'><x:v>7</x:v></x:c><?pi skipped?></x:row></x:sheetData></x:worksheet>";
+    testwb::Parts parts = testwb::XlsxParts({});
+    for (auto &part : parts)
+        if (part.first == QLatin1String("xl/worksheets/sheet1.xml"))
+            part.second = sheet;
+    ASSERT_TRUE(testwb::WriteZip(path("xml.xlsx"), parts));
+    const auto s = read(path("xml.xlsx"));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->ReadCell(1, 1), QStringLiteral("<5> & \"зар\""));
+    EXPECT_EQ(s->ReadCell(2, 1), QStringLiteral("AБ&<&b;"));
+    EXPECT_EQ(s->ReadCell(3, 1), QStringLiteral("два\nрядки"));
+    EXPECT_EQ(s->ReadCell(4, 1), QStringLiteral("7"));
+
+    // The same sheet stored in UTF-16 reads alike.
+    QByteArray utf16("\xFF\xFE", 2);
+    const QString text = QString::fromUtf8(testwb::SheetXml(testwb::GridSheetData({{"Текст", "#4.5"}})));
+    utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    for (auto &part : parts)
+        if (part.first == QLatin1String("xl/worksheets/sheet1.xml"))
+            part.second = utf16;
+    ASSERT_TRUE(testwb::WriteZip(path("utf16.xlsx"), parts));
+    const auto u = read(path("utf16.xlsx"));
+    ASSERT_TRUE(u);
+    EXPECT_EQ(u->ReadCell(1, 1), QStringLiteral("Текст"));
+    EXPECT_EQ(u->ReadCell(2, 1), QStringLiteral("4,5"));
+}
+
+TEST_F(SheetReader, BrokenSheetXmlIsAnError)
+{
+    const QByteArray whole = testwb::SheetXml(testwb::GridSheetData({{"", "#5", "#5"}, {"a", "b"}}));
+    const QByteArray cuts[] = {whole.left(whole.size() - 30), whole.left(whole.indexOf("<row r=\"2\"") + 8),
+                               QByteArray(whole).replace("<c r=\"B2\"", "<c r=\"B2\" t=")};
+    for (const QByteArray &cut : cuts) {
+        testwb::Parts parts = testwb::XlsxParts({});
+        for (auto &part : parts)
+            if (part.first == QLatin1String("xl/worksheets/sheet1.xml"))
+                part.second = cut;
+        ASSERT_TRUE(testwb::WriteZip(path("cut.xlsx"), parts));
+        QString error;
+        EXPECT_EQ(ReadSheet(path("cut.xlsx"), &error), nullptr) << cut.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("пошкоджено"))) << error.toStdString();
+    }
+}
+
 TEST_F(SheetReader, XlsxDatesFromNumberFormats)
 {
     // Style i of cellXfs uses the format of the table below.
