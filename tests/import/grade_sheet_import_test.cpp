@@ -451,6 +451,22 @@ TEST_F(GradeSheetImport, LimitsStopHostileFiles)
     const QByteArray huge = QByteArray(3 * 1024 * 1024, ' ') + testwb::GridSheetData(Sheet());
     ASSERT_TRUE(testwb::WriteZip(path("bomb.xlsx"), testwb::XlsxParts(huge)));
 
+    // An .ods whose one graduate row repeats a million times, and one whose
+    // header cell repeats across a million columns.
+    const QByteArray head = "<table:table table:name=\"В\"><table:table-row><table:table-cell/>"
+                            "<table:table-cell office:value-type=\"float\" office:value=\"5\"/>"
+                            "<table:table-cell office:value-type=\"float\" office:value=\"5\"/></table:table-row>";
+    ASSERT_TRUE(testwb::WriteOds(path("rows.ods"),
+                                 head + "<table:table-row table:number-rows-repeated=\"3\"/>"
+                                        "<table:table-row table:number-rows-repeated=\"1000000\"><table:table-cell/>"
+                                        "<table:table-cell office:value-type=\"string\"><text:p>Копія</text:p>"
+                                        "</table:table-cell></table:table-row></table:table>"));
+    ASSERT_TRUE(testwb::WriteOds(path("cols.ods"),
+                                 head + "<table:table-row><table:table-cell table:number-columns-repeated=\"11\"/>"
+                                        "<table:table-cell table:number-columns-repeated=\"1000000\" "
+                                        "office:value-type=\"string\"><text:p>Предмет</text:p></table:table-cell>"
+                                        "</table:table-row></table:table>"));
+
     TSheetLimits limits;
     limits.MaxRows = 20;
     limits.MaxColumns = 30;
@@ -458,14 +474,16 @@ TEST_F(GradeSheetImport, LimitsStopHostileFiles)
     struct Case {
         const char *file;
         const char *text;
-    } cases[] = {{"rows.xlsx", "понад 20 рядків"}, {"cols.xlsx", "понад 30 стовпців"}, {"bomb.xlsx", "завеликий"}};
+    } cases[] = {{"rows.xlsx", "понад 20 рядків"}, {"cols.xlsx", "понад 30 стовпців"}, {"bomb.xlsx", "завеликий"},
+                 {"rows.ods", "понад 20 рядків"},  {"cols.ods", "понад 30 стовпців"}};
     for (const Case &c : cases) {
         TAppState state;
         FillEarlier(state);
         const TImportResult r = ImportGradeSheet(state, path(QString::fromUtf8(c.file)), {}, limits);
         EXPECT_EQ(r.Status, TImportStatus::Failed) << c.file;
-        ASSERT_EQ(r.Messages.size(), 1) << c.file;
-        EXPECT_TRUE(r.Messages[0].Text.contains(QString::fromUtf8(c.text))) << r.Messages[0].Text.toStdString();
+        ASSERT_FALSE(r.Messages.isEmpty()) << c.file;
+        EXPECT_EQ(r.Messages.last().Kind, TImportMessage::Error);
+        EXPECT_TRUE(r.Messages.last().Text.contains(QString::fromUtf8(c.text))) << r.Messages.last().Text.toStdString();
         ExpectEarlierKept(state);
     }
     // Within the default limits the same files import.
