@@ -184,6 +184,13 @@ private:
 
     void ReportRepeatedSubjects(const QStringList &names, int firstCol)
     {
+        // A "=" in a name would be read as the start of the hours.
+        for (int i = 0; i < names.size(); ++i)
+            if (names[i].contains(u'='))
+                Report(TImportMessage::Warning,
+                       QStringLiteral("Назва предмета \"%1\" (стовпець %2) містить знак \"=\": години та кредити "
+                                      "цього предмета прочитаються неправильно. Приберіть \"=\" з назви у відомості.")
+                           .arg(names[i], ColumnName(firstCol + i)));
         QList<bool> reported(names.size(), false);
         for (int i = 0; i < names.size(); ++i) {
             if (reported[i])

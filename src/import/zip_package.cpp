@@ -77,6 +77,10 @@ TZipPackage::~TZipPackage()
 
 bool TZipPackage::Open(QString *error)
 {
+    FStream.reset();
+    if (FFile && FFile->isOpen())
+        FFile->close();
+    FFile.reset();
     FZip = std::make_unique<QuaZip>(FFileName);
     if (!FZip->open(QuaZip::mdUnzip)) {
         *error = BrokenPackageReason();

@@ -277,6 +277,24 @@ TEST_F(GradeSheetImport, RepeatedSubjectKeepsEveryColumnAndWarns)
     EXPECT_TRUE(r.Messages[0].Text.contains(QStringLiteral("M, O"))) << r.Messages[0].Text.toStdString();
 }
 
+TEST_F(GradeSheetImport, EqualsSignInASubjectNameIsReported)
+{
+    const QList<QStringList> grid = {
+        {"", "#5", "#5"},
+        testwb::FixedColumns() + QStringList{"*", "Фізика", "E=mc2", "*"},
+        testwb::FixedColumns() + QStringList{"", "#3", "#2"},
+        testwb::FixedColumns() + QStringList{"", "#90", "#60"},
+        QStringList{"", "Кравчук Назар", "", "", "", "", "", "", "", "", "", "*", "5", "4"},
+    };
+    ASSERT_TRUE(testwb::WriteGridXlsx(path("eq.xlsx"), grid));
+    TAppState state;
+    const TImportResult r = ImportGradeSheet(state, path("eq.xlsx"));
+    ASSERT_TRUE(r.Imported());
+    EXPECT_EQ(state.SubjectNames[1], QStringLiteral("E=mc2=60~2"));
+    ASSERT_EQ(r.Messages.size(), 1);
+    EXPECT_TRUE(r.Messages[0].Text.contains(QStringLiteral("\"E=mc2\" (стовпець N)"))) << r.Messages[0].Text.toStdString();
+}
+
 TEST_F(GradeSheetImport, MissingClosingStarEndsAtTheLastUsedColumn)
 {
     // Subjects without their "*": the block ends at column O, the last one

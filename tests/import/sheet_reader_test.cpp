@@ -287,6 +287,17 @@ TEST_F(SheetReader, OdsRepeatsTextsAndActiveTable)
     EXPECT_EQ(v, 37381);
 }
 
+TEST_F(SheetReader, OdsWithoutTheNamedTableReadsTheFirst)
+{
+    const QByteArray tables = "<table:table table:name=\"Перший\"><table:table-row><table:table-cell "
+                              "office:value-type=\"string\"><text:p>перший</text:p></table:table-cell>"
+                              "</table:table-row></table:table><table:table table:name=\"Другий\"/>";
+    ASSERT_TRUE(testwb::WriteOds(path("gone.ods"), tables, QStringLiteral("Видалений")));
+    const auto s = read(path("gone.ods"));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->ReadCell(1, 1), QStringLiteral("перший"));
+}
+
 TEST_F(SheetReader, ReadingStopsAfterTheListButKeepsHeaderRows)
 {
     // Rows 1-4 are kept whole even with an empty B; from row 5 on, the first
