@@ -38,6 +38,7 @@ typedef struct {
     lxw_format *mark;    /* marks, centred */
     lxw_format *label;   /* small grey explanations */
     lxw_format *version; /* B1 and C1 */
+    lxw_format *hint;    /* row 1 explanations, not wrapped */
 } formats;
 
 static formats make_formats(lxw_workbook *wb)
@@ -91,6 +92,10 @@ static formats make_formats(lxw_workbook *wb)
     format_set_text_wrap(f.label);
     format_set_align(f.label, LXW_ALIGN_VERTICAL_CENTER);
 
+    f.hint = workbook_add_format(wb);
+    format_set_italic(f.hint);
+    format_set_font_color(f.hint, 0x595959);
+
     f.version = workbook_add_format(wb);
     format_set_bold(f.version);
     format_set_align(f.version, LXW_ALIGN_CENTER);
@@ -136,10 +141,10 @@ static int write_header(lxw_worksheet *ws, const formats *f, int mark_system, co
         "Тема кваліфікаційної роботи",
         "Відомості про атестацію",
     };
-    worksheet_write_string(ws, 0, 0, "Версія шаблону", f->label);
+    worksheet_write_string(ws, 0, 0, "Версія шаблону", f->hint);
     worksheet_write_number(ws, 0, 1, 5, f->version);
     worksheet_write_number(ws, 0, 2, mark_system, f->version);
-    worksheet_write_string(ws, 0, 3, "← система оцінювання: 5, 12 або 100", f->label);
+    worksheet_write_string(ws, 0, 3, "← система оцінювання: 5, 12 або 100", f->hint);
 
     lxw_comment_options note;
     memset(&note, 0, sizeof note);
@@ -187,7 +192,7 @@ static int write_header(lxw_worksheet *ws, const formats *f, int mark_system, co
     worksheet_write_string(ws, 1, (lxw_col_t)col, "*", f->closer);
 
     worksheet_set_row(ws, 1, 150, NULL);
-    worksheet_set_column(ws, COL_REG, COL_REG, 12, f->text);
+    worksheet_set_column(ws, COL_REG, COL_REG, 15, f->text);
     worksheet_set_column(ws, COL_FIO, COL_FIO, 32, f->text);
     worksheet_set_column(ws, COL_SERIA, COL_NUMBER, 10, f->text);
     worksheet_set_column(ws, COL_BIRTH, COL_BIRTH, 12, f->date);
@@ -198,6 +203,10 @@ static int write_header(lxw_worksheet *ws, const formats *f, int mark_system, co
     worksheet_set_column(ws, (lxw_col_t)(first_subject - 1), (lxw_col_t)(first_subject - 1), 9, f->mark);
     worksheet_set_column(ws, (lxw_col_t)col, (lxw_col_t)col, 4, f->mark);
     worksheet_freeze_panes(ws, 4, 2);
+    worksheet_set_landscape(ws);
+    worksheet_set_paper(ws, 9); /* A4 */
+    worksheet_fit_to_pages(ws, 1, 0);
+    worksheet_repeat_rows(ws, 1, 3);
     return first_subject;
 }
 
