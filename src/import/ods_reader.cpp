@@ -15,6 +15,7 @@ namespace {
 const QLatin1String kTableNs("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
 const QLatin1String kOfficeNs("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
 const QLatin1String kTextNs("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
+constexpr qsizetype kMaxCellText = 32767;
 const QLatin1String kCalcExtNs("urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0");
 
 QStringView AttributeValue(const QXmlStreamReader &xml, const char *localName)
@@ -182,6 +183,7 @@ private:
     void ReadRow(QXmlStreamReader &xml, std::vector<std::pair<int, TCell>> *cells)
     {
         int col = 0;
+        bool cutOff = false;
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isEndElement() && xml.name() == QLatin1String("table-row"))
@@ -200,7 +202,9 @@ private:
             if (cell.kind != TCell::Empty) {
                 for (int k = 1; k <= repeat; ++k) {
                     if (col + k > FLimits.MaxColumns) {
-                        cells->emplace_back(FLimits.MaxColumns + 1, cell); // remembered as cut off
+                        if (!cutOff) // remembered once as cut off
+                            cells->emplace_back(FLimits.MaxColumns + 1, cell);
+                        cutOff = true;
                         break;
                     }
                     cells->emplace_back(col + k, cell);
@@ -264,6 +268,10 @@ private:
                 --depth;
                 continue;
             }
+            // A cell holds at most 32767 characters in any spreadsheet; the
+            // space elements could otherwise blow a small file up.
+            if (text.size() > kMaxCellText)
+                text.truncate(kMaxCellText);
             if (xml.isCharacters()) {
                 if (depth > 0)
                     text += xml.text();

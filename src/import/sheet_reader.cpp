@@ -113,8 +113,13 @@ bool TSheet::TBuilder::BeginRow(int row)
 
 void TSheet::TBuilder::SetCell(int col, TCell cell)
 {
-    if (FRow < 1 || col < 1 || cell.kind == TCell::Empty)
+    if (FDone || FRow < 1 || col < 1 || cell.kind == TCell::Empty)
         return;
+    if (++FCells > FSheet.FLimits.MaxCells) {
+        FCellsCapped = true;
+        FDone = true;
+        return;
+    }
     if (col > FSheet.FLimits.MaxColumns) {
         FSheet.FColumnsCapped = true;
         return;
@@ -210,6 +215,10 @@ std::unique_ptr<TSheet> ReadSheet(const QString &fileName, QString *error, const
         break;
     }
     builder.Finish();
+    if (ok && builder.CellsCapped()) {
+        ok = false;
+        reason = TooLargeReason();
+    }
     if (!ok) {
         *error = reason;
         return nullptr;

@@ -17,6 +17,7 @@ struct TSheetLimits {
     qint64 MaxUncompressedBytes = 256ll * 1024 * 1024; // all parts of a zip package together
     int MaxRows = 20000;    // sheet rows kept
     int MaxColumns = 2048;  // sheet columns kept
+    qint64 MaxCells = 2000000; // cells kept in all
 };
 
 // What the sheet reading needs to know about the rows the import reads:
@@ -81,6 +82,8 @@ public:
     bool EndRow();
     // Ends the sheet (also when reading stopped early).
     void Finish();
+    // True when the sheet held more cells than the limit allows.
+    bool CellsCapped() const { return FCellsCapped; }
     // The shared-string indexes that kept cells refer to, ascending.
     std::vector<quint32> SharedStringsUsed() const;
     // Turns kept shared-string cells into text cells.
@@ -104,6 +107,8 @@ private:
     int FLastRow = 0;
     bool FOrdered = true;
     bool FDone = false;
+    bool FCellsCapped = false;
+    qint64 FCells = 0;
 };
 
 // Opens a workbook and reads its active sheet. On failure returns nullptr

@@ -124,6 +124,8 @@ private:
             }
             difat = U32(f, at + sectorSize - 4);
         }
+        if (qint64(fatSectors.size()) > sectors)
+            return false; // more table sectors than the file has
         std::vector<quint32> fat;
         for (quint32 s : fatSectors) {
             if (qint64(s) >= sectors)
@@ -140,7 +142,7 @@ private:
             const int type = quint8(dir[e + 0x42]);
             if (nameBytes < 2 || nameBytes > 64)
                 continue;
-            const QString name = QString::fromUtf16(reinterpret_cast<const char16_t *>(dir.constData() + e), nameBytes / 2 - 1);
+            const QString name = BiffString(dir, e, nameBytes / 2 - 1, true);
             const quint32 start = U32(dir, e + 0x74);
             const qint64 size = U32(dir, e + 0x78);
             if (type == 5) {
@@ -169,7 +171,10 @@ private:
         if (wide) {
             if (at + 2 * count > b.size())
                 return QString();
-            return QString::fromUtf16(reinterpret_cast<const char16_t *>(b.constData() + at), count);
+            QString s(count, Qt::Uninitialized);
+            for (int i = 0; i < count; ++i)
+                s[i] = QChar(char16_t(U16(b, at + 2 * i)));
+            return s;
         }
         if (at + count > b.size())
             return QString();

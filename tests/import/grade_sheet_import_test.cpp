@@ -511,6 +511,43 @@ TEST_F(GradeSheetImport, LimitsStopHostileFiles)
     EXPECT_TRUE(ImportGradeSheet(state, path("bomb.xlsx")).Imported());
 }
 
+TEST_F(GradeSheetImport, CellLimitAndOverlongOdsTexts)
+{
+    // Too many cells in all: refused as too large.
+    ASSERT_TRUE(testwb::WriteGridXlsx(path("cells.xlsx"), Sheet()));
+    TSheetLimits limits;
+    limits.MaxCells = 10;
+    TAppState state;
+    FillEarlier(state);
+    const TImportResult r = ImportGradeSheet(state, path("cells.xlsx"), {}, limits);
+    EXPECT_EQ(r.Status, TImportStatus::Failed);
+    ASSERT_EQ(r.Messages.size(), 1);
+    EXPECT_TRUE(r.Messages[0].Text.contains(QStringLiteral("завеликий")));
+    ExpectEarlierKept(state);
+
+    // A name made of a hundred thousand thousand-space elements stays one
+    // cell's worth of text.
+    QByteArray spaces;
+    for (int i = 0; i < 100000; ++i)
+        spaces += "<text:s text:c=\"1000\"/>";
+    const QByteArray table = "<table:table table:name=\"В\"><table:table-row><table:table-cell/>"
+                             "<table:table-cell office:value-type=\"float\" office:value=\"5\"/>"
+                             "<table:table-cell office:value-type=\"float\" office:value=\"5\"/></table:table-row>"
+                             "<table:table-row><table:table-cell table:number-columns-repeated=\"11\"/>"
+                             "<table:table-cell office:value-type=\"string\"><text:p>*</text:p></table:table-cell>"
+                             "<table:table-cell office:value-type=\"string\"><text:p>*</text:p></table:table-cell>"
+                             "</table:table-row><table:table-row table:number-rows-repeated=\"2\"/>"
+                             "<table:table-row><table:table-cell/><table:table-cell office:value-type=\"string\">"
+                             "<text:p>Я"
+        + spaces + "</text:p></table:table-cell></table:table-row></table:table>";
+    ASSERT_TRUE(testwb::WriteOds(path("spaces.ods"), table));
+    TAppState spaced;
+    ASSERT_TRUE(ImportGradeSheet(spaced, path("spaces.ods")).Imported());
+    ASSERT_EQ(spaced.Pupils.size(), 1);
+    EXPECT_TRUE(spaced.Pupils[0].FIO.startsWith(QStringLiteral("Я   ")));
+    EXPECT_LE(spaced.Pupils[0].FIO.size(), 32767 + 1000);
+}
+
 TEST(GradeSheetTemplate, DeliveredBesideTheProgramAndImportable)
 {
     const QString file = QStringLiteral(BLANKER_BIN_DIR "/") + GradeSheetTemplateName();
