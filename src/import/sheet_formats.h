@@ -50,6 +50,11 @@ private:
     QStringList FNames;
 };
 
+// Whether a number format shows a date (or a time): a built-in one by its
+// number, a custom one by its code.
+bool IsBuiltInDateFormat(int id);
+bool IsDateFormatCode(const QString &code);
+
 // Messages shared by the readers.
 QString BrokenPackageReason();
 QString TooLargeReason();

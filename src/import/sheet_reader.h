@@ -82,6 +82,9 @@ public:
     bool EndRow();
     // Ends the sheet (also when reading stopped early).
     void Finish();
+    // For readers that check the limits themselves.
+    void MarkRowsCapped() { FSheet.FRowsCapped = true; }
+    void MarkColumnsCapped() { FSheet.FColumnsCapped = true; }
     // True when the sheet held more cells than the limit allows.
     bool CellsCapped() const { return FCellsCapped; }
     // The shared-string indexes that kept cells refer to, ascending.

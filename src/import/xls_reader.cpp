@@ -1,240 +1,494 @@
-// Excel 97-2003 workbooks (.xls, BIFF8) through FreeXL.
+// Excel 97-2003 workbooks (.xls, BIFF8): the "Workbook" stream of the
+// compound file, its shared strings, number formats and the active sheet's
+// cell records, formulas with their cached results included. Every length
+// and offset the file gives is checked against the data actually there: a
+// damaged or hostile file ends in a message, never in a read out of bounds.
+// (FreeXL 1.0.6 was tried here first and reads past its buffers on damaged
+// files.)
 
 #include "import/sheet_formats.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <freexl.h>
-
-#include <QHash>
-
 #include <cmath>
 #include <cstring>
+#include <map>
 
 namespace blanker {
 
 namespace {
 
-class TFreeXlHandle {
-public:
-    ~TFreeXlHandle()
-    {
-        if (FHandle)
-            freexl_close(FHandle);
-    }
-    const void *FHandle = nullptr;
-};
-
-// "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" or "HH:MM:SS" as days since 30 December 1899.
-bool SerialFromFreeXlText(const QString &text, int type, double *serial)
+quint32 U32(const QByteArray &b, qsizetype at)
 {
-    if (type == FREEXL_CELL_TIME) {
-        const QStringList p = text.split(u':');
-        if (p.size() != 3)
-            return false;
-        *serial = (p[0].toInt() * 3600 + p[1].toInt() * 60 + p[2].toDouble()) / 86400.0;
-        return true;
-    }
-    return SerialFromIsoText(text, serial);
+    if (at < 0 || at + 4 > b.size())
+        return 0xFFFFFFFFu;
+    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16
+        | quint32(quint8(b[at + 3])) << 24;
 }
 
+quint16 U16(const QByteArray &b, qsizetype at)
+{
+    if (at < 0 || at + 2 > b.size())
+        return 0xFFFF;
+    return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8);
+}
 
-// What FreeXL leaves out of a BIFF8 workbook and the import needs: the
-// cached results of formula cells (FreeXL reads them as empty, which would
-// drop a mark computed by a formula) and the sheet that was active when the
-// book was saved. Both come from a scan of the "Workbook" stream of the
-// compound file.
-class TBiffScan {
-public:
-    QString ActiveSheetName;
-    QHash<quint64, TCell> Formulas; // (row << 16 | col), 0-based
+quint8 U8(const QByteArray &b, qsizetype at)
+{
+    return at >= 0 && at < b.size() ? quint8(b[at]) : 0;
+}
 
-    static quint64 Key(unsigned row, unsigned col) { return (quint64(row) << 16) | col; }
+double F64(const QByteArray &b, qsizetype at)
+{
+    if (at < 0 || at + 8 > b.size())
+        return 0;
+    double v = 0;
+    std::memcpy(&v, b.constData() + at, sizeof v);
+    return v;
+}
 
-    // Reads what it can; a file it cannot follow leaves both empty.
-    void Scan(const QByteArray &file)
-    {
-        QByteArray stream;
-        if (!WorkbookStream(file, &stream))
-            return;
-        ScanRecords(stream);
+// Characters of a BIFF string: one byte each (Latin-1) or two (UTF-16LE).
+QString Chars(const QByteArray &b, qsizetype at, qsizetype count, bool wide)
+{
+    if (count <= 0 || at < 0)
+        return QString();
+    if (!wide) {
+        count = std::min(count, b.size() - at);
+        return count > 0 ? QString::fromLatin1(b.constData() + at, count) : QString();
     }
+    count = std::min(count, (b.size() - at) / 2);
+    QString s(std::max<qsizetype>(count, 0), Qt::Uninitialized);
+    for (qsizetype i = 0; i < count; ++i)
+        s[i] = QChar(char16_t(U16(b, at + 2 * i)));
+    return s;
+}
 
-private:
-    static quint32 U32(const QByteArray &b, qsizetype at)
-    {
-        if (at < 0 || at + 4 > b.size())
-            return 0xFFFFFFFFu;
-        return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16
-            | quint32(quint8(b[at + 3])) << 24;
-    }
-    static quint16 U16(const QByteArray &b, qsizetype at)
-    {
-        if (at < 0 || at + 2 > b.size())
-            return 0xFFFF;
-        return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8);
-    }
+// ---- Compound file -------------------------------------------------------
 
-    // Follows a chain of sectors through a table, guarding against loops.
-    static QByteArray Chain(const QByteArray &data, qsizetype base, int sectorSize, const std::vector<quint32> &table,
-                            quint32 start, qint64 size)
-    {
-        QByteArray out;
-        quint32 sector = start;
-        size_t steps = 0;
-        while (sector < 0xFFFFFFFAu && sector < table.size() && steps++ <= table.size()) {
-            const qsizetype at = base + qsizetype(sector) * sectorSize;
-            if (at < 0 || at + sectorSize > data.size())
-                break;
-            out.append(data.constData() + at, sectorSize);
-            if (size >= 0 && out.size() >= size)
-                break;
-            sector = table[sector];
-        }
-        if (size >= 0)
-            out.truncate(size);
-        return out;
+// Follows a chain of sectors through a table, guarding against loops.
+QByteArray Chain(const QByteArray &data, qsizetype base, int sectorSize, const std::vector<quint32> &table,
+                 quint32 start, qint64 size)
+{
+    QByteArray out;
+    quint32 sector = start;
+    size_t steps = 0;
+    while (sector < 0xFFFFFFFAu && sector < table.size() && steps++ <= table.size()) {
+        const qsizetype at = base + qsizetype(sector) * sectorSize;
+        if (at < 0 || at + sectorSize > data.size())
+            break;
+        out.append(data.constData() + at, sectorSize);
+        if (size >= 0 && out.size() >= size)
+            break;
+        sector = table[sector];
     }
+    if (size >= 0 && out.size() > size)
+        out.truncate(size);
+    return out;
+}
 
-    static bool WorkbookStream(const QByteArray &f, QByteArray *stream)
-    {
-        if (f.size() < 512)
-            return false;
-        const int shift = U16(f, 0x1E);
-        const int miniShift = U16(f, 0x20);
-        if (shift < 7 || shift > 16 || miniShift < 2 || miniShift > shift)
-            return false;
-        const int sectorSize = 1 << shift;
-        const qint64 sectors = (f.size() - 512 + sectorSize - 1) / sectorSize;
-        // The sector table, from the header's list and the extra list sectors.
-        std::vector<quint32> fatSectors;
-        for (int i = 0; i < 109; ++i) {
-            const quint32 s = U32(f, 0x4C + i * 4);
+enum class TStreamResult { Found, NotCompound, NoWorkbook, Encrypted };
+
+TStreamResult WorkbookStream(const QByteArray &f, QByteArray *stream)
+{
+    if (f.size() < 512)
+        return TStreamResult::NotCompound;
+    const int shift = U16(f, 0x1E);
+    const int miniShift = U16(f, 0x20);
+    if (shift < 7 || shift > 16 || miniShift < 2 || miniShift > shift)
+        return TStreamResult::NotCompound;
+    const int sectorSize = 1 << shift;
+    const qint64 sectors = (f.size() - 512 + sectorSize - 1) / sectorSize;
+    std::vector<quint32> fatSectors;
+    for (int i = 0; i < 109; ++i) {
+        const quint32 s = U32(f, 0x4C + i * 4);
+        if (s < 0xFFFFFFFAu)
+            fatSectors.push_back(s);
+    }
+    quint32 difat = U32(f, 0x44);
+    for (qint64 guard = 0; difat < 0xFFFFFFFAu && guard < sectors; ++guard) {
+        const qsizetype at = 512 + qsizetype(difat) * sectorSize;
+        for (int i = 0; i < sectorSize / 4 - 1; ++i) {
+            const quint32 s = U32(f, at + i * 4);
             if (s < 0xFFFFFFFAu)
                 fatSectors.push_back(s);
         }
-        quint32 difat = U32(f, 0x44);
-        for (qint64 guard = 0; difat < 0xFFFFFFFAu && guard < sectors; ++guard) {
-            const qsizetype at = 512 + qsizetype(difat) * sectorSize;
-            for (int i = 0; i < sectorSize / 4 - 1; ++i) {
-                const quint32 s = U32(f, at + i * 4);
-                if (s < 0xFFFFFFFAu)
-                    fatSectors.push_back(s);
-            }
-            difat = U32(f, at + sectorSize - 4);
-        }
+        difat = U32(f, at + sectorSize - 4);
         if (qint64(fatSectors.size()) > sectors)
-            return false; // more table sectors than the file has
-        std::vector<quint32> fat;
-        for (quint32 s : fatSectors) {
-            if (qint64(s) >= sectors)
-                return false;
-            const qsizetype at = 512 + qsizetype(s) * sectorSize;
-            for (int i = 0; i < sectorSize / 4; ++i)
-                fat.push_back(U32(f, at + i * 4));
-        }
-        const QByteArray dir = Chain(f, 512, sectorSize, fat, U32(f, 0x30), -1);
-        quint32 rootStart = 0xFFFFFFFEu;
-        qint64 rootSize = 0;
-        for (qsizetype e = 0; e + 128 <= dir.size(); e += 128) {
-            const int nameBytes = U16(dir, e + 0x40);
-            const int type = quint8(dir[e + 0x42]);
-            if (nameBytes < 2 || nameBytes > 64)
-                continue;
-            const QString name = BiffString(dir, e, nameBytes / 2 - 1, true);
-            const quint32 start = U32(dir, e + 0x74);
-            const qint64 size = U32(dir, e + 0x78);
-            if (type == 5) {
-                rootStart = start;
-                rootSize = size;
-            } else if (type == 2 && name.compare(QLatin1String("Workbook"), Qt::CaseInsensitive) == 0) {
-                if (size >= qint64(U32(f, 0x38))) {
-                    *stream = Chain(f, 512, sectorSize, fat, start, size);
-                } else {
-                    // A small stream lives in the mini stream.
-                    const QByteArray mini = Chain(f, 512, sectorSize, fat, rootStart, rootSize);
-                    const QByteArray miniFatBytes = Chain(f, 512, sectorSize, fat, U32(f, 0x3C), -1);
-                    std::vector<quint32> miniFat;
-                    for (qsizetype i = 0; i + 4 <= miniFatBytes.size(); i += 4)
-                        miniFat.push_back(U32(miniFatBytes, i));
-                    *stream = Chain(mini, 0, 1 << miniShift, miniFat, start, size);
-                }
-                return stream->size() == size;
+            break;
+    }
+    if (qint64(fatSectors.size()) > sectors)
+        return TStreamResult::NotCompound; // more table sectors than the file has
+    std::vector<quint32> fat;
+    for (quint32 s : fatSectors) {
+        if (qint64(s) >= sectors)
+            return TStreamResult::NotCompound;
+        const qsizetype at = 512 + qsizetype(s) * sectorSize;
+        for (int i = 0; i < sectorSize / 4; ++i)
+            fat.push_back(U32(f, at + i * 4));
+    }
+    const QByteArray dir = Chain(f, 512, sectorSize, fat, U32(f, 0x30), -1);
+    quint32 rootStart = 0xFFFFFFFEu;
+    qint64 rootSize = 0;
+    bool encrypted = false;
+    for (qsizetype e = 0; e + 128 <= dir.size(); e += 128) {
+        const int nameBytes = U16(dir, e + 0x40);
+        const int type = U8(dir, e + 0x42);
+        if (nameBytes < 2 || nameBytes > 64)
+            continue;
+        const QString name = Chars(dir, e, nameBytes / 2 - 1, true);
+        const quint32 start = U32(dir, e + 0x74);
+        const qint64 size = U32(dir, e + 0x78);
+        if (type == 5) {
+            rootStart = start;
+            rootSize = size;
+        } else if (type == 2 && name == QLatin1String("EncryptionInfo")) {
+            encrypted = true;
+        } else if (type == 2 && name.compare(QLatin1String("Workbook"), Qt::CaseInsensitive) == 0) {
+            if (size >= qint64(U32(f, 0x38))) {
+                *stream = Chain(f, 512, sectorSize, fat, start, size);
+            } else {
+                // A small stream lives in the mini stream.
+                const QByteArray mini = Chain(f, 512, sectorSize, fat, rootStart, rootSize);
+                const QByteArray miniFatBytes = Chain(f, 512, sectorSize, fat, U32(f, 0x3C), -1);
+                std::vector<quint32> miniFat;
+                for (qsizetype i = 0; i + 4 <= miniFatBytes.size(); i += 4)
+                    miniFat.push_back(U32(miniFatBytes, i));
+                *stream = Chain(mini, 0, 1 << miniShift, miniFat, start, size);
             }
+            return stream->size() == size ? TStreamResult::Found : TStreamResult::NotCompound;
         }
+    }
+    return encrypted ? TStreamResult::Encrypted : TStreamResult::NoWorkbook;
+}
+
+// ---- BIFF8 records -------------------------------------------------------
+
+struct TRecord {
+    quint16 type;
+    QByteArray data;
+};
+
+// The record at *at, moving past it; false at the end of the stream.
+bool NextRecord(const QByteArray &w, qsizetype *at, TRecord *r)
+{
+    if (*at + 4 > w.size())
         return false;
-    }
+    r->type = U16(w, *at);
+    const quint16 len = U16(w, *at + 2);
+    r->data = w.mid(*at + 4, len);
+    *at += 4 + len;
+    return true;
+}
 
-    static QString BiffString(const QByteArray &b, qsizetype at, int count, bool wide)
+// Reads strings that may run on from a record into its CONTINUE records,
+// where the characters go on after a fresh option byte.
+class TSegmentReader {
+public:
+    explicit TSegmentReader(QList<QByteArray> segments)
+        : FSegs(std::move(segments))
     {
-        if (wide) {
-            if (at + 2 * count > b.size())
-                return QString();
-            QString s(count, Qt::Uninitialized);
-            for (int i = 0; i < count; ++i)
-                s[i] = QChar(char16_t(U16(b, at + 2 * i)));
-            return s;
+    }
+    bool AtEnd()
+    {
+        while (FSeg < FSegs.size() && FOff >= FSegs[FSeg].size()) {
+            ++FSeg;
+            FOff = 0;
         }
-        if (at + count > b.size())
-            return QString();
-        return QString::fromLatin1(b.constData() + at, count);
+        return FSeg >= FSegs.size();
+    }
+    quint8 Byte()
+    {
+        if (AtEnd())
+            return 0;
+        return quint8(FSegs[FSeg][FOff++]);
+    }
+    quint16 Word() { return quint16(Byte() | Byte() << 8); }
+    quint32 DWord() { return quint32(Word()) | quint32(Word()) << 16; }
+    void Skip(qint64 n)
+    {
+        while (n > 0 && !AtEnd()) {
+            const qint64 step = std::min<qint64>(n, FSegs[FSeg].size() - FOff);
+            FOff += step;
+            n -= step;
+        }
+    }
+    // One XLUnicodeRichExtendedString.
+    QString String()
+    {
+        const quint16 count = Word();
+        const quint8 flags = Byte();
+        bool wide = flags & 1;
+        const quint16 runs = (flags & 8) ? Word() : 0;
+        const quint32 ext = (flags & 4) ? DWord() : 0;
+        QString s;
+        s.reserve(count);
+        while (s.size() < count && FSeg < FSegs.size()) {
+            if (FOff >= FSegs[FSeg].size()) {
+                // The characters go on in the next segment, after its own option byte.
+                ++FSeg;
+                FOff = 0;
+                if (FSeg >= FSegs.size() || FSegs[FSeg].isEmpty())
+                    break;
+                wide = quint8(FSegs[FSeg][FOff++]) & 1;
+                continue;
+            }
+            const qsizetype left = FSegs[FSeg].size() - FOff;
+            const qsizetype take = std::min<qsizetype>(count - s.size(), wide ? left / 2 : left);
+            if (take <= 0) {
+                FOff = FSegs[FSeg].size(); // a lone byte of a two-byte character
+                continue;
+            }
+            s += Chars(FSegs[FSeg], FOff, take, wide);
+            FOff += wide ? 2 * take : take;
+        }
+        Skip(qint64(runs) * 4 + ext);
+        return s;
     }
 
-    void ScanRecords(const QByteArray &w)
+private:
+    QList<QByteArray> FSegs;
+    qsizetype FSeg = 0;
+    qsizetype FOff = 0;
+};
+
+// An RK number: a compressed double or integer, maybe times 100.
+double RkValue(quint32 rk)
+{
+    double v = 0;
+    if (rk & 2) {
+        v = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&v, &bits, sizeof v);
+    }
+    return (rk & 1) ? v / 100 : v;
+}
+
+class TXlsReader {
+public:
+    TXlsReader(TSheet::TBuilder &builder, const TSheetLimits &limits)
+        : FBuilder(builder)
+        , FLimits(limits)
     {
-        struct TSheetEntry {
-            quint32 Offset;
-            QString Name;
-        };
-        QList<TSheetEntry> sheets;
-        int activeTab = 0;
+    }
+
+    bool Read(const QByteArray &file, QString *error)
+    {
+        QByteArray w;
+        switch (WorkbookStream(file, &w)) {
+        case TStreamResult::Found:
+            break;
+        case TStreamResult::Encrypted:
+            *error = QStringLiteral("книгу захищено паролем");
+            return false;
+        case TStreamResult::NoWorkbook:
+            *error = QStringLiteral("у файлі немає книги Excel (можливо, це документ Word чи книга Excel 5.0/95)");
+            return false;
+        case TStreamResult::NotCompound:
+            *error = BrokenPackageReason();
+            return false;
+        }
+        if (!ReadGlobals(w, error))
+            return false;
+        return ReadSheetRecords(w, error);
+    }
+
+private:
+    bool ReadGlobals(const QByteArray &w, QString *error)
+    {
         qsizetype at = 0;
-        // The globals: up to their end-of-file record.
-        while (at + 4 <= w.size()) {
-            const quint16 type = U16(w, at);
-            const quint16 len = U16(w, at + 2);
-            const QByteArray data = w.mid(at + 4, len);
-            at += 4 + len;
-            if (type == 0x000A)
+        TRecord r;
+        if (!NextRecord(w, &at, &r) || r.type != 0x0809) {
+            *error = BrokenPackageReason();
+            return false;
+        }
+        if (U16(r.data, 0) != 0x0600) {
+            *error = QStringLiteral("книги Excel 5.0/95 і старіші не читаються; збережіть її у форматі .xlsx");
+            return false;
+        }
+        QHash<int, QString> formats;
+        QList<QByteArray> sst;
+        int activeTab = 0;
+        bool inSst = false;
+        while (NextRecord(w, &at, &r)) {
+            if (r.type == 0x003C && inSst) { // CONTINUE of the shared strings
+                sst.append(r.data);
+                continue;
+            }
+            inSst = false;
+            switch (r.type) {
+            case 0x000A: // EOF of the globals
+                at = w.size();
                 break;
-            if (type == 0x003D && data.size() >= 12)
-                activeTab = U16(data, 10);
-            if (type == 0x0085 && data.size() >= 8) {
-                const int count = quint8(data[6]);
-                sheets.append({U32(data, 0), BiffString(data, 8, count, quint8(data[7]) & 1)});
+            case 0x002F: // FILEPASS
+                *error = QStringLiteral("книгу захищено паролем");
+                return false;
+            case 0x0022: // DATEMODE
+                FDate1904 = U16(r.data, 0) == 1;
+                break;
+            case 0x041E: { // FORMAT
+                TSegmentReader s({r.data});
+                const int id = s.Word();
+                formats.insert(id, s.String());
+                break;
+            }
+            case 0x00E0: // XF
+                FXfFormats.push_back(U16(r.data, 2));
+                break;
+            case 0x00FC: // SST
+                sst = {r.data};
+                inSst = true;
+                break;
+            case 0x003D: // WINDOW1
+                activeTab = U16(r.data, 10);
+                break;
+            case 0x0085: // BOUNDSHEET
+                if (r.data.size() >= 8)
+                    FSheets.append({U32(r.data, 0), U8(r.data, 5)});
+                break;
+            default:
+                break;
             }
         }
-        if (activeTab < 0 || activeTab >= sheets.size())
+        for (int id : FXfFormats) {
+            const auto it = formats.constFind(id);
+            FXfDate.push_back(it != formats.constEnd() ? IsDateFormatCode(*it) : IsBuiltInDateFormat(id));
+        }
+        if (!sst.isEmpty()) {
+            TSegmentReader s(sst);
+            s.Skip(4); // total count
+            const quint32 unique = s.DWord();
+            for (quint32 i = 0; i < unique && !s.AtEnd(); ++i)
+                FStrings.append(s.String());
+        }
+        // The sheet active when the book was saved, if it is a worksheet;
+        // else the first worksheet.
+        FSheet = -1;
+        if (activeTab >= 0 && activeTab < FSheets.size() && FSheets[activeTab].type == 0)
+            FSheet = activeTab;
+        for (int i = 0; i < FSheets.size() && FSheet < 0; ++i)
+            if (FSheets[i].type == 0)
+                FSheet = i;
+        if (FSheet < 0) {
+            *error = QStringLiteral("у книзі немає жодного аркуша");
+            return false;
+        }
+        return true;
+    }
+
+    double DateSerial(double v) const
+    {
+        if (FDate1904)
+            return v + 1462;
+        if (v >= 1 && v < 60)
+            return v + 1;
+        return v;
+    }
+
+    TCell NumberCell(double v, int xf) const
+    {
+        TCell cell;
+        if (!std::isfinite(v)) {
+            cell.kind = TCell::Error;
+            return cell;
+        }
+        const bool date = xf >= 0 && size_t(xf) < FXfDate.size() && FXfDate[size_t(xf)];
+        cell.kind = date ? TCell::Date : TCell::Number;
+        cell.number = date ? DateSerial(v) : v;
+        return cell;
+    }
+
+    void Put(unsigned row, unsigned col, TCell cell)
+    {
+        if (cell.kind == TCell::Empty)
             return;
-        ActiveSheetName = sheets[activeTab].Name;
-        // The formulas of the active sheet.
-        at = sheets[activeTab].Offset;
+        if (row >= unsigned(FLimits.MaxRows)) {
+            FRowsCapped = true;
+            return;
+        }
+        if (col >= unsigned(FLimits.MaxColumns)) {
+            FColumnsCapped = true;
+            return;
+        }
+        if (++FCount > FLimits.MaxCells)
+            return;
+        FCells[row].emplace_back(int(col) + 1, std::move(cell));
+    }
+
+    bool ReadSheetRecords(const QByteArray &w, QString *error)
+    {
+        qsizetype at = FSheets[FSheet].offset;
+        TRecord r;
+        if (!NextRecord(w, &at, &r) || r.type != 0x0809) {
+            *error = BrokenPackageReason();
+            return false;
+        }
+        bool pendingString = false;
         unsigned pendingRow = 0;
         unsigned pendingCol = 0;
-        bool pending = false;
-        while (at + 4 <= w.size()) {
-            const quint16 type = U16(w, at);
-            const quint16 len = U16(w, at + 2);
-            const QByteArray data = w.mid(at + 4, len);
-            at += 4 + len;
-            if (type == 0x000A)
+        while (NextRecord(w, &at, &r)) {
+            const QByteArray &d = r.data;
+            if (r.type == 0x000A)
                 break;
-            if (type == 0x0006 && data.size() >= 14) {
-                const unsigned row = U16(data, 0);
-                const unsigned col = U16(data, 2);
+            if (d.size() < 6 && r.type != 0x0207)
+                continue;
+            const unsigned row = U16(d, 0);
+            const unsigned col = U16(d, 2);
+            const int xf = U16(d, 4);
+            switch (r.type) {
+            case 0x00FD: { // LABELSST
+                const quint32 index = U32(d, 6);
                 TCell cell;
-                pending = false;
-                if (U16(data, 12) == 0xFFFF) {
-                    switch (quint8(data[6])) {
-                    case 0: // text in the STRING record that follows
-                        pending = true;
+                cell.kind = TCell::Text;
+                cell.text = index < quint32(FStrings.size()) ? FStrings[qsizetype(index)] : QString();
+                Put(row, col, std::move(cell));
+                break;
+            }
+            case 0x0204: { // LABEL
+                TSegmentReader s({d.mid(6)});
+                TCell cell;
+                cell.kind = TCell::Text;
+                cell.text = s.String();
+                Put(row, col, std::move(cell));
+                break;
+            }
+            case 0x0203: // NUMBER
+                Put(row, col, NumberCell(F64(d, 6), xf));
+                break;
+            case 0x027E: // RK
+                Put(row, col, NumberCell(RkValue(U32(d, 6)), xf));
+                break;
+            case 0x00BD: { // MULRK: xf and value for each column from col on
+                for (qsizetype p = 4, c = col; p + 6 <= d.size() - 2; p += 6, ++c)
+                    Put(row, unsigned(c), NumberCell(RkValue(U32(d, p + 2)), U16(d, p)));
+                break;
+            }
+            case 0x0205: { // BOOLERR
+                TCell cell;
+                if (U8(d, 7)) {
+                    cell.kind = TCell::Error;
+                } else {
+                    cell.kind = TCell::Boolean;
+                    cell.number = U8(d, 6) ? 1 : 0;
+                }
+                Put(row, col, std::move(cell));
+                break;
+            }
+            case 0x0006: { // FORMULA with its cached result
+                if (d.size() < 14)
+                    break;
+                if (U16(d, 12) == 0xFFFF) {
+                    TCell cell;
+                    switch (U8(d, 6)) {
+                    case 0: // text, in the STRING record that follows
+                        pendingString = true;
                         pendingRow = row;
                         pendingCol = col;
-                        continue;
+                        break;
                     case 1:
                         cell.kind = TCell::Boolean;
-                        cell.number = quint8(data[8]) ? 1 : 0;
+                        cell.number = U8(d, 8) ? 1 : 0;
                         break;
                     case 2:
                         cell.kind = TCell::Error;
@@ -242,124 +496,81 @@ private:
                     default:
                         break; // an empty text
                     }
+                    Put(row, col, std::move(cell));
                 } else {
-                    double v = 0;
-                    std::memcpy(&v, data.constData() + 6, sizeof v);
-                    cell.kind = std::isfinite(v) ? TCell::Number : TCell::Error;
-                    cell.number = cell.kind == TCell::Number ? v : 0;
+                    Put(row, col, NumberCell(F64(d, 6), xf));
                 }
-                Formulas.insert(Key(row, col), cell);
-            } else if (type == 0x0207 && pending && data.size() >= 3) {
-                TCell cell;
-                cell.kind = TCell::Text;
-                cell.text = BiffString(data, 3, U16(data, 0), quint8(data[2]) & 1);
-                Formulas.insert(Key(pendingRow, pendingCol), cell);
-                pending = false;
+                break;
+            }
+            case 0x0207: // STRING: the text result of the formula before it
+                if (pendingString) {
+                    TSegmentReader s({d});
+                    TCell cell;
+                    cell.kind = TCell::Text;
+                    cell.text = s.String();
+                    Put(pendingRow, pendingCol, std::move(cell));
+                    pendingString = false;
+                }
+                break;
+            default:
+                break;
             }
         }
+        if (FCount > FLimits.MaxCells) {
+            *error = TooLargeReason();
+            return false;
+        }
+        // Hand the rows to the sheet in order.
+        for (auto &[row, cells] : FCells) {
+            if (!FBuilder.BeginRow(int(row) + 1))
+                break;
+            std::stable_sort(cells.begin(), cells.end(),
+                             [](const auto &a, const auto &b) { return a.first < b.first; });
+            for (auto &[col, cell] : cells)
+                FBuilder.SetCell(col, std::move(cell));
+            if (!FBuilder.EndRow())
+                break;
+        }
+        if (FRowsCapped)
+            FBuilder.MarkRowsCapped();
+        if (FColumnsCapped)
+            FBuilder.MarkColumnsCapped();
+        return true;
     }
+
+    struct TBoundSheet {
+        quint32 offset;
+        quint8 type; // 0 worksheet, 2 chart, 6 macro
+    };
+    TSheet::TBuilder &FBuilder;
+    TSheetLimits FLimits;
+    bool FDate1904 = false;
+    std::vector<int> FXfFormats;
+    std::vector<bool> FXfDate;
+    QStringList FStrings;
+    QList<TBoundSheet> FSheets;
+    int FSheet = -1;
+    std::map<unsigned, std::vector<std::pair<int, TCell>>> FCells;
+    qint64 FCount = 0;
+    bool FRowsCapped = false;
+    bool FColumnsCapped = false;
 };
 
 } // namespace
 
 bool ReadXlsSheet(const QString &fileName, TSheet::TBuilder &builder, const TSheetLimits &limits, QString *error)
 {
-    // FreeXL holds the whole file in memory.
     if (QFileInfo(fileName).size() > limits.MaxUncompressedBytes) {
         *error = TooLargeReason();
         return false;
     }
-    TFreeXlHandle xls;
-    const QByteArray path = QFile::encodeName(fileName);
-    const int rc = freexl_open(path.constData(), &xls.FHandle);
-    if (rc != FREEXL_OK) {
-        if (rc == FREEXL_BIFF_WORKBOOK_NOT_FOUND || rc == FREEXL_BIFF_INVALID_BOF || rc == FREEXL_CFBF_INVALID_SIGNATURE)
-            *error = QStringLiteral("це не книга Excel 97-2003 або файл пошкоджено");
-        else
-            *error = BrokenPackageReason();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("файл неможливо прочитати");
         return false;
     }
-    unsigned info = 0;
-    if (freexl_get_info(xls.FHandle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
-        *error = QStringLiteral("книгу захищено паролем");
-        return false;
-    }
-    unsigned sheets = 0;
-    if (freexl_get_info(xls.FHandle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0) {
-        *error = QStringLiteral("у книзі немає жодного аркуша");
-        return false;
-    }
-    TBiffScan scan;
-    {
-        QFile file(fileName);
-        if (file.open(QIODevice::ReadOnly))
-            scan.Scan(file.readAll());
-    }
-    // The sheet active when the book was saved, found by its name; else the first.
-    unsigned sheet = 0;
-    for (unsigned i = 0; i < sheets && !scan.ActiveSheetName.isEmpty(); ++i) {
-        const char *name = nullptr;
-        if (freexl_get_worksheet_name(xls.FHandle, static_cast<unsigned short>(i), &name) == FREEXL_OK && name
-            && QString::fromUtf8(name) == scan.ActiveSheetName) {
-            sheet = i;
-            break;
-        }
-    }
-    if (freexl_select_active_worksheet(xls.FHandle, static_cast<unsigned short>(sheet)) != FREEXL_OK) {
-        *error = BrokenPackageReason();
-        return false;
-    }
-    unsigned rows = 0;
-    unsigned short cols = 0;
-    if (freexl_worksheet_dimensions(xls.FHandle, &rows, &cols) != FREEXL_OK) {
-        *error = BrokenPackageReason();
-        return false;
-    }
-    for (unsigned r = 0; r < rows; ++r) {
-        if (!builder.BeginRow(int(r) + 1))
-            break;
-        for (unsigned short c = 0; c < cols && c <= unsigned(limits.MaxColumns); ++c) {
-            FreeXL_CellValue value;
-            if (freexl_get_cell_value(xls.FHandle, r, c, &value) != FREEXL_OK)
-                continue;
-            TCell cell;
-            switch (value.type) {
-            case FREEXL_CELL_INT:
-                cell.kind = TCell::Number;
-                cell.number = value.value.int_value;
-                break;
-            case FREEXL_CELL_DOUBLE:
-                cell.kind = std::isfinite(value.value.double_value) ? TCell::Number : TCell::Error;
-                cell.number = value.value.double_value;
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-                cell.kind = TCell::Text;
-                cell.text = QString::fromUtf8(value.value.text_value);
-                break;
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME: {
-                double serial = 0;
-                cell.kind = SerialFromFreeXlText(QString::fromUtf8(value.value.text_value), value.type, &serial)
-                                ? TCell::Date
-                                : TCell::Error;
-                cell.number = serial;
-                break;
-            }
-            default: {
-                const auto formula = scan.Formulas.constFind(TBiffScan::Key(r, c));
-                if (formula != scan.Formulas.constEnd())
-                    cell = *formula;
-                break;
-            }
-            }
-            builder.SetCell(int(c) + 1, std::move(cell));
-        }
-        if (!builder.EndRow())
-            break;
-    }
-    return true;
+    TXlsReader reader(builder, limits);
+    return reader.Read(file.readAll(), error);
 }
 
 } // namespace blanker

@@ -91,64 +91,6 @@ QStringView AttributeByLocalName(const QXmlStreamAttributes &attrs, QLatin1Strin
     return {};
 }
 
-// Whether a number format shows a date or a time: the built-in ones by
-// number, custom ones by their day, month, year, hour or second tokens
-// outside quoted text, escapes and brackets.
-bool IsDateFormatCode(const QString &code)
-{
-    bool inQuote = false;
-    for (qsizetype i = 0; i < code.size(); ++i) {
-        const QChar c = code[i];
-        if (inQuote) {
-            if (c == u'"')
-                inQuote = false;
-            continue;
-        }
-        switch (c.unicode()) {
-        case u'"':
-            inQuote = true;
-            break;
-        case u'\\':
-        case u'_':
-        case u'*':
-            ++i; // the next character is literal or padding
-            break;
-        case u'[': {
-            const qsizetype end = code.indexOf(u']', i);
-            if (end < 0)
-                return false;
-            // [h], [mm], [ss]: elapsed time.
-            const QString inner = code.mid(i + 1, end - i - 1).toLower();
-            if (!inner.isEmpty() && (inner[0] == u'h' || inner[0] == u'm' || inner[0] == u's')
-                && std::all_of(inner.begin(), inner.end(), [&](QChar x) { return x == inner[0]; }))
-                return true;
-            i = end;
-            break;
-        }
-        case u';':
-            return false; // only the first section decides
-        default: {
-            if (QStringView(code).mid(i).startsWith(QLatin1String("General"), Qt::CaseInsensitive)) {
-                i += 6;
-                break;
-            }
-            const QChar l = c.toLower();
-            if (l == u'e' && i + 1 < code.size() && (code[i + 1] == u'+' || code[i + 1] == u'-'))
-                break; // scientific notation
-            if (l == u'd' || l == u'm' || l == u'y' || l == u'h' || l == u's' || l == u'e')
-                return true;
-            break;
-        }
-        }
-    }
-    return false;
-}
-
-bool IsBuiltInDateFormat(int id)
-{
-    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
-}
-
 // For each cell style (the s attribute of a cell) whether it shows a date.
 bool ReadDateStyles(TZipPackage &zip, const QString &stylesPart, std::vector<bool> *dateStyles, QString *error)
 {
@@ -550,6 +492,64 @@ private:
 };
 
 } // namespace
+
+// Whether a number format shows a date or a time: the built-in ones by
+// number, custom ones by their day, month, year, hour or second tokens
+// outside quoted text, escapes and brackets.
+bool IsDateFormatCode(const QString &code)
+{
+    bool inQuote = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (inQuote) {
+            if (c == u'"')
+                inQuote = false;
+            continue;
+        }
+        switch (c.unicode()) {
+        case u'"':
+            inQuote = true;
+            break;
+        case u'\\':
+        case u'_':
+        case u'*':
+            ++i; // the next character is literal or padding
+            break;
+        case u'[': {
+            const qsizetype end = code.indexOf(u']', i);
+            if (end < 0)
+                return false;
+            // [h], [mm], [ss]: elapsed time.
+            const QString inner = code.mid(i + 1, end - i - 1).toLower();
+            if (!inner.isEmpty() && (inner[0] == u'h' || inner[0] == u'm' || inner[0] == u's')
+                && std::all_of(inner.begin(), inner.end(), [&](QChar x) { return x == inner[0]; }))
+                return true;
+            i = end;
+            break;
+        }
+        case u';':
+            return false; // only the first section decides
+        default: {
+            if (QStringView(code).mid(i).startsWith(QLatin1String("General"), Qt::CaseInsensitive)) {
+                i += 6;
+                break;
+            }
+            const QChar l = c.toLower();
+            if (l == u'e' && i + 1 < code.size() && (code[i + 1] == u'+' || code[i + 1] == u'-'))
+                break; // scientific notation
+            if (l == u'd' || l == u'm' || l == u'y' || l == u'h' || l == u's' || l == u'e')
+                return true;
+            break;
+        }
+        }
+    }
+    return false;
+}
+
+bool IsBuiltInDateFormat(int id)
+{
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+}
 
 bool ReadXlsxSheet(const QString &fileName, TSheet::TBuilder &builder, const TSheetLimits &limits, QString *error)
 {

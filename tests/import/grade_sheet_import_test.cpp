@@ -139,10 +139,47 @@ INSTANTIATE_TEST_SUITE_P(Programs, RealFixture,
                                            "gnumeric-grade-sheet.xlsx", "gnumeric-grade-sheet.ods",
                                            "gnumeric-grade-sheet.xls"));
 
+// Long Cyrillic texts (in .xls their shared strings run on into CONTINUE
+// records) and a workbook counting its dates from 1904.
+class LongTexts : public GradeSheetImport, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(LongTexts, EveryFormatReadsTheSame)
+{
+    TAppState state;
+    const TImportResult r =
+        ImportGradeSheet(state, QStringLiteral(BLANKER_TEST_DATA_DIR "/import/") + QString::fromUtf8(GetParam()));
+    ASSERT_TRUE(r.Imported());
+    EXPECT_EQ(r.MarkSystem, 100);
+    EXPECT_TRUE(state.DpaNames.isEmpty());
+    ASSERT_EQ(state.SubjectNames.count(), 60);
+    for (int i = 0; i < 60; ++i) {
+        const QString expected =
+            QStringLiteral("Дисципліна вільного вибору студента номер %1: теорія та практика прикладних досліджень=%2~%3")
+                .arg(i + 1)
+                .arg(90 + 15 * (i % 3))
+                .arg(3 + i % 3);
+        EXPECT_EQ(state.SubjectNames[i], expected);
+    }
+    ASSERT_EQ(state.Pupils.size(), 2);
+    const TPupil &a = state.Pupils[0];
+    EXPECT_EQ(a.FIO, QStringLiteral("Вакуленко-Сіра Соломія Степанівна"));
+    EXPECT_EQ(a.Number, QStringLiteral("000017"));
+    EXPECT_EQ(DateFromSerial(a.Birthday), QDate(1999, 12, 31));
+    EXPECT_TRUE(a.DiplomWork.endsWith(QStringLiteral("в умовах воєнного стану та післявоєнного відновлення")));
+    ASSERT_EQ(a.Marks.size(), 60);
+    for (int i = 0; i < 60; ++i)
+        EXPECT_EQ(a.Marks[i], QString::number(60 + i % 41));
+    EXPECT_EQ(DateFromSerial(state.Pupils[1].Birthday), QDate(1904, 1, 2));
+    EXPECT_EQ(state.Pupils[1].Marks, QStringList(60, QStringLiteral("зар")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, LongTexts,
+                         ::testing::Values("lo-long-texts.xlsx", "lo-long-texts.xls", "lo-long-texts.ods"));
+
 TEST_F(GradeSheetImport, XlsActiveSheetAndFormulaResults)
 {
     // Saved by LibreOffice: the second of two sheets is active, and the mark
-    // N5 is the formula =2+2, which FreeXL alone reads as empty.
+    // N5 is the formula =2+2, kept in the file as its cached result.
     TAppState state;
     const TImportResult r = ImportGradeSheet(state, QStringLiteral(BLANKER_TEST_DATA_DIR "/import/lo-second-sheet-active.xls"));
     ASSERT_TRUE(r.Imported()) << (r.Messages.isEmpty() ? std::string() : r.Messages[0].Text.toStdString());

@@ -17,3 +17,9 @@ ssconvert --export-type=Gnumeric_OpenCalc:odf "$out/lo-grade-sheet.ods" "$out/gn
 # A two-sheet book whose second sheet is active and holds a formula mark.
 soffice --headless --convert-to xls --outdir "$tmp" second-sheet-active.xlsx >/dev/null
 cp "$tmp/second-sheet-active.xls" "$out/lo-second-sheet-active.xls"
+# Long Cyrillic texts (the .xls shared strings run into CONTINUE records)
+# and dates counted from 1904.
+for fmt in xlsx xls ods; do
+  soffice --headless --convert-to "$fmt" --outdir "$tmp" long-texts.fods >/dev/null
+  cp "$tmp/long-texts.$fmt" "$out/lo-long-texts.$fmt"
+done
