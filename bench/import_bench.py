@@ -76,10 +76,20 @@ def main():
     if shutil.which("ssconvert"):
         rows.append(("ssconvert to CSV", measure(["ssconvert", sheet, os.path.join(tmp, "g.csv")], args.runs)))
     if shutil.which("soffice"):
-        os.environ["HOME"] = tmp
+        old_home = os.environ.get("HOME")
+        os.environ["HOME"] = tmp  # a throwaway LibreOffice profile
         rows.append(("LibreOffice to CSV", measure(["soffice", "--headless", "--convert-to", "csv", "--outdir", tmp,
                                                     sheet], max(3, args.runs // 3))))
-        os.environ.update(env_home)
+        if old_home is not None:
+            os.environ["HOME"] = old_home
+    if shutil.which("soffice"):
+        # The same sheet in the other two formats the import reads.
+        for fmt in ("xls", "ods"):
+            subprocess.run(["soffice", "--headless", "--convert-to", fmt, "--outdir", tmp, sheet],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env_home)
+            other = os.path.join(tmp, "large-1000." + fmt)
+            if os.path.exists(other):
+                rows.append(("blanker dump ." + fmt, measure([blanker, "dump", other], args.runs)))
     if shutil.which("unzip"):
         rows.append(("unzip -p (inflate only)", measure(["unzip", "-p", sheet, "xl/worksheets/sheet1.xml",
                                                          "xl/sharedStrings.xml"], args.runs)))
@@ -94,7 +104,7 @@ def main():
     ours = rows[0][1]
     if ours:
         for name, result in rows[1:]:
-            if result and not name.startswith("unzip"):
+            if result and not name.startswith("unzip") and not name.startswith("blanker"):
                 print("blanker dump is %.1fx faster than %s" % (result[0] / ours[0], name))
         ok = ours[0] < 0.1 and ours[1] < 60
         print("targets (< 0.1 s, < 60 MB): %s" % ("met" if ok else "NOT met"))
