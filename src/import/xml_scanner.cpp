@@ -273,12 +273,14 @@ bool TXmlScanner::ParseTag()
 
 bool TXmlScanner::NextTag()
 {
+    Compact(); // the previous tag is done with
     for (;;) {
         if (!Fill(1))
             return false;
         const qsizetype lt = FBuf.indexOf('<', FPos);
         if (lt < 0) {
             FPos = FBuf.size();
+            Compact();
             continue; // more data may follow
         }
         FPos = lt;
@@ -291,6 +293,7 @@ bool TXmlScanner::NextTag()
 
 bool TXmlScanner::TextThenTag(QByteArray *text)
 {
+    Compact();
     for (;;) {
         if (!Fill(1))
             return false;

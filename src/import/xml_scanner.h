@@ -37,7 +37,7 @@ public:
     QByteArray Attribute(const char *name) const;
     // The whole document was read without a syntax fault so far.
     bool Broken() const { return FBroken; }
-    // Frees what has been consumed; call between elements.
+    // Frees what has been consumed (the current tag included).
     void Compact();
 
 private:
