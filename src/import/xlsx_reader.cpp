@@ -182,6 +182,10 @@ public:
                     workbookPart = r.Target;
             if (workbookPart.isEmpty() && !FZip.Find(QStringLiteral("xl/workbook.xml")).isEmpty())
                 workbookPart = QStringLiteral("xl/workbook.xml");
+            if (workbookPart.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive)) {
+                *error = QStringLiteral("книги у двійковому форматі Excel (.xlsb) не читаються; збережіть її як .xlsx");
+                return false;
+            }
             if (workbookPart.isEmpty() || FZip.Find(workbookPart).isEmpty()) {
                 *error = QStringLiteral("це документ Office Open XML, але не книга Excel");
                 return false;

@@ -460,6 +460,12 @@ TEST_F(GradeSheetImport, UnreadableFilesAreReportedAndChangeNothing)
     encryptedOoxml += QByteArray::fromRawData("E\0n\0c\0r\0y\0p\0t\0i\0o\0n\0I\0n\0f\0o\0", 28);
     testwb::WriteZip(path("docx.xlsx"), {{QStringLiteral("[Content_Types].xml"), "<Types/>"},
                                          {QStringLiteral("word/document.xml"), "<w:document/>"}});
+    testwb::WriteZip(path("binary.xlsb"),
+                     {{QStringLiteral("[Content_Types].xml"), "<Types/>"},
+                      {QStringLiteral("_rels/.rels"),
+                       "<Relationships><Relationship Id=\"r\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                       "2006/relationships/officeDocument\" Target=\"xl/workbook.bin\"/></Relationships>"},
+                      {QStringLiteral("xl/workbook.bin"), QByteArray("\x83\x01\x00", 3)}});
     testwb::WriteZip(path("secret.xlsx"), testwb::XlsxParts(testwb::GridSheetData(Sheet())),
                      QStringLiteral("xl/worksheets/sheet1.xml"));
 
@@ -474,6 +480,7 @@ TEST_F(GradeSheetImport, UnreadableFilesAreReportedAndChangeNothing)
         {write("flipped.xlsx", flipped), "пошкоджено"},
         {write("encrypted.xlsx", encryptedOoxml), "паролем"},
         {path("docx.xlsx"), "не книга"},
+        {path("binary.xlsb"), ".xlsb"},
         {path("secret.xlsx"), "паролем"},
         {write("bad.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\x01')), ""},
     };
