@@ -86,6 +86,12 @@ bool TZipPackage::Open(QString *error)
         *error = BrokenPackageReason();
         return false;
     }
+    // A workbook has a few dozen parts; a package of countless entries is
+    // refused before its directory is even listed.
+    if (FZip->getEntriesCount() > 20000) {
+        *error = TooLargeReason();
+        return false;
+    }
     FNames = FZip->getFileNameList();
     if (FZip->getZipError() != UNZ_OK) {
         *error = BrokenPackageReason();
