@@ -2,6 +2,7 @@
 // repeated rows and columns, typed values and dates.
 
 #include "import/sheet_formats.h"
+#include "import/xml_scanner.h"
 
 #include <QXmlStreamReader>
 
@@ -12,11 +13,7 @@ namespace blanker {
 
 namespace {
 
-const QLatin1String kTableNs("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
-const QLatin1String kOfficeNs("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
-const QLatin1String kTextNs("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
 constexpr qsizetype kMaxCellText = 32767;
-const QLatin1String kCalcExtNs("urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0");
 
 QStringView AttributeValue(const QXmlStreamReader &xml, const char *localName)
 {
@@ -100,37 +97,37 @@ public:
     {
         if (!FZip.Open(error))
             return false;
-        const QString active = ActiveTableName(FZip);
+        const QString active = FFirstTableOnly ? QString() : ActiveTableName(FZip);
         QIODevice *dev = FZip.Stream(QStringLiteral("content.xml"), error);
         if (!dev)
             return false;
-        QXmlStreamReader xml(dev);
+        TXmlScanner xml(dev);
         bool found = false;
         bool stop = false;
-        // The active table, or the first one when none is named (or the
-        // named one does not exist, which only a second pass would tell:
-        // the first table is remembered as a fallback by reading it too).
-        while (!stop && !xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("table") && xml.namespaceUri() == kTableNs) {
-                const QString name = xml.attributes().value(kTableNs, QLatin1String("name")).toString();
-                if (!active.isEmpty() && name != active && !FFirstTableOnly) {
-                    xml.skipCurrentElement();
-                    continue;
-                }
-                found = true;
-                stop = ReadTable(xml);
-                break;
+        bool broken = false;
+        // The active table, or the first one when none is named.
+        while (xml.NextTag()) {
+            if (!xml.Is(TXmlScanner::Start, "table"))
+                continue;
+            const QString name = QString::fromUtf8(xml.Attribute("name"));
+            if (!active.isEmpty() && name != active) {
+                if (!xml.SkipElement())
+                    break;
+                continue;
             }
+            found = true;
+            if (!ReadTable(xml, &stop))
+                broken = true;
+            break;
         }
         QString problem = FZip.StreamProblem();
-        if (problem.isEmpty() && xml.hasError() && !stop)
-            problem = QStringLiteral("файл пошкоджено (помилка XML: %1)").arg(xml.errorString());
+        if (problem.isEmpty() && !stop && (broken || xml.Broken()))
+            problem = QStringLiteral("файл пошкоджено (помилка XML у вмісті таблиці)");
         if (!problem.isEmpty()) {
             *error = problem;
             return false;
         }
-        if (!found && !active.isEmpty() && !FFirstTableOnly) {
+        if (!found && !active.isEmpty()) {
             // The named table is missing: read the first one instead.
             FFirstTableOnly = true;
             return Read(error);
@@ -143,162 +140,177 @@ public:
     }
 
 private:
-    // Reads the rows of the table; true when reading stopped early.
-    bool ReadTable(QXmlStreamReader &xml)
+    // Reads the rows of the table; false when the document broke off,
+    // *stop when the rows of interest ended early.
+    bool ReadTable(TXmlScanner &xml, bool *stop)
     {
-        int row = 0;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isEndElement() && xml.name() == QLatin1String("table"))
-                return false;
-            if (!xml.isStartElement())
+        qint64 row = 0;
+        std::vector<std::pair<int, TCell>> cells;
+        while (xml.NextTag()) {
+            const TXmlScanner::TKind kind = xml.kind();
+            if (kind == TXmlScanner::End) {
+                if (xml.NameIs("table"))
+                    return true;
                 continue;
-            if (xml.name() == QLatin1String("table-row")) {
-                int repeat = xml.attributes().value(kTableNs, QLatin1String("number-rows-repeated")).toInt();
+            }
+            if (xml.NameIs("table-row")) {
+                qint64 repeat = xml.Attribute("number-rows-repeated").toLongLong();
                 if (repeat < 1)
                     repeat = 1;
-                std::vector<std::pair<int, TCell>> cells;
-                ReadRow(xml, &cells);
+                cells.clear();
+                if (kind == TXmlScanner::Start && !ReadRow(xml, &cells))
+                    return false;
                 if (cells.empty()) {
-                    row = int(std::min<qint64>(qint64(row) + repeat, 1 << 30)); // empty rows: nothing to keep
+                    row = std::min<qint64>(row + repeat, 1 << 30); // empty rows: nothing to keep
                     continue;
                 }
-                for (int k = 0; k < repeat; ++k) {
+                for (qint64 k = 0; k < repeat; ++k) {
                     ++row;
-                    if (!FBuilder.BeginRow(row))
+                    if (row > (1 << 30) || !FBuilder.BeginRow(int(row))) {
+                        *stop = true;
                         return true;
+                    }
                     for (const auto &[col, cell] : cells)
                         FBuilder.SetCell(col, cell);
-                    if (!FBuilder.EndRow())
+                    if (!FBuilder.EndRow()) {
+                        *stop = true;
                         return true;
+                    }
                 }
-            } else if (xml.name() == QLatin1String("table-columns") || xml.name() == QLatin1String("table-column")
-                       || xml.name() == QLatin1String("shapes") || xml.name() == QLatin1String("named-expressions")) {
-                xml.skipCurrentElement();
+            } else if (kind == TXmlScanner::Start
+                       && (xml.NameIs("table-columns") || xml.NameIs("table-column") || xml.NameIs("shapes")
+                           || xml.NameIs("named-expressions") || xml.NameIs("table-source")
+                           || xml.NameIs("scenario") || xml.NameIs("forms") || xml.NameIs("dde-source"))) {
+                if (!xml.SkipElement())
+                    return false;
             }
         }
         return false;
     }
 
-    void ReadRow(QXmlStreamReader &xml, std::vector<std::pair<int, TCell>> *cells)
+    bool ReadRow(TXmlScanner &xml, std::vector<std::pair<int, TCell>> *cells)
     {
-        int col = 0;
+        qint64 col = 0;
         bool cutOff = false;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isEndElement() && xml.name() == QLatin1String("table-row"))
-                return;
-            if (!xml.isStartElement())
-                continue;
-            const bool covered = xml.name() == QLatin1String("covered-table-cell");
-            if (!covered && xml.name() != QLatin1String("table-cell")) {
-                xml.skipCurrentElement();
+        while (xml.NextTag()) {
+            const TXmlScanner::TKind kind = xml.kind();
+            if (kind == TXmlScanner::End) {
+                if (xml.NameIs("table-row"))
+                    return true;
                 continue;
             }
-            int repeat = xml.attributes().value(kTableNs, QLatin1String("number-columns-repeated")).toInt();
+            if (!xml.NameIs("table-cell") && !xml.NameIs("covered-table-cell")) {
+                if (!xml.SkipElement())
+                    return false;
+                continue;
+            }
+            qint64 repeat = xml.Attribute("number-columns-repeated").toLongLong();
             if (repeat < 1)
                 repeat = 1;
-            TCell cell = ReadCell(xml);
+            TCell cell;
+            if (!ReadCell(xml, &cell))
+                return false;
             if (cell.kind != TCell::Empty) {
-                for (int k = 1; k <= repeat; ++k) {
+                for (qint64 k = 1; k <= repeat; ++k) {
                     if (col + k > FLimits.MaxColumns) {
                         if (!cutOff) // remembered once as cut off
                             cells->emplace_back(FLimits.MaxColumns + 1, cell);
                         cutOff = true;
                         break;
                     }
-                    cells->emplace_back(col + k, cell);
+                    cells->emplace_back(int(col + k), cell);
                 }
             }
-            col = int(std::min<qint64>(qint64(col) + repeat, FLimits.MaxColumns + 1));
+            col = std::min<qint64>(col + repeat, FLimits.MaxColumns + 1);
         }
+        return false;
     }
 
-    TCell ReadCell(QXmlStreamReader &xml)
+    // At a cell tag: its value from the attributes, its text from the
+    // paragraphs. False when the document broke off.
+    bool ReadCell(TXmlScanner &xml, TCell *cell)
     {
-        const auto a = xml.attributes();
-        const QString type = a.value(kOfficeNs, QLatin1String("value-type")).toString();
-        const QStringView value = a.value(kOfficeNs, QLatin1String("value"));
-        const QString dateValue = a.value(kOfficeNs, QLatin1String("date-value")).toString();
-        const QString timeValue = a.value(kOfficeNs, QLatin1String("time-value")).toString();
-        const QString boolValue = a.value(kOfficeNs, QLatin1String("boolean-value")).toString();
-        const bool hasStringValue = a.hasAttribute(kOfficeNs, QLatin1String("string-value"));
-        const QString stringValue = a.value(kOfficeNs, QLatin1String("string-value")).toString();
-        const QString extType = a.value(kCalcExtNs, QLatin1String("value-type")).toString();
-        const QString text = ReadParagraphs(xml);
+        const QByteArray type = xml.Attribute("value-type", "calcext", true);
+        const QByteArray extType = xml.Attribute("value-type", "calcext");
+        const QByteArray value = xml.Attribute("value");
+        const QByteArray dateValue = xml.Attribute("date-value");
+        const QByteArray timeValue = xml.Attribute("time-value");
+        const QByteArray boolValue = xml.Attribute("boolean-value");
+        const QByteArray stringValue = xml.Attribute("string-value");
+        QString text;
+        if (xml.kind() == TXmlScanner::Start && !ReadParagraphs(xml, &text))
+            return false;
 
-        TCell cell;
-        if (extType == QLatin1String("error")) {
-            cell.kind = TCell::Error;
-        } else if (type == QLatin1String("float") || type == QLatin1String("percentage") || type == QLatin1String("currency")) {
+        if (extType == "error") {
+            cell->kind = TCell::Error;
+        } else if (type == "float" || type == "percentage" || type == "currency") {
             bool ok = false;
             const double v = value.toDouble(&ok);
-            cell.kind = ok && std::isfinite(v) ? TCell::Number : TCell::Error;
-            cell.number = ok ? v : 0;
-        } else if (type == QLatin1String("date")) {
+            cell->kind = ok && std::isfinite(v) ? TCell::Number : TCell::Error;
+            cell->number = cell->kind == TCell::Number ? v : 0;
+        } else if (type == "date") {
             double serial = 0;
-            cell.kind = SerialFromIsoText(dateValue, &serial) ? TCell::Date : TCell::Error;
-            cell.number = serial;
-        } else if (type == QLatin1String("time")) {
+            cell->kind = SerialFromIsoText(QString::fromLatin1(dateValue), &serial) ? TCell::Date : TCell::Error;
+            cell->number = serial;
+        } else if (type == "time") {
             double fraction = 0;
-            cell.kind = DayFractionFromDuration(timeValue, &fraction) ? TCell::Date : TCell::Error;
-            cell.number = fraction;
-        } else if (type == QLatin1String("boolean")) {
-            cell.kind = TCell::Boolean;
-            cell.number = boolValue == QLatin1String("true") ? 1 : 0;
-        } else if (type == QLatin1String("string") || !text.isEmpty()) {
-            cell.kind = TCell::Text;
-            cell.text = hasStringValue ? stringValue : text;
+            cell->kind = DayFractionFromDuration(QString::fromLatin1(timeValue), &fraction) ? TCell::Date : TCell::Error;
+            cell->number = fraction;
+        } else if (type == "boolean") {
+            cell->kind = TCell::Boolean;
+            cell->number = boolValue == "true" ? 1 : 0;
+        } else if (type == "string" || !text.isEmpty()) {
+            cell->kind = TCell::Text;
+            cell->text = !stringValue.isNull() ? QString::fromUtf8(stringValue) : text;
         }
-        return cell;
+        return true;
     }
 
     // The text of a cell: its paragraphs joined by line breaks, with the
     // space, tab and line-break elements written out; notes left out.
-    QString ReadParagraphs(QXmlStreamReader &xml)
+    bool ReadParagraphs(TXmlScanner &xml, QString *result)
     {
-        QString text;
+        QByteArray text;
         int paragraphs = 0;
         int depth = 0;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isEndElement()) {
+        for (;;) {
+            // A cell holds at most 32767 characters in any spreadsheet; the
+            // space elements could otherwise blow a small file up.
+            if (text.size() > 4 * kMaxCellText)
+                text.truncate(4 * kMaxCellText);
+            const bool ok = depth > 0 ? xml.TextThenTag(&text) : xml.NextTag();
+            if (!ok)
+                return false;
+            const TXmlScanner::TKind kind = xml.kind();
+            if (kind == TXmlScanner::End) {
                 if (depth == 0)
-                    return text; // end of the cell
+                    break; // end of the cell
                 --depth;
                 continue;
             }
-            // A cell holds at most 32767 characters in any spreadsheet; the
-            // space elements could otherwise blow a small file up.
-            if (text.size() > kMaxCellText)
-                text.truncate(kMaxCellText);
-            if (xml.isCharacters()) {
-                if (depth > 0)
-                    text += xml.text();
+            if (xml.NameIs("annotation") || xml.NameIs("note") || xml.NameIs("ruby-text") || xml.NameIs("frame")) {
+                if (!xml.SkipElement())
+                    return false;
                 continue;
             }
-            if (!xml.isStartElement())
-                continue;
-            const auto name = xml.name();
-            if (name == QLatin1String("annotation") || name == QLatin1String("note")
-                || name == QLatin1String("ruby-text") || name == QLatin1String("frame")) {
-                xml.skipCurrentElement();
-                continue;
-            }
-            if (depth == 0 && (name == QLatin1String("p") || name == QLatin1String("h"))) {
+            if (depth == 0 && (xml.NameIs("p") || xml.NameIs("h"))) {
                 if (paragraphs++ > 0)
-                    text += u'\n';
-            } else if (xml.namespaceUri() == kTextNs && name == QLatin1String("s")) {
-                int n = xml.attributes().value(kTextNs, QLatin1String("c")).toInt();
-                text += QString(std::clamp(n, 1, 1000), u' ');
-            } else if (name == QLatin1String("tab")) {
-                text += u'\t';
-            } else if (name == QLatin1String("line-break")) {
-                text += u'\n';
+                    text += '\n';
+            } else if (xml.NameIs("s")) {
+                const int n = xml.Attribute("c").toInt();
+                text += QByteArray(std::clamp(n, 1, 1000), ' ');
+            } else if (xml.NameIs("tab")) {
+                text += '\t';
+            } else if (xml.NameIs("line-break")) {
+                text += '\n';
             }
-            ++depth;
+            if (kind == TXmlScanner::Start)
+                ++depth;
         }
-        return text;
+        *result = QString::fromUtf8(text);
+        if (result->size() > kMaxCellText)
+            result->truncate(kMaxCellText);
+        return true;
     }
 
     TZipPackage FZip;

@@ -150,8 +150,22 @@ bool TXmlScanner::NameIs(const char *name) const
 
 QByteArray TXmlScanner::Attribute(const char *name) const
 {
+    return Attribute(name, nullptr);
+}
+
+QByteArray TXmlScanner::Attribute(const char *name, const char *prefix, bool except) const
+{
     const qsizetype len = qsizetype(std::strlen(name));
+    const qsizetype prefixLen = prefix ? qsizetype(std::strlen(prefix)) : 0;
     for (const TAttr &a : FAttrs) {
+        if (prefix) {
+            // The prefix is what stands before the ':' (nothing when none).
+            const qsizetype have = a.nameStart > a.qnameStart ? a.nameStart - a.qnameStart - 1 : 0;
+            const bool same = have == prefixLen
+                && std::memcmp(FBuf.constData() + a.qnameStart, prefix, size_t(prefixLen)) == 0;
+            if (same == except)
+                continue;
+        }
         if (a.nameLen == len && std::memcmp(FBuf.constData() + a.nameStart, name, size_t(len)) == 0) {
             QByteArray value;
             AppendXmlText(&value, FBuf.constData() + a.valueStart, a.valueLen);
@@ -237,6 +251,7 @@ bool TXmlScanner::ParseTag()
             ++i;
             break;
         }
+        const qsizetype qnameStart = i;
         qsizetype nameStart = i;
         for (c = At(i); c >= 0 && !IsNameEnd(c); c = At(++i))
             if (c == ':')
@@ -263,7 +278,7 @@ bool TXmlScanner::ParseTag()
             FBroken = true;
             return false;
         }
-        FAttrs.push_back({FPos + nameStart, nameLen, FPos + valueStart, i - valueStart});
+        FAttrs.push_back({FPos + qnameStart, FPos + nameStart, nameLen, FPos + valueStart, i - valueStart});
         ++i;
     }
     // Offsets were taken relative to FPos, which has not moved since.

@@ -35,6 +35,9 @@ public:
     // Raw value of an attribute of the current tag (entities decoded), or
     // null when it has none.
     QByteArray Attribute(const char *name) const;
+    // The same for an attribute whose prefix is (or, with `except`, is not)
+    // `prefix`: telling office:value-type from calcext:value-type.
+    QByteArray Attribute(const char *name, const char *prefix, bool except = false) const;
     // The whole document was read without a syntax fault so far.
     bool Broken() const { return FBroken; }
     // Frees what has been consumed (the current tag included).
@@ -62,7 +65,7 @@ private:
     qsizetype FNameStart = 0;
     qsizetype FNameLen = 0;
     struct TAttr {
-        qsizetype nameStart, nameLen, valueStart, valueLen;
+        qsizetype qnameStart, nameStart, nameLen, valueStart, valueLen;
     };
     std::vector<TAttr> FAttrs;
 };
