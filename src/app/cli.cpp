@@ -1,5 +1,6 @@
 #include "app/cli.h"
 
+#include "import/sheet_dump.h"
 #include "version.h"
 
 #include <cstdio>
@@ -40,6 +41,7 @@ const QList<TCliCommand> &CliCommands()
              return 0;
          },
          false},
+        {"dump", "ВІДОМІСТЬ", "вивести прочитане з оціночної відомості як JSON", RunDumpCommand, false},
     };
     return commands;
 }
