@@ -3,6 +3,7 @@
 #include "app/tips.h"
 #include "app/ui/ribbon.h"
 #include "app/ui/wait_panel.h"
+#include "import/grade_sheet_import.h"
 #include "layout/layout_files.h"
 #include "version.h"
 
@@ -10,6 +11,10 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QUrl>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -193,13 +198,34 @@ void TMainF::createActions()
     makeAction(QStringLiteral("acShowAbout"), QStringLiteral("Про програму..."), QStringLiteral("Про програму..."), {},
                QStringLiteral("help-about"));
 
+    connect(import, &QAction::triggered, this, &TMainF::acImportFromExcelExecute);
+    connect(tmpl, &QAction::triggered, this, &TMainF::btnOpenTemplateClick);
+    connect(action(QStringLiteral("acOpenBlank")), &QAction::triggered, this, &TMainF::acOpenBlankExecute);
+    connect(action(QStringLiteral("acSaveBlankAs")), &QAction::triggered, this, [this] { SaveLayoutAs(); });
+    connect(action(QStringLiteral("acSaveBlankSettings")), &QAction::triggered, this,
+            &TMainF::acSaveBlankSettingsExecute);
+    connect(action(QStringLiteral("acRestoreDefaultBlank")), &QAction::triggered, this,
+            &TMainF::acRestoreDefaultBlankExecute);
+
     // Commands whose parts are not in this build yet stay disabled rather than
     // pretend to work.
-    for (const char *name : {"acSharedData", "acOpenTemplate", "acImportFromExcel", "acShowTitul", "acShowBack",
-                             "acBlankAppearance", "acOpenBlank", "acSaveBlankAs", "acSaveBlankSettings",
-                             "acRestoreDefaultBlank", "acBlankStructure", "acFonts", "acUndo", "acPrint",
-                             "acSelectPrinter", "acHelp", "acCheckUpdate", "acShowAbout"})
+    for (const char *name : {"acSharedData", "acShowTitul", "acShowBack", "acBlankAppearance", "acBlankStructure",
+                             "acFonts", "acUndo", "acPrint", "acSelectPrinter", "acHelp", "acCheckUpdate",
+                             "acShowAbout"})
+        FNotReady.insert(QLatin1String(name));
+    for (const QString &name : FNotReady)
+        FActions.value(name)->setEnabled(false);
+    // Enabled by the import and by changes of the layout.
+    for (const char *name : {"acPrint", "acSelectPrinter", "acSaveBlankSettings", "acRestoreDefaultBlank"})
         FActions.value(QLatin1String(name))->setEnabled(false);
+}
+
+void TMainF::setReady(const QString &actionName, bool ready)
+{
+    if (ready)
+        FNotReady.remove(actionName);
+    else
+        FNotReady.insert(actionName);
 }
 
 void TMainF::createRibbon()
@@ -426,6 +452,151 @@ void TMainF::wmDeferredStart()
     FStarted = true;
     showPendingMessages();
     Q_EMIT started();
+    if (!FStartupSheet.isEmpty())
+        QMetaObject::invokeMethod(this, [this] { ImportSheet(std::exchange(FStartupSheet, {})); }, Qt::QueuedConnection);
+}
+
+QString TMainF::chooseFile(bool save, const QString &filter, const QString &defaultSuffix)
+{
+    if (FileDialogHook)
+        return FileDialogHook(save, filter);
+    QFileDialog dialog(this);
+    dialog.setNameFilter(filter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(defaultSuffix);
+    if (!FLastFolder.isEmpty())
+        dialog.setDirectory(FLastFolder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    const QString file = dialog.selectedFiles().first();
+    FLastFolder = QFileInfo(file).absolutePath();
+    return file;
+}
+
+void TMainF::acImportFromExcelExecute()
+{
+    FState.StopRequested = false;
+    const QString file = chooseFile(false, QStringLiteral("Оціночні відомості (*.xlsx *.xlsm *.xls *.ods *.xltx);;"
+                                                          "Всі файли (*)"));
+    if (!file.isEmpty())
+        ImportSheet(file);
+}
+
+void TMainF::ImportSheet(const QString &fileName)
+{
+    FState.StopRequested = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ShowWait(true, QStringLiteral("Імпорт даних..."));
+    ProcessMessages();
+
+    TImportCallbacks callbacks;
+    callbacks.Progress = [this](int done, int total) {
+        if (total > 0)
+            WaitPanel->setStatus(QStringLiteral("Імпорт даних... %1 з %2").arg(done).arg(total));
+        ProcessMessages();
+    };
+    callbacks.Message = [this](const TImportMessage &m) {
+        Ask(m.Kind == TImportMessage::Error ? QMessageBox::Critical : QMessageBox::Warning, m.Text, QMessageBox::Ok);
+    };
+    TImportResult result;
+    {
+        // Whatever way the import ends, the wait panel goes and Stop is cleared.
+        struct Restore {
+            TMainF *w;
+            ~Restore()
+            {
+                w->ShowWait(false, QString());
+                w->FState.StopRequested = false;
+                QApplication::restoreOverrideCursor();
+            }
+        } restore{this};
+        result = ImportGradeSheet(FState, fileName, callbacks);
+        if (result.Imported()) {
+            ApplyMarkSystem(FState.Marks, result.MarkSystem);
+            Q_EMIT markOptionsChanged();
+            lbPupils->clear();
+            for (const TPupil &p : std::as_const(FState.Pupils))
+                lbPupils->addItem(p.FIO);
+            if (lbPupils->count() > 0) {
+                lbPupils->setCurrentRow(0);
+                lbPupilsClick();
+            }
+            for (const char *name : {"acPrint", "acSelectPrinter"})
+                if (!FNotReady.contains(QLatin1String(name)))
+                    action(QLatin1String(name))->setEnabled(true);
+            ShowTips(ImportTips());
+        }
+    }
+    if (result.Status != TImportStatus::Refused && result.Status != TImportStatus::Stopped)
+        sPageControl1->setCurrentIndex(sPageControl1->indexOf(findChild<QWidget *>(QStringLiteral("tshPrint"))));
+}
+
+void TMainF::btnOpenTemplateClick()
+{
+    const QString path = FState.Folders.ExeDir + GradeSheetTemplateName();
+    if (!QFileInfo::exists(path)) {
+        Ask(QMessageBox::Critical, QStringLiteral("Файл шаблону не знайдено!"), QMessageBox::Ok);
+        return;
+    }
+    // Spreadsheet programs open a template as a new workbook.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        Ask(QMessageBox::Critical, QStringLiteral("Не вдалося відкрити шаблон!"), QMessageBox::Ok);
+}
+
+void TMainF::acOpenBlankExecute()
+{
+    const QString file = chooseFile(false, QStringLiteral("Всі файли макету (*.mkt *.blm5 *.str);;"
+                                                          "Файли макету версії 6 (*.mkt);;Файли структури (*.str);;"
+                                                          "Файли макету бланку версії 5 (*.blm5);;Всі файли (*)"));
+    if (file.isEmpty())
+        return;
+    QString message;
+    if (FState.Layout->OpenBlank(file, &message) != TLayoutDocument::kOpened)
+        Ask(QMessageBox::Critical, message, QMessageBox::Ok);
+}
+
+bool TMainF::SaveLayoutAs()
+{
+    const QString file = chooseFile(true, QStringLiteral("Файли макету (*.mkt);;Всі файли (*)"), QStringLiteral("mkt"));
+    if (file.isEmpty())
+        return false;
+    QString error;
+    if (!FState.Layout->SaveLayoutAs(file, &error)) {
+        Ask(QMessageBox::Critical, error, QMessageBox::Ok);
+        return false;
+    }
+    return true;
+}
+
+void TMainF::acSaveBlankSettingsExecute()
+{
+    QString error;
+    switch (FState.Layout->SaveBlankSettings(&error)) {
+    case TLayoutDocument::kNeedsName:
+        SaveLayoutAs();
+        break;
+    case TLayoutDocument::kSaveFailed:
+        Ask(QMessageBox::Critical, error, QMessageBox::Ok);
+        break;
+    case TLayoutDocument::kSaved:
+        break;
+    }
+}
+
+void TMainF::acRestoreDefaultBlankExecute()
+{
+    if (Ask(QMessageBox::Question, QStringLiteral("Ви дійсно бажаєте відновити\rналаштування макету за замовчуванням?"),
+            QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    QString error;
+    if (!FState.Layout->RestoreDefaultBlank(&error)) {
+        Ask(QMessageBox::Critical, error, QMessageBox::Ok);
+        return;
+    }
+    Ask(QMessageBox::Information, QStringLiteral("Відновлені налаштування макету за замовчуванням"), QMessageBox::Ok);
 }
 
 void TMainF::closeEvent(QCloseEvent *event)
@@ -453,7 +624,10 @@ QMessageBox::StandardButton TMainF::Ask(QMessageBox::Icon icon, const QString &t
 {
     if (AskHook)
         return AskHook(icon, text, buttons);
-    QMessageBox box(icon, QStringLiteral(BLANKER_PRODUCT_NAME), text, buttons, this);
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(u'\r', u'\n');
+    QMessageBox box(icon, QStringLiteral(BLANKER_PRODUCT_NAME), shown, buttons, this);
     return QMessageBox::StandardButton(box.exec());
 }
 
@@ -473,6 +647,7 @@ void TMainF::layoutStateChanged()
 {
     setWindowTitle(FState.Layout->WindowTitle());
     action(QStringLiteral("acSaveBlankSettings"))->setEnabled(FState.Layout->Modified());
+    action(QStringLiteral("acRestoreDefaultBlank"))->setEnabled(FState.Layout->RestoreDefaultEnabled());
     ActionList32Update();
 }
 

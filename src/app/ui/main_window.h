@@ -9,6 +9,7 @@
 #include "shareddata/shared_data.h"
 
 #include <QHash>
+#include <QSet>
 #include <QMainWindow>
 #include <QMessageBox>
 
@@ -53,9 +54,26 @@ public:
 
     // The deferred start-up step, run once the window is on screen.
     void wmDeferredStart();
+    // A grade sheet to import once the window has started (from the command line).
+    void setStartupSheet(const QString &fileName) { FStartupSheet = fileName; }
+
+    // Commands of the "Дані" tab.
+    void ImportSheet(const QString &fileName);
+    void acImportFromExcelExecute();
+    void btnOpenTemplateClick();
+    // Commands of the "Макет" tab.
+    void acOpenBlankExecute();
+    bool SaveLayoutAs();
+    void acSaveBlankSettingsExecute();
+    void acRestoreDefaultBlankExecute();
+
+    // Tests choose file names instead of a dialog.
+    std::function<QString(bool save, const QString &filter)> FileDialogHook;
 
 Q_SIGNALS:
     void started();
+    // The import changed the mark system; the mark controls follow.
+    void markOptionsChanged();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -79,6 +97,8 @@ private:
     void btnOKClick();
     void mmSchoolChange();
     void lbPupilsClick();
+    QString chooseFile(bool save, const QString &filter, const QString &defaultSuffix = {});
+    void setReady(const QString &actionName, bool ready = true);
 
     TAppState &FState;
     TSettingsStore FStore;
@@ -87,6 +107,9 @@ private:
     QHash<QString, QAction *> FActions;
     bool FStarted = false;
     bool FDeferredQueued = false;
+    QString FStartupSheet;
+    QString FLastFolder;
+    QSet<QString> FNotReady; // actions whose parts are not in this build
 
     QTabWidget *sPageControl1 = nullptr;
     QListWidget *lbPupils = nullptr;
