@@ -227,3 +227,36 @@ TEST(MainWindow, ClosingWithUnsavedLayoutAnsweredCancelStaysOpen)
     answerWith(window, messages, QMessageBox::No);
     EXPECT_TRUE(window.close());
 }
+
+TEST(MainWindow, FontsAndZStyle)
+{
+    QTemporaryDir dir;
+    TAppState state(foldersIn(dir));
+    TMainF window(state);
+    QStringList messages;
+    answerWith(window, messages, QMessageBox::No);
+    window.show();
+    waitStarted(window);
+    QFont chosen(QStringLiteral("Liberation Sans"));
+    chosen.setPointSize(14);
+    chosen.setBold(false);
+    chosen.setItalic(false);
+    window.ApplyChosenFont(3, chosen);
+    EXPECT_EQ(state.FontSchool.Name, QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(state.FontSchool.Size, 14);
+    EXPECT_FALSE(state.FontSchool.Bold);
+
+    // Restoring the defaults answered No changes nothing; Yes restores all five.
+    window.ApplyChosenFont(-1);
+    EXPECT_EQ(state.FontSchool.Size, 14);
+    answerWith(window, messages, QMessageBox::Yes);
+    window.ApplyChosenFont(-1);
+    EXPECT_EQ(state.FontSchool.Size, 11);
+    EXPECT_EQ(state.FontFIO.Size, 12);
+    EXPECT_FALSE(state.FontFIO.Bold);
+    EXPECT_TRUE(state.FontFIO.Italic);
+    EXPECT_EQ(messages.last(), QStringLiteral("Ви дійсно бажаєте повернути\rвсі шрифти до налаштувань за замовчуванням?"));
+
+    window.findChild<QAction *>(QStringLiteral("mPrintedZ"))->trigger();
+    EXPECT_EQ(state.ZView, 3);
+}

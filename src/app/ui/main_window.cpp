@@ -5,6 +5,7 @@
 #include "app/ui/wait_panel.h"
 #include "import/grade_sheet_import.h"
 #include "layout/layout_files.h"
+#include "render/ui/font_dialog.h"
 #include "version.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -210,7 +212,7 @@ void TMainF::createActions()
     // Commands whose parts are not in this build yet stay disabled rather than
     // pretend to work.
     for (const char *name : {"acSharedData", "acShowTitul", "acShowBack", "acBlankAppearance", "acBlankStructure",
-                             "acFonts", "acUndo", "acPrint", "acSelectPrinter", "acHelp", "acCheckUpdate",
+                             "acUndo", "acPrint", "acSelectPrinter", "acHelp", "acCheckUpdate",
                              "acShowAbout"})
         FNotReady.insert(QLatin1String(name));
     for (const QString &name : FNotReady)
@@ -218,6 +220,137 @@ void TMainF::createActions()
     // Enabled by the import and by changes of the layout.
     for (const char *name : {"acPrint", "acSelectPrinter", "acSaveBlankSettings", "acRestoreDefaultBlank"})
         FActions.value(QLatin1String(name))->setEnabled(false);
+}
+
+QMenu *TMainF::createFontsMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("FontsMenu"));
+    const std::pair<int, const char *> items[] = {
+        {2, "Прізвище, ім'я та по батькові..."}, {3, "Назва навчального закладу..."},
+        {1, "Серія та номер диплому..."}, {4, "Дисципліни та оцінки..."}, {0, nullptr},
+        {5, "Решта надписів..."}, {0, nullptr}, {-1, "Відновити всі шрифти за замовчуванням"},
+    };
+    for (const auto &[tag, caption] : items) {
+        if (!caption) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *item = menu->addAction(QString::fromUtf8(caption));
+        item->setData(tag);
+        connect(item, &QAction::triggered, this, [this, tag] {
+            if (tag == -1)
+                ApplyChosenFont(-1);
+            else
+                ChooseFont(tag);
+        });
+    }
+    return menu;
+}
+
+QMenu *TMainF::createZViewMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("ZViewMenu"));
+    auto *group = new QActionGroup(menu);
+    const char *const captions[4] = {"Без Z", "Одна велика Z", "Одна велика Z з поперечною рисою",
+                                     "Друкована Z в кожному пустому рядку"};
+    const char *const names[4] = {"Z1", "mBigZ", "mBigZCrossed", "mPrintedZ"};
+    for (int tag = 0; tag < 4; ++tag) {
+        QAction *item = menu->addAction(QString::fromUtf8(captions[tag]));
+        item->setObjectName(QLatin1String(names[tag]));
+        item->setCheckable(true);
+        item->setChecked(tag == 0);
+        group->addAction(item);
+        connect(item, &QAction::triggered, this, [this, tag] { mBigZClick(tag); });
+        FZViewItems.append(item);
+    }
+    return menu;
+}
+
+QWidget *TMainF::createPartsSlider()
+{
+    auto *box = new QWidget;
+    auto *h = new QHBoxLayout(box);
+    h->setContentsMargins(4, 8, 4, 8);
+    h->addWidget(new QLabel(QStringLiteral("з 2-х\nчастин")));
+    sl3parts = new QSlider(Qt::Horizontal);
+    sl3parts->setObjectName(QStringLiteral("sl3parts"));
+    sl3parts->setRange(0, 1);
+    sl3parts->setPageStep(1);
+    sl3parts->setFixedWidth(44);
+    sl3parts->setValue(1);
+    sl3parts->setToolTip(QStringLiteral("<b>Кількість частин титульної сторінки</b><p>Перемикання відкриває макет "
+                                        "за замовчуванням<br>для обраної кількості частин"));
+    h->addWidget(sl3parts);
+    h->addWidget(new QLabel(QStringLiteral("з 3-х\nчастин")));
+    connect(sl3parts, &QSlider::valueChanged, this, [this](int value) {
+        QString error;
+        if (!FState.Layout->PartsSliderChanged(value == 1, &error) && !error.isEmpty())
+            Ask(QMessageBox::Critical, error, QMessageBox::Ok);
+        syncControlsFromState();
+    });
+    return box;
+}
+
+void TMainF::syncControlsFromState()
+{
+    {
+        const QSignalBlocker block(sl3parts);
+        sl3parts->setValue(FState.Layout->PartsSlider() ? 1 : 0);
+    }
+    for (int tag = 0; tag < FZViewItems.size(); ++tag)
+        if (tag == FState.ZView)
+            FZViewItems[tag]->setChecked(true);
+}
+
+void TMainF::ChooseFont(int tag)
+{
+    const TDtkFont *font = FState.FontByTag(tag);
+    if (!font)
+        return;
+    TPrintFontDialog dialog(this);
+    dialog.setCurrentFont(font->ToQFont());
+    connect(&dialog, &TPrintFontDialog::applied, this, [&] { ApplyChosenFont(tag, dialog.currentFont()); });
+    if (dialog.exec() == QDialog::Accepted)
+        ApplyChosenFont(tag, dialog.currentFont());
+}
+
+void TMainF::ApplyChosenFont(int tag, const QFont &font)
+{
+    if (TDtkFont *target = FState.FontByTag(tag)) {
+        target->Name = font.family();
+        target->Size = font.pointSize() > 0 ? font.pointSize() : qRound(font.pointSizeF());
+        target->Bold = font.bold();
+        target->Italic = font.italic();
+    } else if (tag == -1) {
+        if (Ask(QMessageBox::Question,
+                QStringLiteral("Ви дійсно бажаєте повернути\rвсі шрифти до налаштувань за замовчуванням?"),
+                QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes)
+            FState.RestoreDefaultFonts();
+    } else {
+        return;
+    }
+    DrawData();
+}
+
+void TMainF::mBigZClick(int zView)
+{
+    FState.ZView = quint8(zView);
+    DrawData();
+}
+
+void TMainF::DrawData()
+{
+    if (PanelPreview)
+        PanelPreview->update();
+}
+
+void TMainF::RedrawPreview()
+{
+    if (PanelPreview)
+        PanelPreview->update();
 }
 
 void TMainF::setReady(const QString &actionName, bool ready)
@@ -252,6 +385,16 @@ void TMainF::createRibbon()
     view->addButton(action(QStringLiteral("acShowBack")));
     view->addGroup(QStringLiteral("Вигляд"));
     view->addButton(action(QStringLiteral("acBlankAppearance")));
+    {
+        auto *z = new QAction(QStringLiteral("Варіанти\nнаписання Z"), this);
+        z->setObjectName(QStringLiteral("acZView"));
+        z->setToolTip(QStringLiteral("<b>Вибір варіантів літери Z</b><p>Як буде виглядати літера Z на незаповнених рядках"));
+        z->setIcon(themeIcon(QStringLiteral("format-text-strikethrough"), QStyle::SP_DialogResetButton));
+        auto *button = view->addButton(z);
+        button->setObjectName(QStringLiteral("btnZView"));
+        button->setMenu(createZViewMenu());
+        button->setPopupMode(QToolButton::InstantPopup);
+    }
     view->finish();
 
     auto *maket = new TRibbonPage(QStringLiteral("tshMaket"));
@@ -260,9 +403,16 @@ void TMainF::createRibbon()
     maket->addButton(action(QStringLiteral("acSaveBlankSettings")));
     maket->addButton(action(QStringLiteral("acSaveBlankAs")));
     maket->addButton(action(QStringLiteral("acRestoreDefaultBlank")));
+    maket->addGroup(QStringLiteral("Титульна сторінка"));
+    maket->addWidget(createPartsSlider());
     maket->addGroup(QStringLiteral("Налаштування"));
     maket->addButton(action(QStringLiteral("acBlankStructure")));
-    maket->addButton(action(QStringLiteral("acFonts")));
+    {
+        auto *button = maket->addButton(action(QStringLiteral("acFonts")));
+        button->setObjectName(QStringLiteral("btnFonts"));
+        button->setMenu(createFontsMenu());
+        button->setPopupMode(QToolButton::InstantPopup);
+    }
     maket->addButton(action(QStringLiteral("acUndo")));
     lblModified = new QLabel(QStringLiteral("Зміни не збережені!"));
     lblModified->setObjectName(QStringLiteral("lblModified"));
@@ -443,6 +593,7 @@ void TMainF::wmDeferredStart()
     const QString message = FStore.LoadSettings(false);
     if (!message.isEmpty())
         FPendingMessages.prepend(message);
+    syncControlsFromState();
     // Loading the name must not run the live update: it is attached only now.
     mmSchool->setPlainText(FState.SchoolName);
     connect(mmSchool, &QPlainTextEdit::textChanged, this, &TMainF::mmSchoolChange, Qt::UniqueConnection);

@@ -18,6 +18,8 @@
 class QAction;
 class QLabel;
 class QListWidget;
+class QMenu;
+class QSlider;
 class QPlainTextEdit;
 class QScrollArea;
 class QTabWidget;
@@ -67,6 +69,16 @@ public:
     void acSaveBlankSettingsExecute();
     void acRestoreDefaultBlankExecute();
 
+    // Fonts: the chosen font of a fonts-menu tag (1..5) is taken over and the
+    // data redrawn; tag -1 restores all five after asking.
+    void ChooseFont(int tag);
+    void ApplyChosenFont(int tag, const QFont &font = QFont());
+    // The Z style of the empty rows of the back spread.
+    void mBigZClick(int zView);
+    // Redraw the data of the current spread, or the whole preview.
+    void DrawData();
+    void RedrawPreview();
+
     // Tests choose file names instead of a dialog.
     std::function<QString(bool save, const QString &filter)> FileDialogHook;
 
@@ -88,6 +100,10 @@ private:
     void createCentre();
     void createStatusBar();
     void createSchoolNamePanel();
+    QMenu *createFontsMenu();
+    QMenu *createZViewMenu();
+    QWidget *createPartsSlider();
+    void syncControlsFromState();
     void placeFloatingPanels();
     void showPendingMessages();
     void layoutStateChanged();
@@ -123,6 +139,8 @@ private:
     QWidget *SchoolNamePanel = nullptr;
     QPlainTextEdit *mmSchool = nullptr;
     QTimer *FIdleTimer = nullptr;
+    QList<QAction *> FZViewItems;
+    QSlider *sl3parts = nullptr;
 };
 
 } // namespace blanker
