@@ -15,6 +15,18 @@ class QuaZipFile;
 
 namespace blanker {
 
+// A spreadsheet date number as days since 30 December 1899. The 1904 system
+// counts from 1 January 1904; the 1900 system counts a 29 February 1900 that
+// never was, so its first two months are one day off the real calendar.
+inline double ExcelDateSerial(double v, bool date1904)
+{
+    if (date1904)
+        return v + 1462;
+    if (v >= 1 && v < 60)
+        return v + 1;
+    return v;
+}
+
 TWorkbookFormat DetectZipWorkbook(const QString &fileName, QString *error);
 
 bool ReadXlsxSheet(const QString &fileName, TSheet::TBuilder &builder, const TSheetLimits &limits, QString *error);

@@ -377,15 +377,6 @@ private:
         return true;
     }
 
-    double DateSerial(double v) const
-    {
-        if (FDate1904)
-            return v + 1462;
-        if (v >= 1 && v < 60)
-            return v + 1;
-        return v;
-    }
-
     TCell NumberCell(double v, int xf) const
     {
         TCell cell;
@@ -395,7 +386,7 @@ private:
         }
         const bool date = xf >= 0 && size_t(xf) < FXfDate.size() && FXfDate[size_t(xf)];
         cell.kind = date ? TCell::Date : TCell::Number;
-        cell.number = date ? DateSerial(v) : v;
+        cell.number = date ? ExcelDateSerial(v, FDate1904) : v;
         return cell;
     }
 

@@ -258,18 +258,6 @@ private:
         return true;
     }
 
-    // A date cell's number as days since 30 December 1899.
-    double DateSerial(double v) const
-    {
-        if (FDate1904)
-            return v + 1462;
-        // The 1900 system counts a 29 February 1900 that never was: its
-        // first two months are one day off the real calendar.
-        if (v >= 1 && v < 60)
-            return v + 1;
-        return v;
-    }
-
     bool ReadWorksheet(const QString &part, QString *error)
     {
         QIODevice *dev = FZip.Stream(part, error);
@@ -407,7 +395,7 @@ private:
                 cell.kind = TCell::Error;
             } else if (style >= 0 && size_t(style) < FDateStyles.size() && FDateStyles[size_t(style)]) {
                 cell.kind = TCell::Date;
-                cell.number = DateSerial(v);
+                cell.number = ExcelDateSerial(v, FDate1904);
             } else {
                 cell.kind = TCell::Number;
                 cell.number = v;

@@ -9,20 +9,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "test_files.h"
+
 using namespace blanker;
+using namespace blanker::test;
 
 namespace {
-TFolders foldersIn(const QTemporaryDir &dir)
-{
-    TFolders f;
-    f.ExeDir = QStringLiteral(BLANKER_BIN_DIR "/"); // the default layouts
-    f.UserDataDir = dir.filePath(QStringLiteral("user/"));
-    f.TempDir = f.UserDataDir + QStringLiteral("Temp/");
-    QDir().mkpath(f.ExeDir);
-    QDir().mkpath(f.TempDir);
-    return f;
-}
-
 // Answers every message box with `answer` and records its text.
 void answerWith(TMainF &w, QStringList &texts, QMessageBox::StandardButton answer = QMessageBox::Ok)
 {
@@ -45,7 +37,7 @@ void waitStarted(TMainF &w)
 TEST(MainWindow, CaptionAndStartState)
 {
     QTemporaryDir dir;
-    TAppState state(foldersIn(dir));
+    TAppState state(FoldersIn(dir));
     TMainF window(state);
     QStringList messages;
     answerWith(window, messages);
@@ -63,7 +55,7 @@ TEST(MainWindow, CaptionAndStartState)
 TEST(MainWindow, SchoolNameOkSavesAndCancelBringsBackTheSavedName)
 {
     QTemporaryDir dir;
-    TAppState state(foldersIn(dir));
+    TAppState state(FoldersIn(dir));
     TMainF window(state);
     QStringList messages;
     answerWith(window, messages);
@@ -96,7 +88,7 @@ TEST(MainWindow, SchoolNameOkSavesAndCancelBringsBackTheSavedName)
 TEST(MainWindow, ClosingWritesTheSettings)
 {
     QTemporaryDir dir;
-    TAppState state(foldersIn(dir));
+    TAppState state(FoldersIn(dir));
     TMainF window(state);
     QStringList messages;
     answerWith(window, messages);
@@ -123,7 +115,7 @@ QString sample(const char *name)
 TEST(MainWindow, ImportFillsTheListAndShowsThePrintTab)
 {
     QTemporaryDir dir;
-    TAppState state(foldersIn(dir));
+    TAppState state(FoldersIn(dir));
     TMainF window(state);
     QStringList messages;
     answerWith(window, messages);
@@ -160,7 +152,7 @@ TEST(MainWindow, ImportFillsTheListAndShowsThePrintTab)
 TEST(MainWindow, SheetGivenAtStartIsImportedAfterTheStart)
 {
     QTemporaryDir dir;
-    TAppState state(foldersIn(dir));
+    TAppState state(FoldersIn(dir));
     TMainF window(state);
     QStringList messages;
     answerWith(window, messages);
@@ -179,7 +171,7 @@ TEST(MainWindow, SheetGivenAtStartIsImportedAfterTheStart)
 TEST(MainWindow, LayoutCommands)
 {
     QTemporaryDir dir;
-    TAppState state(foldersIn(dir));
+    TAppState state(FoldersIn(dir));
     TMainF window(state);
     QStringList messages;
     answerWith(window, messages, QMessageBox::Yes);
@@ -210,7 +202,7 @@ TEST(MainWindow, LayoutCommands)
 TEST(MainWindow, ClosingWithUnsavedLayoutAnsweredCancelStaysOpen)
 {
     QTemporaryDir dir;
-    TAppState state(foldersIn(dir));
+    TAppState state(FoldersIn(dir));
     TMainF window(state);
     QStringList messages;
     answerWith(window, messages, QMessageBox::Cancel);
@@ -231,7 +223,7 @@ TEST(MainWindow, ClosingWithUnsavedLayoutAnsweredCancelStaysOpen)
 TEST(MainWindow, FontsAndZStyle)
 {
     QTemporaryDir dir;
-    TAppState state(foldersIn(dir));
+    TAppState state(FoldersIn(dir));
     TMainF window(state);
     QStringList messages;
     answerWith(window, messages, QMessageBox::No);
