@@ -7,6 +7,7 @@
 #include "app/folders.h"
 #include "marks/mark_options.h"
 #include "print/print_options.h"
+#include "render/draw_state.h"
 #include "render/print_fonts.h"
 #include "update/update_options.h"
 #include "text/string_list.h"
@@ -95,6 +96,10 @@ public:
     std::unique_ptr<TLineSet> Lines;
     std::unique_ptr<TStructureModel> Structure;
     std::unique_ptr<TLayoutDocument> Layout;
+
+    // The one mapping from millimetres to the preview, the printer or a PDF,
+    // with the preview zoom and the printer correction; every drawing obeys it.
+    TDrawState Draw;
 
     // Set by the wait panel's Stop button, read and cleared by long loops.
     bool StopRequested = false;

@@ -1,6 +1,6 @@
 #include "layout/img_line.h"
 
-#include "layout/line_drawing.h"
+#include "render/page_painter.h"
 #include "text/locale_format.h"
 
 #include <QFontMetrics>
@@ -27,13 +27,13 @@ TLinePos LinePos(const TImgLine &line)
 
 // ---------------------------------------------------------------- TImgLine
 
-TImgLine::TImgLine(const TLineScale &scale, const QString &name, TPart part, int length, const QString &lineHint,
+TImgLine::TImgLine(const TDrawState &scale, const QString &name, TPart part, int length, const QString &lineHint,
                    const QString &text, QObject *parent)
     : TImgLine(kFree, scale, name, part, length, lineHint, text, parent)
 {
 }
 
-TImgLine::TImgLine(TKind kind, const TLineScale &scale, const QString &name, TPart part, int length,
+TImgLine::TImgLine(TKind kind, const TDrawState &scale, const QString &name, TPart part, int length,
                    const QString &lineHint, const QString &text, QObject *parent)
     : QObject(parent)
     , FScale(scale)
@@ -173,8 +173,9 @@ void TImgLine::ReScale()
     if (!FText.isEmpty()) {
         // A negative height is the character height without internal leading,
         // which is what a pixel size gives.
-        const int height = RoundHalfEven(double(FScale.UiFontHeight) * FScale.Zoom);
-        FFont.setPixelSize(std::max(1, std::abs(height)));
+        // The interface font of the preview is 8 points (-11 pixels at 96
+        // pixels per inch), scaled by the zoom.
+        FFont.setPixelSize(std::max(1, FScale.ScreenFontPixels(8)));
         FTextHeight = QFontMetrics(FFont).height();
         FDeltaY = FTextHeight - 2;
         SetHeight(FTextHeight + 2);
@@ -234,25 +235,20 @@ void TImgLine::PaintPicture(QPainter &painter) const
     painter.restore();
 }
 
-void TImgLine::Print(QPainter &painter) const
+void TImgLine::Print(TPagePainter &painter) const
 {
-    const QFont saved = painter.font();
-    QFont font = saved; // the typeface stays
-    font.setPointSize(8);
-    font.setBold(false);
-    font.setItalic(false);
-    font.setUnderline(false);
-    font.setStrikeOut(false);
-    painter.setFont(font);
-    LineHLineMm(painter, X(), Y(), Length());
+    QPainter &canvas = painter.Canvas();
+    const QFont saved = canvas.font();
+    painter.SetCanvasFontSize(8, false); // the typeface stays
+    painter.HLineMm(X(), Length(), Y());
     if (!FText.isEmpty())
-        LineTextOutMm(painter, FXmm, FYmm + 0.5, FText);
-    painter.setFont(saved);
+        painter.TextOutMm(FXmm, FText, FYmm + 0.5);
+    canvas.setFont(saved);
 }
 
 // ------------------------------------------------------------ linked lines
 
-TXLnkImgLine::TXLnkImgLine(const TLineScale &scale, const QString &name, TPart part, TImgLine *assoc, int length,
+TXLnkImgLine::TXLnkImgLine(const TDrawState &scale, const QString &name, TPart part, TImgLine *assoc, int length,
                            const QString &lineHint, const QString &text, QObject *parent)
     : TImgLine(kXLinked, scale, name, part, length, lineHint, text, parent)
     , FAssocIL(assoc)
@@ -271,7 +267,7 @@ void TXLnkImgLine::UpdateHint()
     FHint = PositionHint(false, true);
 }
 
-TYLnkImgLine::TYLnkImgLine(const TLineScale &scale, const QString &name, TPart part, TImgLine *assoc, int length,
+TYLnkImgLine::TYLnkImgLine(const TDrawState &scale, const QString &name, TPart part, TImgLine *assoc, int length,
                            const QString &lineHint, const QString &text, QObject *parent)
     : TImgLine(kYLinked, scale, name, part, length, lineHint, text, parent)
     , FAssocIL(assoc)
@@ -292,7 +288,7 @@ void TYLnkImgLine::UpdateHint()
 
 // ---------------------------------------------------------- vertical lines
 
-TVertImgLine::TVertImgLine(const TLineScale &scale, const QString &name, TPart part, TImgLine *assocTop,
+TVertImgLine::TVertImgLine(const TDrawState &scale, const QString &name, TPart part, TImgLine *assocTop,
                            TImgLine *assocBottom, double topFlange, QObject *parent)
     : TImgLine(kVertical, scale, name, part, 8, QString(), QString(), parent)
     , FAssocBottomIL(assocBottom)
@@ -363,9 +359,9 @@ void TVertImgLine::PaintPicture(QPainter &painter) const
     painter.restore();
 }
 
-void TVertImgLine::Print(QPainter &painter) const
+void TVertImgLine::Print(TPagePainter &painter) const
 {
-    LineVLineMm(painter, X(), Y(), YBottom());
+    painter.VLineMm(X(), Y(), YBottom());
 }
 
 } // namespace blanker

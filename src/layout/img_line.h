@@ -5,6 +5,10 @@
 // preview scale; the widget that shows it only paints what this model says
 // and forwards the mouse to it.
 //
+// The pictures and the printed rules use the one drawing state of the
+// application (TAppState::Draw), so the preview, the printer and the PDF
+// share one millimetre mapping.
+//
 // Four kinds: the free line, the X-linked line (its X is its associate's),
 // the Y-linked line (its Y is its associate's) and the vertical line that
 // spans between two other lines.
@@ -21,19 +25,10 @@
 class QPainter;
 
 namespace blanker {
+class TPagePainter;
+}
 
-// The preview scale that every line places its picture by, shared by the
-// whole line set. The preview keeps it in step with the zoom.
-struct TLineScale {
-    float ScaleX = 1.0f; // preview pixels per millimetre
-    float ScaleY = 1.0f;
-    double Zoom = 1.0;
-    // Height of the preview panel's interface font (8 points at 96 pixels per
-    // inch; negative: character height without internal leading).
-    int UiFontHeight = -11;
-    // A print job that also prints the blank's own rules is running.
-    bool PrintingWithBlank = false;
-};
+namespace blanker {
 
 // The colours of a line's picture.
 inline const QColor kLineGrey = QColor(0xC0, 0xC0, 0xC0);
@@ -45,7 +40,7 @@ public:
     enum TKind { kFree, kXLinked, kYLinked, kVertical };
 
     // CreateHiddenLine: hidden, inactive, at (10 mm, 10 mm).
-    TImgLine(const TLineScale &scale, const QString &name, TPart part, int length, const QString &lineHint,
+    TImgLine(const TDrawState &scale, const QString &name, TPart part, int length, const QString &lineHint,
              const QString &text, QObject *parent = nullptr);
     ~TImgLine() override;
 
@@ -99,15 +94,17 @@ public:
     // Paints the picture (rule and caption) with its top-left at (0, 0); the
     // white of the picture is transparent, so nothing else is filled.
     virtual void PaintPicture(QPainter &painter) const;
-    // Draws the line onto a page painter whose coordinates are millimetres.
-    virtual void Print(QPainter &painter) const;
+    // Draws the rule, and the caption in 8 points of the canvas font's
+    // typeface, through the page painter's millimetre mapping; the canvas
+    // font is left as it was.
+    virtual void Print(TPagePainter &painter) const;
 
 signals:
     // The picture must be painted again (position, size, colour or caption).
     void Changed();
 
 protected:
-    TImgLine(TKind kind, const TLineScale &scale, const QString &name, TPart part, int length,
+    TImgLine(TKind kind, const TDrawState &scale, const QString &name, TPart part, int length,
              const QString &lineHint, const QString &text, QObject *parent);
     virtual void UpdateHint();
     void Redraw();
@@ -117,7 +114,9 @@ protected:
     void SetHeight(int height);
     QString PositionHint(bool withX, bool withY) const;
 
-    const TLineScale &FScale;
+    // The drawing state of the application: the preview scale the pictures
+    // are placed by, and whether a print job prints the blank.
+    const TDrawState &FScale;
     TKind FKind;
     int FXmm = 0;
     int FLmm = 0;
@@ -144,7 +143,7 @@ private:
 class TXLnkImgLine : public TImgLine {
     Q_OBJECT
 public:
-    TXLnkImgLine(const TLineScale &scale, const QString &name, TPart part, TImgLine *assoc, int length,
+    TXLnkImgLine(const TDrawState &scale, const QString &name, TPart part, TImgLine *assoc, int length,
                  const QString &lineHint, const QString &text, QObject *parent = nullptr);
     int X() const override;
     TImgLine *AssocIL() const { return FAssocIL; }
@@ -160,7 +159,7 @@ private:
 class TYLnkImgLine : public TImgLine {
     Q_OBJECT
 public:
-    TYLnkImgLine(const TLineScale &scale, const QString &name, TPart part, TImgLine *assoc, int length,
+    TYLnkImgLine(const TDrawState &scale, const QString &name, TPart part, TImgLine *assoc, int length,
                  const QString &lineHint, const QString &text, QObject *parent = nullptr);
     double Y() const override;
     TImgLine *AssocIL() const { return FAssocIL; }
@@ -176,7 +175,7 @@ private:
 class TVertImgLine : public TImgLine {
     Q_OBJECT
 public:
-    TVertImgLine(const TLineScale &scale, const QString &name, TPart part, TImgLine *assocTop,
+    TVertImgLine(const TDrawState &scale, const QString &name, TPart part, TImgLine *assocTop,
                  TImgLine *assocBottom, double topFlange, QObject *parent = nullptr);
 
     // Top: the top associate's Y less the flange; 0 without top associate.
@@ -197,7 +196,7 @@ public:
     // Top and height after an associate moved.
     void RePos();
     void PaintPicture(QPainter &painter) const override;
-    void Print(QPainter &painter) const override;
+    void Print(TPagePainter &painter) const override;
 
 protected:
     void UpdateHint() override;

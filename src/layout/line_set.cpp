@@ -1,6 +1,6 @@
 #include "layout/line_set.h"
 
-#include <QPainter>
+#include "render/page_painter.h"
 
 namespace blanker {
 
@@ -8,6 +8,11 @@ TLineSet::TLineSet(TAppState &state, QObject *parent)
     : QObject(parent)
     , FState(state)
 {
+}
+
+const TDrawState &TLineSet::Scale() const
+{
+    return FState.Draw;
 }
 
 TLineSet::~TLineSet()
@@ -21,7 +26,7 @@ TLineSet::~TLineSet()
 template <class T, class... Args>
 T *TLineSet::Make(Args &&...args)
 {
-    auto line = std::make_unique<T>(Scale, std::forward<Args>(args)...);
+    auto line = std::make_unique<T>(FState.Draw, std::forward<Args>(args)...);
     T *raw = line.get();
     FLines.push_back(std::move(line));
     return raw;
@@ -207,7 +212,7 @@ bool TLineSet::SetPartsMode(bool b3Parts)
     return true;
 }
 
-void TLineSet::PrintLines(const TImgLineList &list, QPainter &painter) const
+void TLineSet::PrintLines(const TImgLineList &list, TPagePainter &painter) const
 {
     for (const TImgLine *line : list)
         line->Print(painter); // a vertical line prints its own way
@@ -248,8 +253,8 @@ void TLineSet::UpdateCenters()
 {
     if (!Created())
         return;
-    SurnameCenterX = SurnameLine->X() + RoundHalfEven(SurnameLine->Length() / 2.0);
-    QWorkCenterX = QWorkFirstLine->X() + RoundHalfEven(QWorkFirstLine->Length() / 2.0);
+    FState.Draw.SurnameCenterX = SurnameLine->X() + RoundHalfEven(SurnameLine->Length() / 2.0);
+    FState.Draw.QWorkCenterX = QWorkFirstLine->X() + RoundHalfEven(QWorkFirstLine->Length() / 2.0);
 }
 
 } // namespace blanker

@@ -12,7 +12,9 @@
 #include <memory>
 #include <vector>
 
-class QPainter;
+namespace blanker {
+class TPagePainter;
+}
 
 namespace blanker {
 
@@ -25,8 +27,8 @@ public:
     explicit TLineSet(TAppState &state, QObject *parent = nullptr);
     ~TLineSet() override;
 
-    // The preview scale all lines place their pictures by.
-    TLineScale Scale;
+    // The drawing state all lines place their pictures by (the state's Draw).
+    const TDrawState &Scale() const;
 
     // Builds the fifty lines in their three-part places and fills the lists.
     // Runs once; later calls do nothing.
@@ -52,8 +54,8 @@ public:
     // (and changes nothing) when the mode is already the one asked for.
     bool SetPartsMode(bool b3Parts);
     bool b3PartsMode() const;
-    // Prints every line of `list` onto a page painter in millimetres.
-    void PrintLines(const TImgLineList &list, QPainter &painter) const;
+    // Prints every line of `list` through the page painter.
+    void PrintLines(const TImgLineList &list, TPagePainter &painter) const;
     // Brings the lines linked to `line` after it moved: X-linked lines of
     // `list` take its X, Y-linked lines its Y, vertical lines hanging on it
     // are re-positioned; in HiddenLines the X-linked and vertical ones too.
@@ -61,10 +63,8 @@ public:
     // ReScale of every line (after the zoom changed).
     void ReScaleAll();
 
-    // The centres of SurnameLine and QWorkFirstLine, computed when line
-    // positions are read.
-    int SurnameCenterX = 0;
-    int QWorkCenterX = 0;
+    // The centres of SurnameLine and QWorkFirstLine into the drawing state
+    // (SurnameCenterX, QWorkCenterX), computed when line positions are read.
     void UpdateCenters();
 
     TImgLine *SeriaLine = nullptr;

@@ -1,4 +1,5 @@
 #include "layout/img_line.h"
+#include "render/page_painter.h"
 #include "text/locale_format.h"
 
 #include <QFontMetrics>
@@ -11,12 +12,10 @@ using namespace blanker;
 namespace {
 
 // 96 pixels per inch at a zoom of 1.5.
-TLineScale PreviewScale()
+TDrawState PreviewScale()
 {
-    TLineScale s;
-    s.ScaleX = 5.6692915f;
-    s.ScaleY = 5.6692915f;
-    s.Zoom = 1.5;
+    TDrawState s(96); // zoom 1.5
+    EXPECT_FLOAT_EQ(s.ScaleX, 5.6692915f);
     return s;
 }
 
@@ -24,7 +23,7 @@ class ImgLineTest : public ::testing::Test {
 protected:
     void SetUp() override { TLocaleFormat::setCurrent(QLocale(QLocale::Ukrainian, QLocale::Ukraine)); }
     void TearDown() override { TLocaleFormat::setCurrent(QLocale::system()); }
-    TLineScale scale = PreviewScale();
+    TDrawState scale = PreviewScale();
 };
 
 } // namespace
@@ -215,10 +214,13 @@ TEST_F(ImgLineTest, ActiveLineIsBlackWithFocusFrameExceptWhilePrintingWithBlank)
 
 namespace {
 // A page of 100 x 50 mm at 4 pixels per millimetre, painted in millimetres.
+// A preview of 4 pixels per millimetre.
 struct MmPage {
     QImage image{400, 200, QImage::Format_ARGB32};
+    TDrawState state;
     MmPage()
     {
+        state.ScaleFromSize(1, 4);
         image.fill(Qt::white);
         image.setDotsPerMeterX(4000);
         image.setDotsPerMeterY(4000);
@@ -246,10 +248,10 @@ TEST_F(ImgLineTest, PrintDrawsOnlyTheRuleAndKeepsThePainterFont)
     before.setItalic(true);
     {
         QPainter p(&page.image);
-        p.scale(4, 4);
-        p.setPen(QPen(Qt::black, 0.25));
+        p.setPen(QPen(Qt::black, 1));
+        TPagePainter pp(p, page.state);
         p.setFont(before);
-        line.Print(p);
+        line.Print(pp);
         EXPECT_EQ(p.font(), before);
     }
     EXPECT_GT(page.DarkPixels(QRect(44, 79, 112, 2)), 100); // the rule from 10 to 40 mm at 20 mm
@@ -265,9 +267,9 @@ TEST_F(ImgLineTest, PrintWritesTheCaptionHalfAMillimetreBelowTheRule)
     MmPage page;
     {
         QPainter p(&page.image);
-        p.scale(4, 4);
-        p.setPen(QPen(Qt::black, 0.25));
-        line.Print(p);
+        p.setPen(QPen(Qt::black, 1));
+        TPagePainter pp(p, page.state);
+        line.Print(pp);
     }
     // Caption cell bottom at 20.5 mm = row 82; its glyphs stand above the rule.
     EXPECT_GT(page.DarkPixels(QRect(40, 50, 120, 28)), 20);
@@ -285,9 +287,9 @@ TEST_F(ImgLineTest, VerticalLinePrintsFromItsTopToItsBottom)
     MmPage page;
     {
         QPainter p(&page.image);
-        p.scale(4, 4);
-        p.setPen(QPen(Qt::black, 0.25));
-        v.Print(p);
+        p.setPen(QPen(Qt::black, 1));
+        TPagePainter pp(p, page.state);
+        v.Print(pp);
     }
     EXPECT_GT(page.DarkPixels(QRect(199, 62, 3, 96)), 80); // 15 .. 40 mm at x 50 mm
     EXPECT_EQ(page.DarkPixels(QRect(0, 0, 400, 56)), 0);

@@ -409,7 +409,7 @@ TEST_F(LayoutFilesTest, StartUpOpensTheDefaultLayout)
     EXPECT_EQ(lines().SurnameLine->X(), 208);
     EXPECT_EQ(lines().LowerRightLine->X(), 208);
     EXPECT_EQ(structure().RightFields.GetItem(0)->Name(), QStringLiteral("SurnamePos"));
-    EXPECT_EQ(lines().SurnameCenterX, 248);
+    EXPECT_EQ(state->Draw.SurnameCenterX, 248);
     EXPECT_TRUE(doc().ShowRegNumWordsChecked());
 }
 

@@ -1,4 +1,5 @@
 #include "layout/line_set.h"
+#include "render/page_painter.h"
 
 #include <QImage>
 #include <QPainter>
@@ -183,7 +184,7 @@ TEST_F(LineSetTest, LinkedLinesFollowAMovedLineAlsoWhenHidden)
     TVertImgLine *hidden = lines.LeftVertLines[4];
     ASSERT_EQ(hidden->Part(), pNone);
     EXPECT_EQ(hidden->Height(),
-              RoundHalfEven((195.0 - hidden->Y()) * double(lines.Scale.ScaleY)));
+              RoundHalfEven((195.0 - hidden->Y()) * double(lines.Scale().ScaleY)));
     // The hidden X-linked RightFirstLine takes RightLastLine's X.
     lines.RightLastLine->SetX(205);
     lines.UpdateLinkedLines(lines.RightLastLine, lines.BackLines);
@@ -201,9 +202,11 @@ TEST_F(LineSetTest, PrintLinesDrawsEveryLineOfTheList)
     image.fill(Qt::white);
     {
         QPainter p(&image);
-        p.scale(2, 2);
-        p.setPen(QPen(Qt::black, 0.5));
-        lines.PrintLines(lines.BackLines, p);
+        p.setPen(QPen(Qt::black, 1));
+        TDrawState twoPerMm;
+        twoPerMm.ScaleFromSize(1, 2);
+        TPagePainter pp(p, twoPerMm);
+        lines.PrintLines(lines.BackLines, pp);
     }
     auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
     EXPECT_TRUE(dark(2 * 60, 2 * 30));  // LeftFirstLine
@@ -219,6 +222,6 @@ TEST_F(LineSetTest, CentresOfSurnameAndQualificationWorkRoundHalvesToEven)
     lines.QWorkFirstLine->SetX(10);
     lines.QWorkFirstLine->SetLength(81);
     lines.UpdateCenters();
-    EXPECT_EQ(lines.SurnameCenterX, 222); // 22.5 rounds to 22
-    EXPECT_EQ(lines.QWorkCenterX, 50);    // 40.5 rounds to 40
+    EXPECT_EQ(state.Draw.SurnameCenterX, 222); // 22.5 rounds to 22
+    EXPECT_EQ(state.Draw.QWorkCenterX, 50);    // 40.5 rounds to 40
 }
