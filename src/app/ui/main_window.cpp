@@ -3,18 +3,24 @@
 #include "app/tips.h"
 #include "app/ui/ribbon.h"
 #include "app/ui/wait_panel.h"
+#include "print/printer_adaptation.h"
+#include "print/ui/adapt_to_printer_panel.h"
+#include "print/ui/print_job.h"
 #include "version.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -80,6 +86,7 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
     createCentre();
     createStatusBar();
     createSchoolNamePanel();
+    createAdaptToPrinterPanel();
     WaitPanel = new TWaitPanel(this);
     connect(WaitPanel, &TWaitPanel::stopClicked, this, [this] { FState.StopRequested = true; });
 
@@ -91,6 +98,13 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
 }
 
 TMainF::~TMainF() = default;
+
+QPrinter &TMainF::printer()
+{
+    if (!FPrinter)
+        FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *FPrinter;
+}
 
 QAction *TMainF::makeAction(const QString &name, const QString &caption, const QString &hint,
                             const QKeySequence &shortcut, const QString &icon)
@@ -168,6 +182,14 @@ void TMainF::createActions()
                QStringLiteral("<b>Скасувати</b> останню зміну макета"), QKeySequence(QStringLiteral("Ctrl+Z")),
                QStringLiteral("edit-undo"));
 
+    auto *adapt = makeAction(QStringLiteral("acAdaptToPrinter"), QStringLiteral("Підлаштування до принтера..."),
+                             QStringLiteral("<b>Підлаштування до принтера</b><p>Коригування похибок принтера<br>"
+                                            "за допомогою роздрукування тестової розмітки"));
+    adapt->setCheckable(true);
+    adapt->setIcon(themeIcon(QStringLiteral("document-page-setup"), QStyle::SP_FileDialogInfoView));
+    adapt->setIconText(QStringLiteral("Підлаштування\nдо принтера"));
+    connect(adapt, &QAction::triggered, this, &TMainF::acAdaptToPrinterExecute);
+
     auto *print = makeAction(QStringLiteral("acPrint"), QStringLiteral("Друк на поточний принтер"),
                              QStringLiteral("<b>Виведення <u>на поточний</u> принтер</b><p>На принтер буде выведено<br>"
                                             "<u>показану на даний момент сторінку</u><br>з даними виділеного зліва випускника"),
@@ -239,6 +261,7 @@ void TMainF::createRibbon()
 
     auto *print = new TRibbonPage(QStringLiteral("tshPrint"));
     print->addGroup(QStringLiteral("Друк"));
+    print->addButton(action(QStringLiteral("acAdaptToPrinter")));
     print->addButton(action(QStringLiteral("acPrint")));
     print->addButton(action(QStringLiteral("acSelectPrinter")));
     print->finish();
@@ -270,6 +293,7 @@ void TMainF::createRibbon()
     menu->addAction(action(QStringLiteral("acOpenBlank")));
     menu->addAction(action(QStringLiteral("acRestoreDefaultBlank")));
     auto *printMenu = menu->addMenu(QStringLiteral("Друк"));
+    printMenu->addAction(action(QStringLiteral("acAdaptToPrinter")));
     printMenu->addAction(action(QStringLiteral("acPrint")));
     printMenu->addAction(action(QStringLiteral("acSelectPrinter")));
     menu->addSeparator();
@@ -385,6 +409,67 @@ void TMainF::createSchoolNamePanel()
     panel->adjustSize();
     panel->hide();
     SchoolNamePanel = panel;
+}
+
+void TMainF::createAdaptToPrinterPanel()
+{
+    AdaptToPrinterPanel = new TAdaptToPrinterPanel(FState.Print, this);
+    connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::closeClicked, this, &TMainF::btnCloseAdaptToPrinterPanelClick);
+    connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::testPrintClicked, this, &TMainF::btnTestPrintClick);
+    PrintDialog = [this](QPrinter &p) {
+        QPrintDialog dialog(&p, this);
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                          QAbstractPrintDialog::PrintSelection);
+        dialog.setPrintRange(QAbstractPrintDialog::Selection);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    ShowError = [this](const QString &message) {
+        QMessageBox::critical(this, QStringLiteral(BLANKER_PRODUCT_NAME), message);
+    };
+}
+
+void TMainF::acAdaptToPrinterExecute()
+{
+    const bool shown = action(QStringLiteral("acAdaptToPrinter"))->isChecked();
+    AdaptToPrinterPanel->setVisible(shown);
+    if (!shown)
+        return;
+    // Centred in the window's client area; the measured values and the
+    // correction as they are now.
+    const QRect client = centralWidget() ? centralWidget()->geometry() : rect();
+    AdaptToPrinterPanel->move(client.left() + client.width() / 2 - AdaptToPrinterPanel->width() / 2,
+                              client.top() + client.height() / 2 - AdaptToPrinterPanel->height() / 2);
+    AdaptToPrinterPanel->LoadFromOptions();
+    AdaptToPrinterPanel->raise();
+    AdaptToPrinterPanel->edXFact1->setFocus();
+}
+
+void TMainF::btnCloseAdaptToPrinterPanelClick()
+{
+    action(QStringLiteral("acAdaptToPrinter"))->setChecked(false);
+    AdaptToPrinterPanel->hide();
+}
+
+void TMainF::btnTestPrintClick()
+{
+    QPrinter &p = printer();
+    if (!PrintDialog || !PrintDialog(p))
+        return;
+    ShowWait(true, QStringLiteral("Виведення на друк..."));
+    ProcessMessages();
+    QString error;
+    // The test sheet goes on the printer's own paper; only landscape is set.
+    if (SetupPrinterPage(p, false, &error)) {
+        const TDtkFont fontOthers = FState.FontOthers;
+        const TPrintResult result = RunPrintJob(p, FDrawState, FState.Print, false, 1,
+                                                [&fontOthers](TPagePainter &painter, int) {
+                                                    DrawTestSheet(painter, fontOthers);
+                                                });
+        error = result.Error;
+    }
+    ShowWait(false, QString());
+    if (!error.isEmpty() && ShowError)
+        ShowError(error);
 }
 
 void TMainF::placeFloatingPanels()

@@ -5,13 +5,17 @@
 // calls the core; the logic stays in the core.
 
 #include "app/app_state.h"
+#include "render/draw_state.h"
 #include "settings/settings_store.h"
 #include "shareddata/shared_data.h"
 
 #include <QHash>
 #include <QMainWindow>
+#include <functional>
+#include <memory>
 
 class QAction;
+class QPrinter;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
@@ -23,6 +27,7 @@ class QToolButton;
 namespace blanker {
 
 class TWaitPanel;
+class TAdaptToPrinterPanel;
 
 class TMainF : public QMainWindow {
     Q_OBJECT
@@ -46,6 +51,22 @@ public:
     // The deferred start-up step, run once the window is on screen.
     void wmDeferredStart();
 
+    // Printing. The current printer is the system's default until the print
+    // dialog chooses another; the drawing state is the preview's, switched to
+    // the printer while a job runs.
+    QPrinter &printer();
+    TDrawState &drawState() { return FDrawState; }
+    TAdaptToPrinterPanel *adaptToPrinterPanel() const { return AdaptToPrinterPanel; }
+    // The print dialog: true when the user confirms a printer. Replaceable,
+    // so a test can choose the printer without a modal dialog.
+    std::function<bool(QPrinter &)> PrintDialog;
+    // Shows an error to the user (a message box unless replaced).
+    std::function<void(const QString &)> ShowError;
+
+    void acAdaptToPrinterExecute();
+    void btnCloseAdaptToPrinterPanelClick();
+    void btnTestPrintClick();
+
 Q_SIGNALS:
     void started();
 
@@ -62,6 +83,7 @@ private:
     void createCentre();
     void createStatusBar();
     void createSchoolNamePanel();
+    void createAdaptToPrinterPanel();
     void placeFloatingPanels();
     void showPendingMessages();
 
@@ -91,6 +113,9 @@ private:
     QWidget *SchoolNamePanel = nullptr;
     QPlainTextEdit *mmSchool = nullptr;
     QTimer *FIdleTimer = nullptr;
+    TDrawState FDrawState{TDrawState::SystemScreenDpi()};
+    std::unique_ptr<QPrinter> FPrinter;
+    TAdaptToPrinterPanel *AdaptToPrinterPanel = nullptr;
 };
 
 } // namespace blanker
