@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <csignal>
 
@@ -213,6 +214,9 @@ TCupsPdfQueue::~TCupsPdfQueue()
         Run(FindTool(QStringLiteral("lpadmin")), {QStringLiteral("-x"), FName});
     if (!FConfFile.isEmpty())
         QFile::remove(FConfFile);
+    // The PDFs of a failed test stay for a look.
+    if (FAdded && !::testing::Test::HasFailure())
+        QDir(FOutputDir).removeRecursively();
 }
 
 QStringList TCupsPdfQueue::WaitForPdfs(int count, QString *error, int timeoutMs) const
