@@ -17,6 +17,7 @@
 
 using namespace blanker;
 using blanker::testing::TCupsPdfQueue;
+using blanker::testing::BaselineMm;
 using blanker::testing::TPrintedPdf;
 using blanker::testing::TStroke;
 
@@ -111,16 +112,20 @@ TEST(CupsPrinting, TestSheetMarksLandAt50And120MmAndMoveByTheCorrection)
         const auto *two = pdf.Find(QStringLiteral("2"));
         ASSERT_NE(one, nullptr);
         ASSERT_NE(two, nullptr);
-        // The digits come out in a font subset of their own whose descent
-        // pdftotext reads larger: their cell bottoms show up to 0.6 mm low.
         EXPECT_NEAR(one->Left, 45 + c.dx, 0.5);
-        EXPECT_NEAR(one->Bottom, 45 + c.dy, 0.75);
         EXPECT_NEAR(two->Left, 115 + c.dx, 0.5);
-        EXPECT_NEAR(two->Bottom, 115 + c.dy, 0.75);
+        // The labels' digits stand on the baseline of a cell ending at 45
+        // (115); the text boxes pdftotext gives vary with the font subset,
+        // so the ink is measured.
+        const double baseline = BaselineMm(TFontOthers().ToQFont(), 0);
+        for (const double at : {45.0, 115.0}) {
+            double ink[4];
+            ASSERT_TRUE(pdf.InkBox(0, at - 2 + c.dx, at - 7 + c.dy, at + 4.5 + c.dx, at + 1 + c.dy, ink));
+            EXPECT_NEAR(ink[3], at + baseline + c.dy, 0.25) << at;
+        }
         const auto *first = pdf.Find(QStringLiteral("Виміряйте"));
         ASSERT_NE(first, nullptr);
         EXPECT_NEAR(first->Left, 60 + c.dx, 0.5);
-        EXPECT_NEAR(first->Bottom, 60 + c.dy, 0.5);
     }
 }
 
@@ -137,7 +142,7 @@ TEST(CupsPrinting, SpreadPaperGoesOutAsTheBlankWithTextsInPlace)
     const std::vector<TText> texts = {
         {QStringLiteral("Шевченко"), 153, 27.5},
         {QStringLiteral("ВР"), 21, 14.25},
-        {QStringLiteral("відмінно"), 280, 205},
+        {QStringLiteral("Кононенко"), 260, 205},
     };
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(queue.Name());
@@ -173,9 +178,13 @@ TEST(CupsPrinting, SpreadPaperGoesOutAsTheBlankWithTextsInPlace)
             const auto *w = pdf.Find(t.text, i);
             ASSERT_NE(w, nullptr) << t.text.toStdString();
             EXPECT_NEAR(w->Left, t.x - 1.5, 0.5) << t.text.toStdString();
-            EXPECT_NEAR(w->Bottom, t.y + 0.75, 0.5) << t.text.toStdString();
             // Landscape: the word runs along the spread's width.
             EXPECT_GT(w->Right - w->Left, w->Bottom - w->Top) << t.text.toStdString();
+            // Letters without descenders: the ink ends on the baseline.
+            double ink[4];
+            ASSERT_TRUE(pdf.InkBox(i, w->Left - 1, t.y - 7, w->Right + 1, t.y + 2.5, ink)) << t.text.toStdString();
+            EXPECT_NEAR(ink[3], BaselineMm(TFontOthers().ToQFont(), t.y) + 0.75, 0.25) << t.text.toStdString();
+            EXPECT_NEAR(ink[0], t.x - 1.5, 0.5) << t.text.toStdString();
         }
         EXPECT_NE(pdf.Find(QStringLiteral("Аркуш%1").arg(i + 1), i), nullptr);
     }

@@ -1,5 +1,6 @@
 #include "printed_pdf.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -98,6 +99,45 @@ QImage TPrintedPdf::Render(int page) const
                  &out, &error))
         return QImage();
     return QImage(base + QStringLiteral(".pgm")).convertToFormat(QImage::Format_Grayscale8);
+}
+
+double BaselineMm(const QFont &font, double y)
+{
+    // The descent as a share of the size, measured large so hinting does
+    // not round it.
+    QFont big = font;
+    big.setPixelSize(2000);
+    const double share = QFontMetricsF(big).descent() / 2000.0;
+    return y - share * font.pointSizeF() * 25.4 / 72.0;
+}
+
+bool TPrintedPdf::InkBox(int page, double left, double top, double right, double bottom, double box[4]) const
+{
+    const QImage gray = Render(page);
+    if (gray.isNull())
+        return false;
+    const TSheetSize &sheet = FSizes.at(size_t(page));
+    bool any = false;
+    for (int r = 0; r < gray.height(); ++r)
+        for (int c = 0; c < gray.width(); ++c) {
+            if (gray.constScanLine(r)[c] >= 128)
+                continue;
+            double x, y;
+            ToSpread(sheet, (c + 0.5) / kPxPerMm, (r + 0.5) / kPxPerMm, &x, &y);
+            if (x < left || x > right || y < top || y > bottom)
+                continue;
+            // The pixel's edges, not its centre.
+            const double x0 = x - 0.5 / kPxPerMm, x1 = x + 0.5 / kPxPerMm;
+            const double y0 = y - 0.5 / kPxPerMm, y1 = y + 0.5 / kPxPerMm;
+            if (!any) {
+                box[0] = x0, box[1] = y0, box[2] = x1, box[3] = y1;
+                any = true;
+            } else {
+                box[0] = qMin(box[0], x0), box[1] = qMin(box[1], y0);
+                box[2] = qMax(box[2], x1), box[3] = qMax(box[3], y1);
+            }
+        }
+    return any;
 }
 
 int TPrintedPdf::DarkPixels(int page) const

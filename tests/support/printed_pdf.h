@@ -8,6 +8,7 @@
 // here are turned back: X from the left edge of the spread's 297 mm side,
 // Y from its top edge, as the layout gives them.
 
+#include <QFont>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,10 @@ struct TStroke {
     double To = 0;
 };
 
+// Where the baseline of a text written with its cell's bottom at `y` lies:
+// the cell ends at the font's descent below the baseline.
+double BaselineMm(const QFont &font, double y);
+
 class TPrintedPdf {
 public:
     explicit TPrintedPdf(const QString &file);
@@ -49,6 +54,10 @@ public:
     const TPrintedWord *Find(const QString &text, int page = 0) const;
     // Strokes at least `minLengthMm` long on `page`.
     std::vector<TStroke> Strokes(int page, double minLengthMm = 10) const;
+
+    // The box of the dark pixels of `page` inside `area` (spread mm), as
+    // left, top, right and bottom in spread mm; false when there are none.
+    bool InkBox(int page, double left, double top, double right, double bottom, double box[4]) const;
 
     // Pixels darker than mid-grey on `page` at 10 pixels per mm; -1 when it
     // cannot be rendered.

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
@@ -195,9 +196,17 @@ void TMainF::createActions()
                                             "<u>показану на даний момент сторінку</u><br>з даними виділеного зліва випускника"),
                              QKeySequence(QStringLiteral("Ctrl+P")));
     print->setIcon(themeIcon(QStringLiteral("document-print"), QStyle::SP_DialogSaveButton));
-    makeAction(QStringLiteral("acSelectPrinter"), QStringLiteral("Друк із вибором принтера..."),
+    auto *selectPrinter = makeAction(QStringLiteral("acSelectPrinter"), QStringLiteral("Друк із вибором принтера..."),
                QStringLiteral("<b>Друк після діалогу вибору принтера</b>"), QKeySequence(QStringLiteral("Ctrl+Alt+P")),
                QStringLiteral("printer"));
+    auto *printGroup = makeAction(QStringLiteral("acPrintGroup"), QStringLiteral("Друкувати всю групу"),
+                                  QStringLiteral("<b>Друкувати всю групу</b><p>Показану сторінку всіх випускників<br>"
+                                                 "(або позначених у списку) одним завданням,<br>по аркушу на кожного"),
+                                  {}, QStringLiteral("document-print"));
+    printGroup->setIconText(QStringLiteral("Друкувати\nвсю групу"));
+    connect(print, &QAction::triggered, this, &TMainF::acPrintExecute);
+    connect(selectPrinter, &QAction::triggered, this, &TMainF::acSelectPrinterExecute);
+    connect(printGroup, &QAction::triggered, this, &TMainF::acPrintGroupExecute);
 
     makeAction(QStringLiteral("acHelp"), QStringLiteral("Допомога..."),
                QStringLiteral("<b>Довідка в Інтернеті...</b><p>Перехід до довідкового розділу<br>на сайті програми."),
@@ -213,7 +222,7 @@ void TMainF::createActions()
     for (const char *name : {"acSharedData", "acOpenTemplate", "acImportFromExcel", "acShowTitul", "acShowBack",
                              "acBlankAppearance", "acOpenBlank", "acSaveBlankAs", "acSaveBlankSettings",
                              "acRestoreDefaultBlank", "acBlankStructure", "acFonts", "acUndo", "acPrint",
-                             "acSelectPrinter", "acHelp", "acCheckUpdate", "acShowAbout"})
+                             "acSelectPrinter", "acPrintGroup", "acHelp", "acCheckUpdate", "acShowAbout"})
         FActions.value(QLatin1String(name))->setEnabled(false);
 }
 
@@ -264,6 +273,22 @@ void TMainF::createRibbon()
     print->addButton(action(QStringLiteral("acAdaptToPrinter")));
     print->addButton(action(QStringLiteral("acPrint")));
     print->addButton(action(QStringLiteral("acSelectPrinter")));
+    print->addButton(action(QStringLiteral("acPrintGroup")));
+    print->addGroup(QStringLiteral("Параметри"));
+    cbAutoNext = new QCheckBox(QStringLiteral("Автоперехід\nпісля\nдруку"));
+    cbAutoNext->setObjectName(QStringLiteral("cbAutoNext"));
+    cbAutoNext->setToolTip(QStringLiteral("<b>Автоперехід після друку</b><p>Автоматичний перехід після відправлення на друк"
+                                          "<br>до наступного в списку випускника"));
+    cbPrintWithBlank = new QCheckBox(QStringLiteral("Друкувати\nразом\nіз бланком"));
+    cbPrintWithBlank->setObjectName(QStringLiteral("cbPrintWithBlank"));
+    cbPrintWithBlank->setToolTip(QStringLiteral("<b>Друкувати разом із бланком</b><p>Ввімкніть цю опцію,<br>якщо потрібно "
+                                                "друкувати не тільки самі дані,<br>а й лінії та надписи бланку"));
+    cbAutoNext->setChecked(FState.Print.AutoNext);
+    cbPrintWithBlank->setChecked(FState.Print.PrintWithBlank);
+    connect(cbAutoNext, &QCheckBox::toggled, this, [this](bool on) { FState.Print.AutoNext = on; });
+    connect(cbPrintWithBlank, &QCheckBox::toggled, this, [this](bool on) { FState.Print.PrintWithBlank = on; });
+    print->addWidget(cbAutoNext);
+    print->addWidget(cbPrintWithBlank);
     print->finish();
 
     auto *help = new TRibbonPage(QStringLiteral("tshHelp"));
@@ -296,6 +321,7 @@ void TMainF::createRibbon()
     printMenu->addAction(action(QStringLiteral("acAdaptToPrinter")));
     printMenu->addAction(action(QStringLiteral("acPrint")));
     printMenu->addAction(action(QStringLiteral("acSelectPrinter")));
+    printMenu->addAction(action(QStringLiteral("acPrintGroup")));
     menu->addSeparator();
     menu->addAction(action(QStringLiteral("acHelp")));
     menu->addAction(action(QStringLiteral("acCheckUpdate")));
@@ -426,6 +452,104 @@ void TMainF::createAdaptToPrinterPanel()
     ShowError = [this](const QString &message) {
         QMessageBox::critical(this, QStringLiteral(BLANKER_PRODUCT_NAME), message);
     };
+    AskYesNo = [this](const QString &question) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral(BLANKER_PRODUCT_NAME), question,
+                        QMessageBox::Yes | QMessageBox::No, this);
+        return box.exec() == QMessageBox::Yes;
+    };
+}
+
+bool TMainF::ConfirmSchoolName()
+{
+    if (!mmSchool->toPlainText().isEmpty())
+        return true;
+    QString question = QStringLiteral("Відсутня назва навчального закладу!\r\rВсе одно роздрукувати?");
+    question.replace(u'\r', u'\n');
+    return AskYesNo && AskYesNo(question);
+}
+
+bool TMainF::PrintPupils(const QList<int> &pupils)
+{
+    if (!DrawSpread) {
+        if (ShowError)
+            ShowError(QStringLiteral("Друк сторінок додатку в цій збірці програми недоступний."));
+        return false;
+    }
+    for (const int i : pupils)
+        if (i < 0 || i >= FState.Pupils.size()) {
+            if (ShowError)
+                ShowError(QStringLiteral("Не вибрано випускника для друку."));
+            return false;
+        }
+    ShowWait(true, QStringLiteral("Виведення на друк..."));
+    ProcessMessages();
+    FState.StopRequested = false;
+    QPrinter &p = printer();
+    QString error;
+    bool ok = false;
+    if (SetupPrinterPage(p, true, &error, FState.PageHeightMm, FState.PageWidthMm)) {
+        const TPart part = FState.CurrentPage;
+        const bool withBlank = FState.Print.PrintWithBlank;
+        const TPrintResult result = RunPrintJob(
+            p, FDrawState, FState.Print, withBlank, int(pupils.size()),
+            [&](TPagePainter &painter, int index) { DrawSpread(painter, pupils[index], part, withBlank); },
+            [this] {
+                ProcessMessages();
+                return FState.StopRequested;
+            },
+            [&](int index) {
+                if (pupils.size() > 1)
+                    WaitPanel->setStatus(QStringLiteral("Виведення на друк: %1 із %2\n%3")
+                                             .arg(index + 1)
+                                             .arg(pupils.size())
+                                             .arg(FState.Pupils[pupils[index]].FIO));
+            });
+        ok = result.Ok;
+        error = result.Error;
+    }
+    FState.StopRequested = false;
+    ShowWait(false, QString());
+    if (!error.isEmpty() && ShowError)
+        ShowError(error);
+    return ok;
+}
+
+void TMainF::acPrintExecute()
+{
+    if (!ConfirmSchoolName())
+        return;
+    const int row = lbPupils->currentRow();
+    if (!PrintPupils({row}))
+        return;
+    if (FState.Print.AutoNext && row + 1 < lbPupils->count()) {
+        lbPupils->setCurrentRow(row + 1);
+        lbPupilsClick();
+    }
+}
+
+void TMainF::acSelectPrinterExecute()
+{
+    if (PrintDialog && PrintDialog(printer()))
+        acPrintExecute();
+}
+
+QList<int> TMainF::GroupPupils() const
+{
+    QList<int> all, checked;
+    for (int i = 0; i < lbPupils->count(); ++i) {
+        all.append(i);
+        if (lbPupils->item(i)->checkState() == Qt::Checked)
+            checked.append(i);
+    }
+    return checked.isEmpty() ? all : checked;
+}
+
+void TMainF::acPrintGroupExecute()
+{
+    const QList<int> pupils = GroupPupils();
+    if (pupils.isEmpty() || !ConfirmSchoolName())
+        return;
+    PrintPupils(pupils);
 }
 
 void TMainF::acAdaptToPrinterExecute()
@@ -497,6 +621,8 @@ void TMainF::wmDeferredStart()
         FPendingMessages.prepend(message);
     // Loading the name must not run the live update: it is attached only now.
     mmSchool->setPlainText(FState.SchoolName);
+    cbAutoNext->setChecked(FState.Print.AutoNext);
+    cbPrintWithBlank->setChecked(FState.Print.PrintWithBlank);
     connect(mmSchool, &QPlainTextEdit::textChanged, this, &TMainF::mmSchoolChange, Qt::UniqueConnection);
     placeFloatingPanels();
     ShowTips(StartTips());

@@ -15,6 +15,7 @@
 #include <memory>
 
 class QAction;
+class QCheckBox;
 class QPrinter;
 class QLabel;
 class QListWidget;
@@ -28,6 +29,7 @@ namespace blanker {
 
 class TWaitPanel;
 class TAdaptToPrinterPanel;
+class TPagePainter;
 
 class TMainF : public QMainWindow {
     Q_OBJECT
@@ -63,6 +65,26 @@ public:
     // Shows an error to the user (a message box unless replaced).
     std::function<void(const QString &)> ShowError;
 
+    // Draws the spread `part` of graduate `pupil` (index into the state's
+    // Pupils) on a printer page: the data, then with `withBlank` the blank's
+    // lines and captions over it. Given by the page drawing; without it the
+    // print commands refuse to print.
+    std::function<void(TPagePainter &painter, int pupil, TPart part, bool withBlank)> DrawSpread;
+    // Asks a question with Yes and No; true for Yes (a message box unless
+    // replaced).
+    std::function<bool(const QString &)> AskYesNo;
+
+    // One sheet with the shown spread of the selected graduate on the
+    // current printer; then, with auto-advance on, the next graduate.
+    void acPrintExecute();
+    // The print dialog, then the same on the printer chosen.
+    void acSelectPrinterExecute();
+    // The shown spread of every graduate in the list, or of the checked ones
+    // when any is checked, as one job of one sheet each, in list order.
+    void acPrintGroupExecute();
+    // The graduates a group job prints, in list order.
+    QList<int> GroupPupils() const;
+
     void acAdaptToPrinterExecute();
     void btnCloseAdaptToPrinterPanelClick();
     void btnTestPrintClick();
@@ -84,6 +106,10 @@ private:
     void createStatusBar();
     void createSchoolNamePanel();
     void createAdaptToPrinterPanel();
+    // The question about an empty institution name; true to go on printing.
+    bool ConfirmSchoolName();
+    // Sheets of `pupils` as one job; false with the message shown on failure.
+    bool PrintPupils(const QList<int> &pupils);
     void placeFloatingPanels();
     void showPendingMessages();
 
@@ -116,6 +142,8 @@ private:
     TDrawState FDrawState{TDrawState::SystemScreenDpi()};
     std::unique_ptr<QPrinter> FPrinter;
     TAdaptToPrinterPanel *AdaptToPrinterPanel = nullptr;
+    QCheckBox *cbAutoNext = nullptr;
+    QCheckBox *cbPrintWithBlank = nullptr;
 };
 
 } // namespace blanker
