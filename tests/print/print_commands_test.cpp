@@ -248,6 +248,19 @@ TEST_F(PrintCommands, StopOnTheWaitPanelPrintsNothingFurther)
         EXPECT_EQ(pdf.Find(kSurnames[2], i), nullptr);
 }
 
+TEST_F(PrintCommands, PageThatCannotBeSetUpStopsWithTheDeviceMessage)
+{
+    State->PageHeightMm = 0; // no paper the printer could take
+    Window->acPrintExecute();
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_EQ(Errors[0], QStringLiteral("Не удалось инициализировать структуру TDeviceMode"));
+    EXPECT_TRUE(Drawn.empty());
+    EXPECT_EQ(List->currentRow(), 0);
+    EXPECT_FALSE(Window->findChild<QWidget *>(QStringLiteral("WaitPanel"))->isVisible());
+    EXPECT_EQ(Window->drawState().DrawTarget, TDrawTarget::Screen);
+    EXPECT_TRUE(Pdfs(0).isEmpty());
+}
+
 TEST_F(PrintCommands, WithoutTheSpreadDrawingNothingIsPrinted)
 {
     Window->DrawSpread = nullptr;

@@ -50,6 +50,16 @@ TEST(PrinterPage, SpreadPaperIsLandscapeFullPageFromThePaperEdge)
     EXPECT_EQ(state.MmToPrinterX(50), qRound(50 / 25.4 * p.Printer.resolution()));
 }
 
+TEST(PrinterPage, PaperThePrinterCannotTakeGivesTheDeviceMessage)
+{
+    for (const QSize paper : {QSize(0, 297), QSize(209, -1), QSize(5000, 297)}) {
+        TPdfPrinter p;
+        QString error;
+        EXPECT_FALSE(SetupPrinterPage(p.Printer, true, &error, paper.width(), paper.height()));
+        EXPECT_EQ(error, QStringLiteral("Не удалось инициализировать структуру TDeviceMode"));
+    }
+}
+
 TEST(PrintJob, DrawsEveryPageOnThePrinterAndRestoresTheState)
 {
     TPdfPrinter p;

@@ -81,6 +81,10 @@ bool SetupPrinterPage(QPrinter &printer, bool setPaper, QString *error, int widt
     if (ok) {
         printer.setFullPage(true);
         if (setPaper) {
+            // A paper must have an extent the printer could feed.
+            ok = widthMm >= 10 && lengthMm >= 10 && widthMm <= 2000 && lengthMm <= 2000;
+        }
+        if (ok && setPaper) {
             const QPageSize paper(QSizeF(widthMm, lengthMm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
             ok = paper.isValid() && printer.setPageSize(paper);
             if (ok) {
