@@ -78,6 +78,21 @@ QString SchedulerLog()
     return TailOf(QStringLiteral("/var/log/cups/error_log"));
 }
 
+// On hosts that confine cups-pdf with AppArmor it may read only its main
+// settings and write only under the spool and home folders.
+QString AppArmorHint()
+{
+    QFile profiles(QStringLiteral("/sys/kernel/security/apparmor/profiles"));
+    if (!profiles.open(QIODevice::ReadOnly))
+        return QString();
+    const QString text = QString::fromLocal8Bit(profiles.readAll());
+    if (!text.contains(QStringLiteral("/usr/lib/cups/backend/cups-pdf (enforce)")))
+        return QString();
+    return QStringLiteral("\nAppArmor confines cups-pdf here (enforce mode), which keeps it from reading the queue's "
+                          "settings and writing into the build tree; put it in complain mode for the tests: "
+                          "aa-complain /usr/lib/cups/backend/cups-pdf");
+}
+
 QString BuildRoot()
 {
     return QDir::cleanPath(QStringLiteral(BLANKER_BIN_DIR "/.."));
@@ -243,7 +258,7 @@ QStringList TCupsPdfQueue::WaitForPdfs(int count, QString *error, int timeoutMs)
                              .arg(pdfs.size())
                              .arg(count)
                              .arg(TailOf(FOutputDir + QStringLiteral("/cups-pdf-") + FName + QStringLiteral("_log")),
-                                  SchedulerLog());
+                                  SchedulerLog() + AppArmorHint());
                 break;
             }
         } else {
@@ -254,7 +269,7 @@ QStringList TCupsPdfQueue::WaitForPdfs(int count, QString *error, int timeoutMs)
                          .arg(FName)
                          .arg(count)
                          .arg(timeoutMs)
-                         .arg(pending.Output.trimmed(), SchedulerLog());
+                         .arg(pending.Output.trimmed(), SchedulerLog() + AppArmorHint());
             break;
         }
         QThread::msleep(200);
