@@ -165,7 +165,7 @@ TPrintResult RunPrintJob(QPrinter &printer, TDrawState &state, const TPrintOptio
             // one is covered white, so the printer leaves that blank untouched.
             canvas.resetTransform();
             canvas.fillRect(QRect(QPoint(-100000, -100000), QSize(200000, 200000)), Qt::white);
-            result.Error += QStringLiteral("\rАркуш %1 залишено чистим; надруковано аркушів: %2 із %3.")
+            result.Error += QStringLiteral("\nАркуш %1 залишено чистим; надруковано аркушів: %2 із %3.")
                                 .arg(i + 1)
                                 .arg(i)
                                 .arg(pages);
