@@ -13,6 +13,7 @@ RUN_PACKAGES=(
 # What the tests need on top.
 TEST_PACKAGES=(
   googletest libgtest-dev poppler-utils xvfb xauth
+  cups printer-driver-cups-pdf
 )
 
 # Installs the packages that are missing; quiet when nothing is.

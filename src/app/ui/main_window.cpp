@@ -5,14 +5,20 @@
 #include "app/ui/wait_panel.h"
 #include "import/grade_sheet_import.h"
 #include "layout/layout_files.h"
+#include "print/printer_adaptation.h"
+#include "print/ui/adapt_to_printer_panel.h"
+#include "print/ui/print_job.h"
+#include "render/spread_renderer.h"
 #include "render/ui/font_dialog.h"
 #include "version.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QUrl>
@@ -22,6 +28,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -94,6 +102,7 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
     createCentre();
     createStatusBar();
     createSchoolNamePanel();
+    createAdaptToPrinterPanel();
     WaitPanel = new TWaitPanel(this);
     connect(WaitPanel, &TWaitPanel::stopClicked, this, [this] { FState.StopRequested = true; });
 
@@ -105,6 +114,13 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
 }
 
 TMainF::~TMainF() = default;
+
+QPrinter &TMainF::printer()
+{
+    if (!FPrinter)
+        FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *FPrinter;
+}
 
 QAction *TMainF::makeAction(const QString &name, const QString &caption, const QString &hint,
                             const QKeySequence &shortcut, const QString &icon)
@@ -182,14 +198,30 @@ void TMainF::createActions()
                QStringLiteral("<b>Скасувати</b> останню зміну макета"), QKeySequence(QStringLiteral("Ctrl+Z")),
                QStringLiteral("edit-undo"));
 
+    auto *adapt = makeAction(QStringLiteral("acAdaptToPrinter"), QStringLiteral("Підлаштування до принтера..."),
+                             QStringLiteral("<b>Підлаштування до принтера</b><p>Коригування похибок принтера<br>"
+                                            "за допомогою роздрукування тестової розмітки"));
+    adapt->setCheckable(true);
+    adapt->setIcon(themeIcon(QStringLiteral("document-page-setup"), QStyle::SP_FileDialogInfoView));
+    adapt->setIconText(QStringLiteral("Підлаштування\nдо принтера"));
+    connect(adapt, &QAction::triggered, this, &TMainF::acAdaptToPrinterExecute);
+
     auto *print = makeAction(QStringLiteral("acPrint"), QStringLiteral("Друк на поточний принтер"),
                              QStringLiteral("<b>Виведення <u>на поточний</u> принтер</b><p>На принтер буде выведено<br>"
                                             "<u>показану на даний момент сторінку</u><br>з даними виділеного зліва випускника"),
                              QKeySequence(QStringLiteral("Ctrl+P")));
     print->setIcon(themeIcon(QStringLiteral("document-print"), QStyle::SP_DialogSaveButton));
-    makeAction(QStringLiteral("acSelectPrinter"), QStringLiteral("Друк із вибором принтера..."),
+    auto *selectPrinter = makeAction(QStringLiteral("acSelectPrinter"), QStringLiteral("Друк із вибором принтера..."),
                QStringLiteral("<b>Друк після діалогу вибору принтера</b>"), QKeySequence(QStringLiteral("Ctrl+Alt+P")),
                QStringLiteral("printer"));
+    auto *printGroup = makeAction(QStringLiteral("acPrintGroup"), QStringLiteral("Друкувати всю групу"),
+                                  QStringLiteral("<b>Друкувати всю групу</b><p>Показану сторінку всіх випускників<br>"
+                                                 "(або позначених у списку) одним завданням,<br>по аркушу на кожного"),
+                                  {}, QStringLiteral("document-print"));
+    printGroup->setIconText(QStringLiteral("Друкувати\nвсю групу"));
+    connect(print, &QAction::triggered, this, &TMainF::acPrintExecute);
+    connect(selectPrinter, &QAction::triggered, this, &TMainF::acSelectPrinterExecute);
+    connect(printGroup, &QAction::triggered, this, &TMainF::acPrintGroupExecute);
 
     makeAction(QStringLiteral("acHelp"), QStringLiteral("Допомога..."),
                QStringLiteral("<b>Довідка в Інтернеті...</b><p>Перехід до довідкового розділу<br>на сайті програми."),
@@ -212,13 +244,12 @@ void TMainF::createActions()
     // Commands whose parts are not in this build yet stay disabled rather than
     // pretend to work.
     for (const char *name : {"acSharedData", "acShowTitul", "acShowBack", "acBlankAppearance", "acBlankStructure",
-                             "acUndo", "acPrint", "acSelectPrinter", "acHelp", "acCheckUpdate",
-                             "acShowAbout"})
+                             "acUndo", "acHelp", "acCheckUpdate", "acShowAbout"})
         FNotReady.insert(QLatin1String(name));
     for (const QString &name : FNotReady)
         FActions.value(name)->setEnabled(false);
     // Enabled by the import and by changes of the layout.
-    for (const char *name : {"acPrint", "acSelectPrinter", "acSaveBlankSettings", "acRestoreDefaultBlank"})
+    for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup", "acSaveBlankSettings", "acRestoreDefaultBlank"})
         FActions.value(QLatin1String(name))->setEnabled(false);
 }
 
@@ -422,8 +453,25 @@ void TMainF::createRibbon()
 
     auto *print = new TRibbonPage(QStringLiteral("tshPrint"));
     print->addGroup(QStringLiteral("Друк"));
+    print->addButton(action(QStringLiteral("acAdaptToPrinter")));
     print->addButton(action(QStringLiteral("acPrint")));
     print->addButton(action(QStringLiteral("acSelectPrinter")));
+    print->addButton(action(QStringLiteral("acPrintGroup")));
+    print->addGroup(QStringLiteral("Параметри"));
+    cbAutoNext = new QCheckBox(QStringLiteral("Автоперехід\nпісля\nдруку"));
+    cbAutoNext->setObjectName(QStringLiteral("cbAutoNext"));
+    cbAutoNext->setToolTip(QStringLiteral("<b>Автоперехід після друку</b><p>Автоматичний перехід після відправлення на друк"
+                                          "<br>до наступного в списку випускника"));
+    cbPrintWithBlank = new QCheckBox(QStringLiteral("Друкувати\nразом\nіз бланком"));
+    cbPrintWithBlank->setObjectName(QStringLiteral("cbPrintWithBlank"));
+    cbPrintWithBlank->setToolTip(QStringLiteral("<b>Друкувати разом із бланком</b><p>Ввімкніть цю опцію,<br>якщо потрібно "
+                                                "друкувати не тільки самі дані,<br>а й лінії та надписи бланку"));
+    cbAutoNext->setChecked(FState.Print.AutoNext);
+    cbPrintWithBlank->setChecked(FState.Print.PrintWithBlank);
+    connect(cbAutoNext, &QCheckBox::toggled, this, [this](bool on) { FState.Print.AutoNext = on; });
+    connect(cbPrintWithBlank, &QCheckBox::toggled, this, [this](bool on) { FState.Print.PrintWithBlank = on; });
+    print->addWidget(cbAutoNext);
+    print->addWidget(cbPrintWithBlank);
     print->finish();
 
     auto *help = new TRibbonPage(QStringLiteral("tshHelp"));
@@ -453,8 +501,10 @@ void TMainF::createRibbon()
     menu->addAction(action(QStringLiteral("acOpenBlank")));
     menu->addAction(action(QStringLiteral("acRestoreDefaultBlank")));
     auto *printMenu = menu->addMenu(QStringLiteral("Друк"));
+    printMenu->addAction(action(QStringLiteral("acAdaptToPrinter")));
     printMenu->addAction(action(QStringLiteral("acPrint")));
     printMenu->addAction(action(QStringLiteral("acSelectPrinter")));
+    printMenu->addAction(action(QStringLiteral("acPrintGroup")));
     menu->addSeparator();
     menu->addAction(action(QStringLiteral("acHelp")));
     menu->addAction(action(QStringLiteral("acCheckUpdate")));
@@ -570,6 +620,170 @@ void TMainF::createSchoolNamePanel()
     SchoolNamePanel = panel;
 }
 
+void TMainF::createAdaptToPrinterPanel()
+{
+    AdaptToPrinterPanel = new TAdaptToPrinterPanel(FState.Print, this);
+    connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::closeClicked, this, &TMainF::btnCloseAdaptToPrinterPanelClick);
+    connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::testPrintClicked, this, &TMainF::btnTestPrintClick);
+    PrintDialog = [this](QPrinter &p) {
+        QPrintDialog dialog(&p, this);
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                          QAbstractPrintDialog::PrintSelection);
+        dialog.setPrintRange(QAbstractPrintDialog::Selection);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    // The spread of a graduate on paper, by the same drawing as the preview.
+    DrawSpread = [this](TPagePainter &painter, int pupil, TPart part, bool withBlank) {
+        const int shownPupil = FState.PupilIndex;
+        const TPart shownPage = FState.CurrentPage;
+        FState.PupilIndex = pupil;
+        FState.CurrentPage = part;
+        TSpreadRenderer renderer(FState, FShared);
+        FPendingMessages.append(renderer.DrawData(painter.Canvas()));
+        if (withBlank)
+            renderer.DrawBlank(painter.Canvas());
+        FState.PupilIndex = shownPupil;
+        FState.CurrentPage = shownPage;
+    };
+}
+
+bool TMainF::ConfirmSchoolName()
+{
+    if (!mmSchool->toPlainText().isEmpty())
+        return true;
+    return Ask(QMessageBox::Warning, QStringLiteral("Відсутня назва навчального закладу!\r\rВсе одно роздрукувати?"),
+               QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+bool TMainF::PrintPupils(const QList<int> &pupils)
+{
+    if (!DrawSpread) {
+        Ask(QMessageBox::Critical, QStringLiteral("Друк сторінок додатку в цій збірці програми недоступний."), QMessageBox::Ok);
+        return false;
+    }
+    for (const int i : pupils)
+        if (i < 0 || i >= FState.Pupils.size()) {
+            Ask(QMessageBox::Critical, QStringLiteral("Не вибрано випускника для друку."), QMessageBox::Ok);
+            return false;
+        }
+    ShowWait(true, QStringLiteral("Виведення на друк..."));
+    ProcessMessages();
+    FState.StopRequested = false;
+    QPrinter &p = printer();
+    QString error;
+    bool ok = false;
+    if (SetupPrinterPage(p, true, &error, FState.PageHeightMm, FState.PageWidthMm)) {
+        const TPart part = FState.CurrentPage;
+        const bool withBlank = FState.Print.PrintWithBlank;
+        const TPrintResult result = RunPrintJob(
+            p, FState.Draw, FState.Print, withBlank, int(pupils.size()),
+            [&](TPagePainter &painter, int index) { DrawSpread(painter, pupils[index], part, withBlank); },
+            [this] {
+                ProcessMessages();
+                return FState.StopRequested;
+            },
+            [&](int index) {
+                if (pupils.size() > 1)
+                    WaitPanel->setStatus(QStringLiteral("Виведення на друк: %1 із %2\n%3")
+                                             .arg(index + 1)
+                                             .arg(pupils.size())
+                                             .arg(FState.Pupils[pupils[index]].FIO));
+            });
+        ok = result.Ok;
+        error = result.Error;
+    }
+    FState.StopRequested = false;
+    ShowWait(false, QString());
+    if (!error.isEmpty())
+        Ask(QMessageBox::Critical, error, QMessageBox::Ok);
+    // Subjects left off a sheet are never dropped silently.
+    showPendingMessages();
+    return ok;
+}
+
+void TMainF::acPrintExecute()
+{
+    if (!ConfirmSchoolName())
+        return;
+    const int row = lbPupils->currentRow();
+    if (!PrintPupils({row}))
+        return;
+    if (FState.Print.AutoNext && row + 1 < lbPupils->count()) {
+        lbPupils->setCurrentRow(row + 1);
+        lbPupilsClick();
+    }
+}
+
+void TMainF::acSelectPrinterExecute()
+{
+    if (PrintDialog && PrintDialog(printer()))
+        acPrintExecute();
+}
+
+QList<int> TMainF::GroupPupils() const
+{
+    QList<int> all, checked;
+    for (int i = 0; i < lbPupils->count(); ++i) {
+        all.append(i);
+        if (lbPupils->item(i)->checkState() == Qt::Checked)
+            checked.append(i);
+    }
+    return checked.isEmpty() ? all : checked;
+}
+
+void TMainF::acPrintGroupExecute()
+{
+    const QList<int> pupils = GroupPupils();
+    if (pupils.isEmpty() || !ConfirmSchoolName())
+        return;
+    PrintPupils(pupils);
+}
+
+void TMainF::acAdaptToPrinterExecute()
+{
+    const bool shown = action(QStringLiteral("acAdaptToPrinter"))->isChecked();
+    AdaptToPrinterPanel->setVisible(shown);
+    if (!shown)
+        return;
+    // Centred in the window's client area; the measured values and the
+    // correction as they are now.
+    const QRect client = centralWidget() ? centralWidget()->geometry() : rect();
+    AdaptToPrinterPanel->move(client.left() + client.width() / 2 - AdaptToPrinterPanel->width() / 2,
+                              client.top() + client.height() / 2 - AdaptToPrinterPanel->height() / 2);
+    AdaptToPrinterPanel->LoadFromOptions();
+    AdaptToPrinterPanel->raise();
+    AdaptToPrinterPanel->edXFact1->setFocus();
+}
+
+void TMainF::btnCloseAdaptToPrinterPanelClick()
+{
+    action(QStringLiteral("acAdaptToPrinter"))->setChecked(false);
+    AdaptToPrinterPanel->hide();
+}
+
+void TMainF::btnTestPrintClick()
+{
+    QPrinter &p = printer();
+    if (!PrintDialog || !PrintDialog(p))
+        return;
+    ShowWait(true, QStringLiteral("Виведення на друк..."));
+    ProcessMessages();
+    QString error;
+    // The test sheet goes on the printer's own paper; only landscape is set.
+    if (SetupPrinterPage(p, false, &error)) {
+        const TDtkFont fontOthers = FState.FontOthers;
+        const TPrintResult result = RunPrintJob(p, FState.Draw, FState.Print, false, 1,
+                                                [&fontOthers](TPagePainter &painter, int) {
+                                                    DrawTestSheet(painter, fontOthers);
+                                                });
+        error = result.Error;
+    }
+    ShowWait(false, QString());
+    if (!error.isEmpty())
+        Ask(QMessageBox::Critical, error, QMessageBox::Ok);
+}
+
 void TMainF::placeFloatingPanels()
 {
     const QPoint below = sPageControl1->mapTo(this, QPoint(8, sPageControl1->height()));
@@ -596,6 +810,8 @@ void TMainF::wmDeferredStart()
     syncControlsFromState();
     // Loading the name must not run the live update: it is attached only now.
     mmSchool->setPlainText(FState.SchoolName);
+    cbAutoNext->setChecked(FState.Print.AutoNext);
+    cbPrintWithBlank->setChecked(FState.Print.PrintWithBlank);
     connect(mmSchool, &QPlainTextEdit::textChanged, this, &TMainF::mmSchoolChange, Qt::UniqueConnection);
     placeFloatingPanels();
     ShowTips(StartTips());

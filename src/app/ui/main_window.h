@@ -5,6 +5,7 @@
 // calls the core; the logic stays in the core.
 
 #include "app/app_state.h"
+#include "render/draw_state.h"
 #include "settings/settings_store.h"
 #include "shareddata/shared_data.h"
 
@@ -14,8 +15,11 @@
 #include <QMessageBox>
 
 #include <functional>
+#include <memory>
 
 class QAction;
+class QCheckBox;
+class QPrinter;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -29,6 +33,8 @@ class QToolButton;
 namespace blanker {
 
 class TWaitPanel;
+class TAdaptToPrinterPanel;
+class TPagePainter;
 
 class TMainF : public QMainWindow {
     Q_OBJECT
@@ -82,6 +88,37 @@ public:
     // Tests choose file names instead of a dialog.
     std::function<QString(bool save, const QString &filter)> FileDialogHook;
 
+    // Printing. The current printer is the system's default until the print
+    // dialog chooses another; the drawing state is the preview's, switched to
+    // the printer while a job runs.
+    QPrinter &printer();
+    TDrawState &drawState() { return FState.Draw; }
+    TAdaptToPrinterPanel *adaptToPrinterPanel() const { return AdaptToPrinterPanel; }
+    // The print dialog: true when the user confirms a printer. Replaceable,
+    // so a test can choose the printer without a modal dialog.
+    std::function<bool(QPrinter &)> PrintDialog;
+
+    // Draws the spread `part` of graduate `pupil` (index into the state's
+    // Pupils) on a printer page: the data, then with `withBlank` the blank's
+    // lines and captions over it. Given by the page drawing; without it the
+    // print commands refuse to print.
+    std::function<void(TPagePainter &painter, int pupil, TPart part, bool withBlank)> DrawSpread;
+
+    // One sheet with the shown spread of the selected graduate on the
+    // current printer; then, with auto-advance on, the next graduate.
+    void acPrintExecute();
+    // The print dialog, then the same on the printer chosen.
+    void acSelectPrinterExecute();
+    // The shown spread of every graduate in the list, or of the checked ones
+    // when any is checked, as one job of one sheet each, in list order.
+    void acPrintGroupExecute();
+    // The graduates a group job prints, in list order.
+    QList<int> GroupPupils() const;
+
+    void acAdaptToPrinterExecute();
+    void btnCloseAdaptToPrinterPanelClick();
+    void btnTestPrintClick();
+
 Q_SIGNALS:
     void started();
     // The import changed the mark system; the mark controls follow.
@@ -104,6 +141,11 @@ private:
     QMenu *createZViewMenu();
     QWidget *createPartsSlider();
     void syncControlsFromState();
+    void createAdaptToPrinterPanel();
+    // The question about an empty institution name; true to go on printing.
+    bool ConfirmSchoolName();
+    // Sheets of `pupils` as one job; false with the message shown on failure.
+    bool PrintPupils(const QList<int> &pupils);
     void placeFloatingPanels();
     void showPendingMessages();
     void layoutStateChanged();
@@ -141,6 +183,10 @@ private:
     QTimer *FIdleTimer = nullptr;
     QList<QAction *> FZViewItems;
     QSlider *sl3parts = nullptr;
+    std::unique_ptr<QPrinter> FPrinter;
+    TAdaptToPrinterPanel *AdaptToPrinterPanel = nullptr;
+    QCheckBox *cbAutoNext = nullptr;
+    QCheckBox *cbPrintWithBlank = nullptr;
 };
 
 } // namespace blanker

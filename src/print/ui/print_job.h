@@ -1,0 +1,52 @@
+#pragma once
+// The printer side of printing: the page set-up of a QPrinter for a spread
+// and the print job that draws pages on it with the millimetre painter.
+//
+// The printer paints the full page, so its painter's origin is the paper's
+// edge: a millimetre on the layout is a millimetre from the edge of the
+// sheet on every printer, whatever its unprintable margins.
+
+#include "print/print_options.h"
+#include "render/draw_state.h"
+#include "render/page_painter.h"
+
+#include <QString>
+#include <functional>
+
+class QPrinter;
+
+namespace blanker {
+
+// The message when the printer's page cannot be set up.
+QString DeviceModeError();
+
+// Paper `widthMm` wide and `lengthMm` long (209 x 297 for a spread),
+// landscape, so the page is 297 x 209 mm; full-page painting at the
+// printer's resolution. With `setPaper` false only the orientation is set
+// and the printer's own paper stays. False with DeviceModeError() in `error`
+// when the printer refuses any of it.
+bool SetupPrinterPage(QPrinter &printer, bool setPaper, QString *error, int widthMm = 209, int lengthMm = 297);
+
+struct TPrintResult {
+    bool Ok = false;
+    bool Stopped = false;  // Stop was asked for: the sheets after it were not sent
+    int PagesPrinted = 0;  // whole sheets drawn and sent
+    QString Error;         // why it failed or stopped, for the user
+};
+
+// Draws page `index` (0-based) of the job.
+using TDrawPage = std::function<void(TPagePainter &painter, int index)>;
+
+// One print job of `pages` sheets on `printer`, set up before. For the job
+// `state` draws on the printer with the printer's geometry and the correction
+// of `options`; PrintingWithBlank is `withBlank`. The canvas font starts as
+// "Times New Roman". `stopRequested` is asked before every sheet: once it
+// answers true no further sheet is drawn or sent (before the first, no job is
+// begun at all). A sheet whose drawing fails is covered white and the job
+// ends there. Whatever happens, the state's target and blank flag are
+// restored before it returns; the printer geometry keeps the job's values.
+TPrintResult RunPrintJob(QPrinter &printer, TDrawState &state, const TPrintOptions &options, bool withBlank,
+                         int pages, const TDrawPage &drawPage, const std::function<bool()> &stopRequested = {},
+                         const std::function<void(int index)> &progress = {});
+
+} // namespace blanker

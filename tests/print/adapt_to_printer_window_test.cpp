@@ -1,0 +1,127 @@
+#include "app/ui/main_window.h"
+#include "print/printer_adaptation.h"
+#include "print/ui/adapt_to_printer_panel.h"
+#include "text/locale_format.h"
+
+#include <QAction>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include "test_files.h"
+
+using namespace blanker;
+using blanker::test::FoldersIn;
+
+namespace {
+
+
+// Counts how often a widget is shown.
+class TShowCounter : public QObject {
+public:
+    int Shown = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show)
+            ++Shown;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(AdaptToPrinterWindow, FirstButtonOfThePrintTabOpensThePanelCentred)
+{
+    QTemporaryDir dir;
+    TAppState state(FoldersIn(dir));
+    state.Print.Xcorr = -1.2f;
+    TMainF window(state);
+    window.show();
+    QAction *adapt = window.action(QStringLiteral("acAdaptToPrinter"));
+    ASSERT_NE(adapt, nullptr);
+    EXPECT_TRUE(adapt->isVisible());
+    EXPECT_TRUE(adapt->isEnabled());
+    EXPECT_EQ(adapt->text(), QStringLiteral("Підлаштування до принтера..."));
+    auto *tab = window.findChild<QWidget *>(QStringLiteral("tshPrint"));
+    ASSERT_NE(tab, nullptr);
+    const auto buttons = tab->findChildren<QToolButton *>();
+    ASSERT_FALSE(buttons.isEmpty());
+    EXPECT_EQ(buttons.first()->defaultAction(), adapt);
+
+    adapt->trigger();
+    TAdaptToPrinterPanel *panel = window.adaptToPrinterPanel();
+    EXPECT_TRUE(adapt->isChecked());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->lblXcorr->text(), XcorrCaption(-1.2f));
+    const QRect client = window.centralWidget()->geometry();
+    EXPECT_EQ(panel->x(), client.left() + client.width() / 2 - panel->width() / 2);
+    EXPECT_EQ(panel->y(), client.top() + client.height() / 2 - panel->height() / 2);
+
+    panel->btnCloseAdaptToPrinterPanel->click();
+    EXPECT_FALSE(adapt->isChecked());
+    EXPECT_FALSE(panel->isVisible());
+    adapt->trigger();
+    EXPECT_TRUE(panel->isVisible());
+    panel->btnCloseBar->click();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(adapt->isChecked());
+}
+
+TEST(AdaptToPrinterWindow, CancelledDialogPrintsNothingAndShowsNoWaitPanel)
+{
+    QTemporaryDir dir;
+    TAppState state(FoldersIn(dir));
+    TMainF window(state);
+    window.show();
+    auto *wait = window.findChild<QWidget *>(QStringLiteral("WaitPanel"));
+    ASSERT_NE(wait, nullptr);
+    TShowCounter counter;
+    wait->installEventFilter(&counter);
+    int asked = 0;
+    window.PrintDialog = [&](QPrinter &) {
+        ++asked;
+        return false;
+    };
+    QString shownError;
+    window.AskHook = [&](QMessageBox::Icon, const QString &m, QMessageBox::StandardButtons) {
+        shownError = m;
+        return QMessageBox::Ok;
+    };
+    window.btnTestPrintClick();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(counter.Shown, 0);
+    EXPECT_TRUE(shownError.isEmpty());
+    EXPECT_EQ(window.drawState().DrawTarget, TDrawTarget::Screen);
+}
+
+TEST(AdaptToPrinterWindow, PrinterThatCannotPrintGivesAMessageAndTheWindowKeepsWorking)
+{
+    QTemporaryDir dir;
+    TAppState state(FoldersIn(dir));
+    TMainF window(state);
+    window.show();
+    auto *wait = window.findChild<QWidget *>(QStringLiteral("WaitPanel"));
+    TShowCounter counter;
+    wait->installEventFilter(&counter);
+    window.PrintDialog = [&](QPrinter &p) {
+        // A PDF printer with nowhere to write: the job cannot begin.
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(dir.filePath(QStringLiteral("no/such/folder/x.pdf")));
+        return true;
+    };
+    QString shownError;
+    window.AskHook = [&](QMessageBox::Icon, const QString &m, QMessageBox::StandardButtons) {
+        shownError = m;
+        return QMessageBox::Ok;
+    };
+    window.btnTestPrintClick();
+    EXPECT_TRUE(shownError.startsWith(QStringLiteral("Не вдалося розпочати друк"))) << shownError.toStdString();
+    EXPECT_EQ(counter.Shown, 1);
+    EXPECT_FALSE(wait->isVisible());
+    EXPECT_EQ(window.drawState().DrawTarget, TDrawTarget::Screen);
+    EXPECT_FALSE(window.drawState().PrintingWithBlank);
+}

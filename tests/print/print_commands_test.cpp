@@ -1,0 +1,266 @@
+// The print commands of the main window through a real CUPS queue: one sheet
+// of the selected graduate, the institution-name question, auto-advance, and
+// a whole group as one job. The spread drawing is a small stand-in that puts
+// the graduate's surname where the title spread has it, so the sheets can be
+// told apart and measured.
+
+#include "app/ui/main_window.h"
+#include "app/ui/wait_panel.h"
+#include "cups_pdf_queue.h"
+#include "printed_pdf.h"
+#include "render/page_painter.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include "test_files.h"
+
+using namespace blanker;
+using blanker::test::FoldersIn;
+using blanker::testing::TCupsPdfQueue;
+using blanker::testing::BaselineMm;
+using blanker::testing::TPrintedPdf;
+
+namespace {
+
+// Surnames without letters reaching below the baseline.
+const QStringList kSurnames = {QStringLiteral("Антоненко"), QStringLiteral("Бойко"), QStringLiteral("Василенко")};
+
+
+struct TDrawn {
+    int Pupil;
+    TPart Part;
+    bool WithBlank;
+    bool OnPrinter;
+};
+
+// A window with three graduates, printing to a fresh CUPS queue.
+class PrintCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Queue.Ok()) << Queue.Error().toStdString();
+        State = std::make_unique<TAppState>(FoldersIn(Dir));
+        for (const QString &s : kSurnames) {
+            TPupil p;
+            p.FIO = s;
+            State->Pupils.append(p);
+        }
+        Window = std::make_unique<TMainF>(*State);
+        List = Window->findChild<QListWidget *>(QStringLiteral("lbPupils"));
+        for (const QString &s : kSurnames)
+            List->addItem(s);
+        List->setCurrentRow(0);
+        Window->findChild<QPlainTextEdit *>(QStringLiteral("mmSchool"))->setPlainText(QStringLiteral("Університет"));
+        Window->printer().setPrinterName(Queue.Name());
+        Window->AskHook = [this](QMessageBox::Icon, const QString &m, QMessageBox::StandardButtons buttons) {
+            if (!(buttons & QMessageBox::Yes)) {
+                Errors.append(m);
+                return QMessageBox::Ok;
+            }
+            Questions.append(m);
+            return Answer ? QMessageBox::Yes : QMessageBox::No;
+        };
+        Window->DrawSpread = [this](TPagePainter &p, int pupil, TPart part, bool withBlank) {
+            Drawn.push_back({pupil, part, withBlank, p.State().DrawTarget == TDrawTarget::Printer &&
+                                                         p.State().PrintingWithBlank == withBlank});
+            p.SetCanvasFont(TFontFIO());
+            if (part == pTitul)
+                p.TextOutMm(153, State->Pupils[pupil].FIO, 27.5);
+            else
+                p.TextOutMm(20, State->Pupils[pupil].FIO, 30);
+            if (withBlank)
+                p.HLineMm(150, 120, 28);
+            if (OnSheet)
+                OnSheet(int(Drawn.size()));
+        };
+    }
+
+    QStringList Pdfs(int count)
+    {
+        QString error;
+        const QStringList files = Queue.WaitForPdfs(count, &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return files;
+    }
+
+    TCupsPdfQueue Queue;
+    QTemporaryDir Dir;
+    std::unique_ptr<TAppState> State;
+    std::unique_ptr<TMainF> Window;
+    QListWidget *List = nullptr;
+    QStringList Errors, Questions;
+    bool Answer = true;
+    std::vector<TDrawn> Drawn;
+    std::function<void(int)> OnSheet;
+};
+
+} // namespace
+
+TEST_F(PrintCommands, OneSheetOfTheSelectedGraduateThenTheNext)
+{
+    State->Print.Xcorr = -1;
+    State->Print.Ycorr = 0.5f;
+    Window->action(QStringLiteral("acPrint"))->setEnabled(true);
+    Window->action(QStringLiteral("acPrint"))->trigger();
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+    EXPECT_TRUE(Questions.isEmpty());
+    ASSERT_EQ(Drawn.size(), 1u);
+    EXPECT_EQ(Drawn[0].Pupil, 0);
+    EXPECT_EQ(Drawn[0].Part, pTitul);
+    EXPECT_FALSE(Drawn[0].WithBlank);
+    EXPECT_TRUE(Drawn[0].OnPrinter);
+    EXPECT_EQ(Window->drawState().DrawTarget, TDrawTarget::Screen);
+    EXPECT_FALSE(Window->drawState().PrintingWithBlank);
+    EXPECT_EQ(List->currentRow(), 1); // auto-advance
+    EXPECT_EQ(State->PupilIndex, 1);
+
+    const QStringList files = Pdfs(1);
+    ASSERT_EQ(files.size(), 1);
+    const TPrintedPdf pdf(files[0]);
+    ASSERT_EQ(pdf.PageCount(), 1);
+    EXPECT_NEAR(pdf.Sheet(0).WidthMm, 209, 0.2);
+    EXPECT_NEAR(pdf.Sheet(0).HeightMm, 297, 0.2);
+    const auto *w = pdf.Find(kSurnames[0]);
+    ASSERT_NE(w, nullptr);
+    EXPECT_NEAR(w->Left, 153 - 1, 0.5);
+    EXPECT_GT(w->Right - w->Left, w->Bottom - w->Top); // across the landscape page
+    // The letters stand on their baseline, moved by the correction.
+    double ink[4];
+    ASSERT_TRUE(pdf.InkBox(0, 145, 15, 200, 35, ink));
+    EXPECT_NEAR(ink[3], BaselineMm(TFontFIO().ToQFont(), 27.5) + 0.5, 0.25);
+    EXPECT_NEAR(ink[0], 153 - 1, 0.5);
+}
+
+TEST_F(PrintCommands, AutoAdvanceStaysOnTheLastAndNeverMovesWhenOff)
+{
+    List->setCurrentRow(2);
+    Window->acPrintExecute();
+    EXPECT_EQ(List->currentRow(), 2);
+    State->Print.AutoNext = false;
+    List->setCurrentRow(0);
+    Window->acPrintExecute();
+    EXPECT_EQ(List->currentRow(), 0);
+    ASSERT_EQ(Drawn.size(), 2u);
+    EXPECT_EQ(Drawn[0].Pupil, 2);
+    EXPECT_EQ(Drawn[1].Pupil, 0);
+    EXPECT_EQ(Pdfs(2).size(), 2);
+}
+
+TEST_F(PrintCommands, EmptyInstitutionNameAsksAndNoPrintsNothing)
+{
+    Window->findChild<QPlainTextEdit *>(QStringLiteral("mmSchool"))->clear();
+    Answer = false;
+    Window->acPrintExecute();
+    ASSERT_EQ(Questions.size(), 1);
+    EXPECT_EQ(Questions[0], QStringLiteral("Відсутня назва навчального закладу!\r\rВсе одно роздрукувати?"));
+    EXPECT_TRUE(Drawn.empty());
+    EXPECT_EQ(List->currentRow(), 0);
+    EXPECT_TRUE(Pdfs(0).isEmpty());
+
+    Answer = true;
+    Window->acPrintExecute();
+    EXPECT_EQ(Questions.size(), 2);
+    EXPECT_EQ(Drawn.size(), 1u);
+    EXPECT_EQ(List->currentRow(), 1);
+    EXPECT_EQ(Pdfs(1).size(), 1);
+}
+
+TEST_F(PrintCommands, BackSpreadWithTheBlankPrintsOnlyTheBackSpread)
+{
+    State->CurrentPage = pBack;
+    State->Print.PrintWithBlank = true;
+    Window->acPrintExecute();
+    ASSERT_EQ(Drawn.size(), 1u);
+    EXPECT_EQ(Drawn[0].Part, pBack);
+    EXPECT_TRUE(Drawn[0].WithBlank);
+    EXPECT_TRUE(Drawn[0].OnPrinter);
+    EXPECT_FALSE(Window->drawState().PrintingWithBlank);
+    const QStringList files = Pdfs(1);
+    ASSERT_EQ(files.size(), 1);
+    const TPrintedPdf pdf(files[0]);
+    const auto *w = pdf.Find(kSurnames[0]);
+    ASSERT_NE(w, nullptr);
+    EXPECT_NEAR(w->Left, 20, 0.5); // the back spread's place, not the title's
+    EXPECT_EQ(pdf.Words().size(), 1u);
+    const auto strokes = pdf.Strokes(0, 100);
+    ASSERT_EQ(strokes.size(), 1u);
+    EXPECT_NEAR(strokes[0].At, 28, 0.25);
+}
+
+TEST_F(PrintCommands, WholeGroupIsOneJobInListOrderOrTheCheckedOnes)
+{
+    Window->acPrintGroupExecute();
+    List->item(0)->setCheckState(Qt::Checked);
+    List->item(1)->setCheckState(Qt::Unchecked);
+    List->item(2)->setCheckState(Qt::Checked);
+    Window->acPrintGroupExecute();
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+    EXPECT_EQ(List->currentRow(), 0); // a group job selects no one else
+
+    const QStringList files = Pdfs(2);
+    ASSERT_EQ(files.size(), 2);
+    const TPrintedPdf all(files[0]);
+    ASSERT_EQ(all.PageCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const auto *w = all.Find(kSurnames[i], i);
+        ASSERT_NE(w, nullptr) << i;
+        EXPECT_NEAR(w->Left, 153, 0.5);
+        double ink[4];
+        ASSERT_TRUE(all.InkBox(i, 145, 15, 200, 35, ink));
+        EXPECT_NEAR(ink[3], BaselineMm(TFontFIO().ToQFont(), 27.5), 0.25) << i;
+    }
+    const TPrintedPdf checked(files[1]);
+    ASSERT_EQ(checked.PageCount(), 2);
+    EXPECT_NE(checked.Find(kSurnames[0], 0), nullptr);
+    EXPECT_NE(checked.Find(kSurnames[2], 1), nullptr);
+    EXPECT_EQ(checked.Find(kSurnames[1], 1), nullptr);
+}
+
+TEST_F(PrintCommands, StopOnTheWaitPanelPrintsNothingFurther)
+{
+    auto *wait = Window->findChild<TWaitPanel *>(QStringLiteral("WaitPanel"));
+    ASSERT_NE(wait, nullptr);
+    // The user presses Stop while the second sheet is drawn.
+    OnSheet = [&](int sheets) {
+        if (sheets == 2)
+            wait->stopButton()->click();
+    };
+    Window->acPrintGroupExecute();
+    EXPECT_EQ(Drawn.size(), 2u); // the third sheet is never drawn
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].startsWith(QStringLiteral("Друк зупинено"))) << Errors[0].toStdString();
+    EXPECT_FALSE(State->StopRequested);
+    EXPECT_FALSE(wait->isVisible());
+    const QStringList files = Pdfs(1);
+    ASSERT_EQ(files.size(), 1);
+    const TPrintedPdf pdf(files[0]);
+    EXPECT_EQ(pdf.PageCount(), 2);
+    for (int i = 0; i < pdf.PageCount(); ++i)
+        EXPECT_EQ(pdf.Find(kSurnames[2], i), nullptr);
+}
+
+TEST_F(PrintCommands, PageThatCannotBeSetUpStopsWithTheDeviceMessage)
+{
+    State->PageHeightMm = 0; // no paper the printer could take
+    Window->acPrintExecute();
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_EQ(Errors[0], QStringLiteral("Не удалось инициализировать структуру TDeviceMode"));
+    EXPECT_TRUE(Drawn.empty());
+    EXPECT_EQ(List->currentRow(), 0);
+    EXPECT_FALSE(Window->findChild<QWidget *>(QStringLiteral("WaitPanel"))->isVisible());
+    EXPECT_EQ(Window->drawState().DrawTarget, TDrawTarget::Screen);
+    EXPECT_TRUE(Pdfs(0).isEmpty());
+}
+
+TEST_F(PrintCommands, WithoutTheSpreadDrawingNothingIsPrinted)
+{
+    Window->DrawSpread = nullptr;
+    Window->acPrintExecute();
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_EQ(List->currentRow(), 0);
+    EXPECT_TRUE(Pdfs(0).isEmpty());
+}
