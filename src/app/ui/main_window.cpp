@@ -7,6 +7,7 @@
 #include "layout/layout_files.h"
 #include "print/printer_adaptation.h"
 #include "print/ui/adapt_to_printer_panel.h"
+#include "print/ui/preview_panel.h"
 #include "print/ui/print_job.h"
 #include "render/spread_renderer.h"
 #include "render/ui/font_dialog.h"
@@ -39,6 +40,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace blanker {
 
@@ -71,6 +73,7 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
     , FState(state)
     , FStore(state)
     , FShared(state)
+    , FZoom(state.Draw)
 {
     // FormCreate: page size, caption, the state's objects; nothing from disk.
     setObjectName(QStringLiteral("MainF"));
@@ -98,6 +101,7 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
     };
 
     createActions();
+    createPreviewActions();
     createRibbon();
     createCentre();
     createStatusBar();
@@ -243,7 +247,7 @@ void TMainF::createActions()
 
     // Commands whose parts are not in this build yet stay disabled rather than
     // pretend to work.
-    for (const char *name : {"acSharedData", "acShowTitul", "acShowBack", "acBlankAppearance", "acBlankStructure",
+    for (const char *name : {"acSharedData", "acBlankStructure",
                              "acUndo", "acHelp", "acCheckUpdate", "acShowAbout"})
         FNotReady.insert(QLatin1String(name));
     for (const QString &name : FNotReady)
@@ -374,14 +378,152 @@ void TMainF::mBigZClick(int zView)
 
 void TMainF::DrawData()
 {
-    if (PanelPreview)
-        PanelPreview->update();
+    if (!FPreview)
+        return;
+    TSpreadRenderer renderer(FState, FShared);
+    FPreview->RedrawData([&](QPainter &painter) { FDrawWarnings = renderer.DrawData(painter); });
+    // What did not fit the sheet is said where the user looks, never dropped silently.
+    lblHelp2->setText(FDrawWarnings.join(QStringLiteral("\n\n")));
+    lblHelp2->setVisible(!FDrawWarnings.isEmpty());
 }
 
 void TMainF::RedrawPreview()
 {
-    if (PanelPreview)
-        PanelPreview->update();
+    if (!FPreview)
+        return;
+    FPreview->SetPageSize(FZoom.PanelSize());
+    TSpreadRenderer renderer(FState, FShared);
+    FPreview->RedrawBlank([&](QPainter &painter) { renderer.DrawBlank(painter); });
+    DrawData();
+    ShowPageLines(action(QStringLiteral("acBlankAppearance"))->isChecked());
+}
+
+void TMainF::ShowPageLines(bool visible)
+{
+    if (!FState.Lines || !FState.Lines->Created())
+        return;
+    const TImgLineList &shown = FState.CurrentPage == pBack ? FState.Lines->BackLines : FState.Lines->TitulLines;
+    const TImgLineList &other = FState.CurrentPage == pBack ? FState.Lines->TitulLines : FState.Lines->BackLines;
+    for (TImgLine *line : other)
+        line->SetVisible(false);
+    for (TImgLine *line : FState.Lines->HiddenLines)
+        line->SetVisible(false);
+    for (TImgLine *line : shown)
+        line->SetVisible(visible);
+    FPreview->ShowLines([](const TImgLine *line) { return line->Visible(); });
+}
+
+void TMainF::ShowPage(TPart page)
+{
+    action(page == pBack ? QStringLiteral("acShowBack") : QStringLiteral("acShowTitul"))->setChecked(true);
+    FState.PageWidthMm = 297;
+    FState.PageHeightMm = 209;
+    FState.CurrentPage = page;
+    RedrawPreview();
+    action(QStringLiteral("acTitulSmall"))->setChecked(page != pBack);
+    action(QStringLiteral("acBackSmall"))->setChecked(page == pBack);
+}
+
+void TMainF::ApplyZoom()
+{
+    FPreview->SetPageSize(FZoom.PanelSize());
+    if (FState.Lines && FState.Lines->Created())
+        FState.Lines->ReScaleAll();
+    FStatusPanels[3]->setText(FZoom.ZoomText());
+    ZoomTrackBar->setToolTip(FZoom.ZoomText());
+    const QSignalBlocker block(ZoomTrackBar);
+    ZoomTrackBar->setValue(FZoom.Position());
+}
+
+void TMainF::ZoomTrackBarChange(int position)
+{
+    // One update for the user: painting waits until the page is redrawn.
+    sScrollBox->setUpdatesEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Resume {
+        TMainF *w;
+        ~Resume()
+        {
+            w->sScrollBox->setUpdatesEnabled(true);
+            QApplication::restoreOverrideCursor();
+        }
+    } resume{this};
+    FZoom.SetPosition(position);
+    ApplyZoom();
+    RedrawPreview();
+}
+
+void TMainF::createPreviewActions()
+{
+    auto *titulSmall = makeAction(QStringLiteral("acTitulSmall"), QStringLiteral("Титул"));
+    auto *backSmall = makeAction(QStringLiteral("acBackSmall"), QStringLiteral("Оцінки"));
+    titulSmall->setCheckable(true);
+    backSmall->setCheckable(true);
+    titulSmall->setChecked(true);
+    auto *smallGroup = new QActionGroup(this);
+    smallGroup->addAction(titulSmall);
+    smallGroup->addAction(backSmall);
+    for (QAction *a : {action(QStringLiteral("acShowTitul")), titulSmall})
+        connect(a, &QAction::triggered, this, [this] { ShowPage(pTitul); });
+    for (QAction *a : {action(QStringLiteral("acShowBack")), backSmall})
+        connect(a, &QAction::triggered, this, [this] { ShowPage(pBack); });
+    connect(action(QStringLiteral("acBlankAppearance")), &QAction::triggered, this, [this](bool on) {
+        FPreview->SetBlankVisible(on);
+        ShowPageLines(on);
+    });
+
+    auto *fit = makeAction(QStringLiteral("acZoomToFit"), QStringLiteral("За розміром сторінки"),
+                           QStringLiteral("Масштаб за розміром сторінки"), {}, QStringLiteral("zoom-fit-best"));
+    auto *hundred = makeAction(QStringLiteral("acZoomTo100"), QStringLiteral("100%"), QStringLiteral("Масштаб 100%"), {},
+                               QStringLiteral("zoom-original"));
+    auto *in = makeAction(QStringLiteral("acZoomIn"), QStringLiteral("Збільшити масштаб"),
+                          QStringLiteral("Збільшити масштаб"), QKeySequence::ZoomIn, QStringLiteral("zoom-in"));
+    auto *out = makeAction(QStringLiteral("acZoomOut"), QStringLiteral("Зменшити масштаб"),
+                           QStringLiteral("Зменшити масштаб"), QKeySequence::ZoomOut, QStringLiteral("zoom-out"));
+    // Short faces for the status-bar buttons where the desktop theme has no icon.
+    for (auto [a, face] : {std::pair{fit, "⤢"}, std::pair{hundred, "100%"}, std::pair{in, "+"}, std::pair{out, "−"}})
+        if (a->icon().isNull())
+            a->setIconText(QString::fromUtf8(face));
+    connect(fit, &QAction::triggered, this, [this] {
+        ZoomTrackBar->setValue(FZoom.FitZoomPercent());
+        sScrollBox->ensureWidgetVisible(FPreview);
+    });
+    connect(hundred, &QAction::triggered, this, [this] { ZoomTrackBar->setValue(100); });
+    connect(in, &QAction::triggered, this, [this] { ZoomTrackBar->setValue(ZoomTrackBar->value() + TZoomModel::StepPercent); });
+    connect(out, &QAction::triggered, this, [this] { ZoomTrackBar->setValue(ZoomTrackBar->value() - TZoomModel::StepPercent); });
+}
+
+void TMainF::ClearActiveLine()
+{
+    if (FState.Lines && FState.Lines->Created())
+        for (TImgLine *line : FState.Lines->All())
+            line->SetActive(false);
+    FState.ActiveLine = nullptr;
+}
+
+void TMainF::linePressed(TImgLine *line)
+{
+    ClearActiveLine();
+    line->SetActive(true);
+    FState.ActiveLine = line;
+    ActionList32Update();
+}
+
+bool TMainF::eventFilter(QObject *watched, QEvent *event)
+{
+    // Ctrl + wheel zooms; the wheel alone scrolls the page.
+    if (watched == sScrollBox->viewport() && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            const int delta = wheel->angleDelta().y();
+            if (delta != 0)
+                ZoomTrackBar->setValue(ZoomTrackBar->value() + (delta > 0 ? 1 : -1) * TZoomModel::StepPercent);
+            if (FState.ActiveLine && FPreview->Control(FState.ActiveLine))
+                sScrollBox->ensureWidgetVisible(FPreview->Control(FState.ActiveLine));
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainF::setReady(const QString &actionName, bool ready)
@@ -543,14 +685,13 @@ void TMainF::createCentre()
     sScrollBox = new QScrollArea(central);
     sScrollBox->setObjectName(QStringLiteral("sScrollBox"));
     sScrollBox->setWidgetResizable(false);
-    PanelPreview = new QWidget;
-    PanelPreview->setObjectName(QStringLiteral("PanelPreview"));
-    PanelPreview->setAutoFillBackground(true);
-    QPalette white = PanelPreview->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    PanelPreview->setPalette(white);
-    PanelPreview->resize(1123, 790);
-    sScrollBox->setWidget(PanelPreview);
+    FPreview = new TPreviewPanel(sScrollBox);
+    FPreview->SetPageSize(FZoom.PanelSize());
+    sScrollBox->setWidget(FPreview);
+    sScrollBox->setAlignment(Qt::AlignCenter);
+    sScrollBox->viewport()->installEventFilter(this);
+    connect(FPreview, &TPreviewPanel::pageClicked, this, &TMainF::ClearActiveLine);
+    connect(FPreview, &TPreviewPanel::linePressed, this, &TMainF::linePressed);
     h->addWidget(sScrollBox, 1);
 
     auto *right = new QWidget(central);
@@ -576,15 +717,57 @@ void TMainF::createStatusBar()
     auto *bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("sStatusBar"));
     bar->setSizeGripEnabled(true);
-    const int widths[5] = {170, 300, 500, 100, 400};
+    const int widths[5] = {0, 240, 330, 100, 0};
     for (int i = 0; i < 5; ++i) {
         auto *label = new QLabel(bar);
         label->setObjectName(QStringLiteral("statusPanel%1").arg(i));
-        label->setMinimumWidth(i == 4 ? 0 : widths[i]);
+        label->setMinimumWidth(widths[i]);
         label->setAlignment(i == 2 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-        bar->addWidget(label, i == 4 ? 1 : 0);
         FStatusPanels.append(label);
     }
+    // Panel 0 holds the small page buttons, panel 4 the zoom controls.
+    auto *pages = new QWidget(bar);
+    auto *ph = new QHBoxLayout(pages);
+    ph->setContentsMargins(0, 0, 0, 0);
+    for (const char *name : {"acTitulSmall", "acBackSmall"}) {
+        auto *b = new QToolButton(pages);
+        b->setDefaultAction(action(QLatin1String(name)));
+        b->setObjectName(QStringLiteral("btn") + QLatin1String(name).mid(2));
+        b->setAutoRaise(true);
+        ph->addWidget(b);
+    }
+    bar->addWidget(pages);
+    for (int i = 1; i < 4; ++i)
+        bar->addWidget(FStatusPanels[i]);
+    auto *zoomBox = new QWidget(bar);
+    auto *zh = new QHBoxLayout(zoomBox);
+    zh->setContentsMargins(0, 0, 0, 0);
+    zh->setSpacing(1);
+    auto addZoomButton = [&](const char *actionName, const char *buttonName) {
+        auto *b = new QToolButton(zoomBox);
+        b->setDefaultAction(action(QLatin1String(actionName)));
+        b->setObjectName(QLatin1String(buttonName));
+        b->setAutoRaise(true);
+        b->setToolButtonStyle(b->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+        zh->addWidget(b);
+    };
+    addZoomButton("acZoomTo100", "btnZoomTo100");
+    addZoomButton("acZoomToFit", "btnZoomToFit");
+    zh->addSpacing(8);
+    addZoomButton("acZoomOut", "btnZoomOut");
+    ZoomTrackBar = new QSlider(Qt::Horizontal, zoomBox);
+    ZoomTrackBar->setObjectName(QStringLiteral("ZoomTrackBar"));
+    ZoomTrackBar->setRange(TZoomModel::MinPercent, TZoomModel::MaxPercent);
+    ZoomTrackBar->setSingleStep(10);
+    ZoomTrackBar->setPageStep(50);
+    ZoomTrackBar->setValue(FZoom.Position());
+    ZoomTrackBar->setFocusPolicy(Qt::NoFocus);
+    ZoomTrackBar->setFixedWidth(160);
+    ZoomTrackBar->setToolTip(QStringLiteral("Масштаб"));
+    connect(ZoomTrackBar, &QSlider::valueChanged, this, &TMainF::ZoomTrackBarChange);
+    zh->addWidget(ZoomTrackBar);
+    addZoomButton("acZoomIn", "btnZoomIn");
+    bar->addPermanentWidget(zoomBox);
     setStatusBar(bar);
 }
 
@@ -808,6 +991,18 @@ void TMainF::wmDeferredStart()
     if (!message.isEmpty())
         FPendingMessages.prepend(message);
     syncControlsFromState();
+    FPreview->SetLines(FState.Lines->All());
+    connect(FState.Layout.get(), &TLayoutDocument::RedrawPreviewRequested, this, &TMainF::RedrawPreview,
+            Qt::UniqueConnection);
+    // The fit zoom, computed once with the scroll bars out of the way.
+    sScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FZoom.InitFitZoom(sScrollBox->viewport()->width(), sScrollBox->viewport()->height());
+    FState.FitZoomPercent = FZoom.FitZoomPercent();
+    ApplyZoom();
+    ShowPage(pTitul);
+    sScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    sScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // Loading the name must not run the live update: it is attached only now.
     mmSchool->setPlainText(FState.SchoolName);
     cbAutoNext->setChecked(FState.Print.AutoNext);
@@ -890,7 +1085,7 @@ void TMainF::ImportSheet(const QString &fileName)
                 lbPupils->setCurrentRow(0);
                 lbPupilsClick();
             }
-            for (const char *name : {"acPrint", "acSelectPrinter"})
+            for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup"})
                 if (!FNotReady.contains(QLatin1String(name)))
                     action(QLatin1String(name))->setEnabled(true);
             ShowTips(ImportTips());
@@ -1053,6 +1248,8 @@ void TMainF::ProcessMessages()
 
 void TMainF::ActionList32Update()
 {
+    FStatusPanels[2]->setText(ActiveLineStatus(FState.ActiveLine));
+    action(QStringLiteral("acZoomToFit"))->setEnabled(FStarted && FZoom.FitEnabled());
     const bool modified = IsLayoutModified();
     lblModified->setVisible(modified);
     FStatusPanels[1]->setText(modified ? QStringLiteral("Зміни макету бланку не збережені !") : QString());
@@ -1088,12 +1285,17 @@ void TMainF::btnOKClick()
 
 void TMainF::mmSchoolChange()
 {
-    // The preview of the title spread follows every keystroke once it exists.
+    // The institution name on the title spread follows every keystroke.
+    const QString confirmed = std::exchange(FState.SchoolName, mmSchool->toPlainText());
+    ShowPage(pTitul);
+    FState.SchoolName = confirmed;
 }
 
 void TMainF::lbPupilsClick()
 {
+    ClearActiveLine();
     FState.PupilIndex = lbPupils->currentRow();
+    DrawData();
 }
 
 } // namespace blanker

@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "render/draw_state.h"
+#include "print/zoom_model.h"
 #include "settings/settings_store.h"
 #include "shareddata/shared_data.h"
 
@@ -84,6 +85,14 @@ public:
     // Redraw the data of the current spread, or the whole preview.
     void DrawData();
     void RedrawPreview();
+    // Preview: the spread shown, the zoom, the blank and the lines.
+    void ShowPage(TPart page);
+    void ApplyZoom();
+    void ShowPageLines(bool visible);
+    TZoomModel &zoom() { return FZoom; }
+    class TPreviewPanel *preview() const { return FPreview; }
+    // Warnings of the last data drawing (subjects left off the sheet).
+    const QStringList &drawWarnings() const { return FDrawWarnings; }
 
     // Tests choose file names instead of a dialog.
     std::function<QString(bool save, const QString &filter)> FileDialogHook;
@@ -125,6 +134,7 @@ Q_SIGNALS:
     void markOptionsChanged();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -136,6 +146,10 @@ private:
     void createRibbon();
     void createCentre();
     void createStatusBar();
+    void createPreviewActions();
+    void ZoomTrackBarChange(int position);
+    void linePressed(class TImgLine *line);
+    void ClearActiveLine();
     void createSchoolNamePanel();
     QMenu *createFontsMenu();
     QMenu *createZViewMenu();
@@ -174,7 +188,10 @@ private:
     QLabel *lblHelp1 = nullptr;
     QLabel *lblHelp2 = nullptr;
     QScrollArea *sScrollBox = nullptr;
-    QWidget *PanelPreview = nullptr;
+    class TPreviewPanel *FPreview = nullptr;
+    TZoomModel FZoom;
+    QSlider *ZoomTrackBar = nullptr;
+    QStringList FDrawWarnings;
     QList<QLabel *> FStatusPanels;
     QLabel *lblModified = nullptr;
     TWaitPanel *WaitPanel = nullptr;
