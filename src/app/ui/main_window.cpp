@@ -1,6 +1,7 @@
 #include "app/ui/main_window.h"
 
 #include "app/tips.h"
+#include "app/ui/icons.h"
 #include "app/ui/ribbon.h"
 #include "app/ui/wait_panel.h"
 #include "import/grade_sheet_import.h"
@@ -102,6 +103,7 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
 
     createActions();
     createPreviewActions();
+    applyIcons();
     createRibbon();
     createCentre();
     createStatusBar();
@@ -526,6 +528,43 @@ bool TMainF::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+void TMainF::applyIcons()
+{
+    const QColor blue(0x2f, 0x6f, 0xb7), green(0x2e, 0x8b, 0x57), orange(0xc8, 0x6a, 0x1e), grey(0x6a, 0x70, 0x7c);
+    const struct {
+        const char *action;
+        const char *theme;
+        const char *glyph;
+        QColor tile;
+    } icons[] = {
+        {"acSharedData", "x-office-address-book", "≡", blue},
+        {"acSchoolName", "go-home", "⌂", blue},
+        {"acOpenTemplate", "document-new", "+", green},
+        {"acImportFromExcel", "document-open", "↓", green},
+        {"acShowTitul", "go-first", "Т", blue},
+        {"acShowBack", "go-last", "О", blue},
+        {"acBlankAppearance", "view-preview", "◐", grey},
+        {"acZView", "format-text-strikethrough", "Z", grey},
+        {"acOpenBlank", "document-open", "↑", orange},
+        {"acSaveBlankSettings", "document-save", "✓", orange},
+        {"acSaveBlankAs", "document-save-as", "✎", orange},
+        {"acRestoreDefaultBlank", "edit-clear", "↺", orange},
+        {"acBlankStructure", "view-list-details", "☰", orange},
+        {"acFonts", "preferences-desktop-font", "A", orange},
+        {"acUndo", "edit-undo", "↶", orange},
+        {"acAdaptToPrinter", "document-properties", "⌖", grey},
+        {"acPrint", "document-print", "⎙", blue},
+        {"acSelectPrinter", "printer", "⎙", green},
+        {"acPrintGroup", "document-print-preview", "∑", blue},
+        {"acHelp", "help-contents", "?", blue},
+        {"acCheckUpdate", "system-software-update", "↻", green},
+        {"acShowAbout", "help-about", "i", grey},
+    };
+    for (const auto &i : icons)
+        if (QAction *a = action(QLatin1String(i.action)); a)
+            a->setIcon(CommandIcon(QLatin1String(i.theme), QString::fromUtf8(i.glyph), i.tile));
+}
+
 void TMainF::setReady(const QString &actionName, bool ready)
 {
     if (ready)
@@ -559,8 +598,8 @@ void TMainF::createRibbon()
     view->addGroup(QStringLiteral("Вигляд"));
     view->addButton(action(QStringLiteral("acBlankAppearance")));
     {
-        auto *z = new QAction(QStringLiteral("Варіанти\nнаписання Z"), this);
-        z->setObjectName(QStringLiteral("acZView"));
+        auto *z = makeAction(QStringLiteral("acZView"), QStringLiteral("Варіанти\nнаписання Z"));
+        z->setIcon(CommandIcon(QStringLiteral("format-text-strikethrough"), QStringLiteral("Z"), QColor(0x6a, 0x70, 0x7c)));
         z->setToolTip(QStringLiteral("<b>Вибір варіантів літери Z</b><p>Як буде виглядати літера Z на незаповнених рядках"));
         z->setIcon(themeIcon(QStringLiteral("format-text-strikethrough"), QStyle::SP_DialogResetButton));
         auto *button = view->addButton(z);

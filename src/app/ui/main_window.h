@@ -147,6 +147,7 @@ private:
     void createCentre();
     void createStatusBar();
     void createPreviewActions();
+    void applyIcons();
     void ZoomTrackBarChange(int position);
     void linePressed(class TImgLine *line);
     void ClearActiveLine();
