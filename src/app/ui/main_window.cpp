@@ -731,6 +731,19 @@ void TMainF::createCentre()
     sScrollBox->viewport()->installEventFilter(this);
     connect(FPreview, &TPreviewPanel::pageClicked, this, &TMainF::ClearActiveLine);
     connect(FPreview, &TPreviewPanel::linePressed, this, &TMainF::linePressed);
+    // The registration-number line has a menu of its own: the printed words.
+    auto *regNumMenu = new QMenu(this);
+    regNumMenu->setObjectName(QStringLiteral("RegNumPopupMenu"));
+    auto *regNumWords = regNumMenu->addAction(QStringLiteral("Показувати слова \"Реєстраційний номер\""));
+    regNumWords->setObjectName(QStringLiteral("mShowRegNumWords"));
+    regNumWords->setCheckable(true);
+    connect(regNumWords, &QAction::triggered, this, [this] { FState.Layout->ShowRegNumWordsClick(); });
+    connect(FPreview, &TPreviewPanel::lineMenuRequested, this, [this, regNumMenu, regNumWords](TImgLine *line, const QPoint &at) {
+        if (line != FState.Lines->RegNumLine)
+            return;
+        regNumWords->setChecked(FState.Layout->ShowRegNumWordsChecked());
+        regNumMenu->popup(at);
+    });
     h->addWidget(sScrollBox, 1);
 
     auto *right = new QWidget(central);
