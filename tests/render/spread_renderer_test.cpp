@@ -569,3 +569,25 @@ TEST(GraduateList, ParsesNumbersAndRanges)
         }
     }
 }
+
+TEST_F(SpreadTest, TotalsFollowTheTableInUse)
+{
+    // Three parts with five mark columns: the hour total under the hours
+    // column of that table, no credit total.
+    S().Options.MarksColCount = 5;
+    auto words = Pdf(false, true, false);
+    EXPECT_LE(Miss(words, 1, QStringLiteral("195"), L().RightVertLines[3]->X() + 1.0, L().RightLastLine->Y()), kTol);
+    EXPECT_TRUE(pdfwords::Find(words, 1, QStringLiteral("8,5")).empty());
+    // Two parts with three mark columns: there is no credits column.
+    Open(false);
+    S().Options.MarksColCount = 3;
+    words = Pdf(false, true, false);
+    EXPECT_LE(Miss(words, 1, QStringLiteral("195"), L().RightVertLines[1]->X() + 3.0, L().RightLastLine->Y()), kTol);
+    EXPECT_TRUE(pdfwords::Find(words, 1, QStringLiteral("8,5")).empty());
+    // "ВСЬОГО" from the data even when both totals are zero.
+    S().Options.PrintSumWord = true;
+    state->SubjectNames = TStringList({QStringLiteral("Без годин=0~0")});
+    state->Pupils[0].Marks = {QStringLiteral("5")};
+    words = Pdf(false, true, false);
+    EXPECT_LE(Miss(words, 1, QStringLiteral("ВСЬОГО"), L().RightLastLine->X() + 4.0, L().RightLastLine->Y()), kTol);
+}
