@@ -489,6 +489,21 @@ void TSpreadRenderer::DrawMemoRows(TPagePainter &p, const QStringList &lines, in
 int TSpreadRenderer::WrapText(TPagePainter &p, const QString &text, int x, int shift, int length, double y,
                               double step)
 {
+    // "*" forces a line break, as in the names of subjects and exams: each
+    // piece starts a row of its own at x.
+    const QStringList pieces = text.split(u'*');
+    int rows = 0;
+    for (int i = 0; i < pieces.size(); ++i) {
+        const int used = WrapPiece(p, pieces.at(i), x, i == 0 ? shift : 0, length, y + rows * step, step);
+        // An empty piece between two breaks is an empty row.
+        rows += (used == 0 && i + 1 < pieces.size()) ? 1 : used;
+    }
+    return rows;
+}
+
+int TSpreadRenderer::WrapPiece(TPagePainter &p, const QString &text, int x, int shift, int length, double y,
+                               double step)
+{
     // Rows begin at a word: blanks at the start of a row are not written.
     QString rest = text;
     int rows = 0;

@@ -457,6 +457,8 @@ TEST_F(SpreadTest, WrapTextKeepsEveryWordAndAlwaysEnds)
         {"word wider than the row", QStringLiteral("а Надзвичайнодовгеслововнашомутексті б"), 0, 20,
          {QStringLiteral("а"), QStringLiteral("Надзвичайнодовгеслововнашомутексті"), QStringLiteral("б")}, 0},
         {"indent wider than the row", QStringLiteral("Слово"), 50, 40, {QStringLiteral("Слово")}, 1},
+        {"forced break", QStringLiteral("Подільський університет*Вінницький університет"), 30, 80,
+         {QStringLiteral("Подільський університет"), QStringLiteral("Вінницький університет")}, 0},
         {"blank runs", QStringLiteral("  один  два три чотири п'ять шість"), 10, 30, {}, 0},
         {"long text", QStringLiteral("Розроблення інформаційної системи обліку успішності студентів закладу вищої "
                                      "освіти з використанням хмарних технологій"),
@@ -492,7 +494,7 @@ TEST_F(SpreadTest, WrapTextKeepsEveryWordAndAlwaysEnds)
         const Case &c = cases[i];
         const int page = int(i) + 1;
         const QStringList rows = pdfwords::Rows(words, page);
-        EXPECT_EQ(rows.join(u' '), c.text.simplified()) << c.what << ": " << rows.join(u'|').toStdString();
+        EXPECT_EQ(rows.join(u' '), QString(c.text).replace(u'*', u' ').simplified()) << c.what << ": " << rows.join(u'|').toStdString();
         if (!c.rows.isEmpty()) {
             EXPECT_EQ(rows, c.rows) << c.what;
             EXPECT_EQ(used[i], c.firstRow + c.rows.size()) << c.what;
