@@ -43,8 +43,10 @@ const QList<TCliCommand> &CliCommands()
          },
          false},
         {"dump", "ВІДОМІСТЬ", "вивести прочитане з оціночної відомості як JSON", RunDumpCommand, false},
-        {"pdf", "ВІДОМІСТЬ -o ФАЙЛ.pdf [параметри]",
-         "записати додатки групи у PDF (--spread title|back|both, --with-blank, --layout, --shared, --school, --graduates)", RunPdfCommand, true},
+        {"pdf", "ВІДОМІСТЬ -o ФАЙЛ.pdf",
+         "записати додатки групи у PDF (також --spread title|back|both, --with-blank, --layout МАКЕТ, "
+         "--shared ФАЙЛ.shd, --school ТЕКСТ, --graduates 1,3-5)",
+         RunPdfCommand, true},
     };
     return commands;
 }
