@@ -76,6 +76,9 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
     , FShared(state)
     , FZoom(state.Draw)
 {
+    // The preview's millimetres follow the screen's real resolution.
+    FState.Draw.ScreenDpi = TDrawState::SystemScreenDpi();
+    FState.Draw.ScaleFromZoom();
     // FormCreate: page size, caption, the state's objects; nothing from disk.
     setObjectName(QStringLiteral("MainF"));
     FState.PageWidthMm = 297;
