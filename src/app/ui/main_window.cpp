@@ -516,6 +516,11 @@ void TMainF::linePressed(TImgLine *line)
 
 bool TMainF::eventFilter(QObject *watched, QEvent *event)
 {
+    // A click on the unsaved-changes notice saves the layout.
+    if (watched == lblModified && event->type() == QEvent::MouseButtonRelease) {
+        acSaveBlankSettingsExecute();
+        return true;
+    }
     // Ctrl + wheel zooms; the wheel alone scrolls the page.
     if (watched == sScrollBox->viewport() && event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);
@@ -592,6 +597,18 @@ void TMainF::createRibbon()
     data->finish();
 
     auto *marks = new TRibbonPage(QStringLiteral("tshMarks"));
+    // The mark settings come with their panels; until then the tab says what
+    // will be here, and the mark system follows the imported sheet.
+    marks->addGroup(QStringLiteral("Оцінювання"));
+    for (const auto &[name, caption] : {std::pair{"acMarkSystem", "Шкала\nоцінювання"},
+                                        std::pair{"acMark5Names", "Розшифровка\nоцінок..."},
+                                        std::pair{"acEctsScale", "Налаштування\nшкали ECTS..."}}) {
+        QAction *a = makeAction(QLatin1String(name), QString::fromUtf8(caption));
+        a->setIcon(CommandIcon(QString(), QStringLiteral("5"), QColor(0x2e, 0x8b, 0x57)));
+        a->setEnabled(false);
+        FNotReady.insert(QLatin1String(name));
+        marks->addButton(a);
+    }
     marks->finish();
 
     auto *view = new TRibbonPage(QStringLiteral("tshView"));
@@ -630,6 +647,9 @@ void TMainF::createRibbon()
     }
     maket->addButton(action(QStringLiteral("acUndo")));
     lblModified = new QLabel(QStringLiteral("Зміни не збережені!"));
+    lblModified->setToolTip(QStringLiteral("Сохранить изменения макета"));
+    lblModified->setCursor(Qt::PointingHandCursor);
+    lblModified->installEventFilter(this);
     lblModified->setObjectName(QStringLiteral("lblModified"));
     lblModified->hide();
     maket->addWidget(lblModified);
