@@ -522,7 +522,7 @@ bool TMainF::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     // Ctrl + wheel zooms; the wheel alone scrolls the page.
-    if (watched == sScrollBox->viewport() && event->type() == QEvent::Wheel) {
+    if (sScrollBox && watched == sScrollBox->viewport() && event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
             const int delta = wheel->angleDelta().y();
