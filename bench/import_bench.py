@@ -14,11 +14,12 @@ and 60 MB, at least 2x faster than ssconvert and 5x faster than openpyxl.
 import argparse
 import os
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from benchlib import measure  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -32,20 +33,6 @@ for row in ws.iter_rows(min_row=1, values_only=True):
     cells += sum(1 for v in row if v is not None)
 print(cells)
 '''
-
-
-def measure(cmd, runs, cwd=None):
-    """Median wall seconds and the largest peak RSS (MB) over the runs."""
-    times, peaks = [], []
-    for _ in range(runs):
-        start = time.perf_counter()
-        proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=cwd)
-        _, status, usage = os.wait4(proc.pid, 0)
-        times.append(time.perf_counter() - start)
-        peaks.append(usage.ru_maxrss / 1024.0)
-        if os.waitstatus_to_exitcode(status) != 0:
-            return None
-    return statistics.median(times), max(peaks)
 
 
 def main():

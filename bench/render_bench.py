@@ -14,27 +14,14 @@ For scale: gLabels' batch command (glabels-3-batch) merges 1000 records of a
 """
 import argparse
 import os
-import statistics
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from benchlib import measure  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-
-
-def measure(cmd, runs, env=None):
-    """Median wall seconds and the largest peak RSS (MB) over the runs."""
-    times, peaks = [], []
-    for _ in range(runs):
-        start = time.perf_counter()
-        proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-        _, status, usage = os.wait4(proc.pid, 0)
-        times.append(time.perf_counter() - start)
-        peaks.append(usage.ru_maxrss / 1024.0)
-        if os.waitstatus_to_exitcode(status) != 0:
-            return None
-    return statistics.median(times), max(peaks)
 
 
 def main():

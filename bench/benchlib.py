@@ -1,0 +1,20 @@
+"""Timing of whole processes, shared by the benchmark scripts."""
+import os
+import statistics
+import subprocess
+import time
+
+
+def measure(cmd, runs, cwd=None, env=None):
+    """Median wall seconds and the largest peak RSS (MB) over the runs;
+    None when a run fails."""
+    times, peaks = [], []
+    for _ in range(runs):
+        start = time.perf_counter()
+        proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=cwd, env=env)
+        _, status, usage = os.wait4(proc.pid, 0)
+        times.append(time.perf_counter() - start)
+        peaks.append(usage.ru_maxrss / 1024.0)
+        if os.waitstatus_to_exitcode(status) != 0:
+            return None
+    return statistics.median(times), max(peaks)
