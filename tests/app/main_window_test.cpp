@@ -32,19 +32,30 @@ void waitStarted(TMainF &w)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(w.isStarted());
 }
+
+// A main window over a fresh user folder; message boxes are answered with OK
+// and recorded.
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() { answerWith(window, messages); }
+    void Start()
+    {
+        window.show();
+        waitStarted(window);
+    }
+
+    QTemporaryDir dir;
+    TAppState state{FoldersIn(dir)};
+    TMainF window{state};
+    QStringList messages;
+};
 } // namespace
 
-TEST(MainWindow, CaptionAndStartState)
+TEST_F(MainWindowTest, CaptionAndStartState)
 {
-    QTemporaryDir dir;
-    TAppState state(FoldersIn(dir));
-    TMainF window(state);
-    QStringList messages;
-    answerWith(window, messages);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1"));
     EXPECT_FALSE(window.isStarted());
-    window.show();
-    waitStarted(window);
+    Start();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1 - Налаштування макету: \"За замовчуванням\""));
     EXPECT_FALSE(window.action(QStringLiteral("acPrint"))->isEnabled());
@@ -52,15 +63,9 @@ TEST(MainWindow, CaptionAndStartState)
     EXPECT_FALSE(window.findChild<QWidget *>(QStringLiteral("WaitPanel"))->isVisible());
 }
 
-TEST(MainWindow, SchoolNameOkSavesAndCancelBringsBackTheSavedName)
+TEST_F(MainWindowTest, SchoolNameOkSavesAndCancelBringsBackTheSavedName)
 {
-    QTemporaryDir dir;
-    TAppState state(FoldersIn(dir));
-    TMainF window(state);
-    QStringList messages;
-    answerWith(window, messages);
-    window.show();
-    waitStarted(window);
+    Start();
     auto *memo = window.findChild<QPlainTextEdit *>(QStringLiteral("mmSchool"));
     auto *panel = window.findChild<QWidget *>(QStringLiteral("SchoolNamePanel"));
 
@@ -85,15 +90,9 @@ TEST(MainWindow, SchoolNameOkSavesAndCancelBringsBackTheSavedName)
     EXPECT_EQ(state.SchoolName, QStringLiteral("Політехнічний коледж\nм. Київ"));
 }
 
-TEST(MainWindow, ClosingWritesTheSettings)
+TEST_F(MainWindowTest, ClosingWritesTheSettings)
 {
-    QTemporaryDir dir;
-    TAppState state(FoldersIn(dir));
-    TMainF window(state);
-    QStringList messages;
-    answerWith(window, messages);
-    window.show();
-    waitStarted(window);
+    Start();
     state.ZView = 3;
     EXPECT_TRUE(window.close());
     EXPECT_TRUE(QFile::exists(state.Folders.UserDataDir + QStringLiteral("common.dat")));
@@ -112,15 +111,9 @@ QString sample(const char *name)
 }
 } // namespace
 
-TEST(MainWindow, ImportFillsTheListAndShowsThePrintTab)
+TEST_F(MainWindowTest, ImportFillsTheListAndShowsThePrintTab)
 {
-    QTemporaryDir dir;
-    TAppState state(FoldersIn(dir));
-    TMainF window(state);
-    QStringList messages;
-    answerWith(window, messages);
-    window.show();
-    waitStarted(window);
+    Start();
     window.FileDialogHook = [](bool, const QString &) { return sample("sample-100.xlsx"); };
     window.action(QStringLiteral("acImportFromExcel"))->trigger();
     auto *list = window.findChild<QListWidget *>(QStringLiteral("lbPupils"));
@@ -149,16 +142,10 @@ TEST(MainWindow, ImportFillsTheListAndShowsThePrintTab)
     EXPECT_EQ(state.Pupils.size(), before);
 }
 
-TEST(MainWindow, SheetGivenAtStartIsImportedAfterTheStart)
+TEST_F(MainWindowTest, SheetGivenAtStartIsImportedAfterTheStart)
 {
-    QTemporaryDir dir;
-    TAppState state(FoldersIn(dir));
-    TMainF window(state);
-    QStringList messages;
-    answerWith(window, messages);
     window.setStartupSheet(sample("sample-5.xlsx"));
-    window.show();
-    waitStarted(window);
+    Start();
     QElapsedTimer t;
     t.start();
     while (state.Pupils.isEmpty() && t.elapsed() < 10000)
@@ -168,15 +155,10 @@ TEST(MainWindow, SheetGivenAtStartIsImportedAfterTheStart)
     EXPECT_EQ(state.Marks.MarkSystem, 0);
 }
 
-TEST(MainWindow, LayoutCommands)
+TEST_F(MainWindowTest, LayoutCommands)
 {
-    QTemporaryDir dir;
-    TAppState state(FoldersIn(dir));
-    TMainF window(state);
-    QStringList messages;
     answerWith(window, messages, QMessageBox::Yes);
-    window.show();
-    waitStarted(window);
+    Start();
     EXPECT_FALSE(window.action(QStringLiteral("acRestoreDefaultBlank"))->isEnabled());
 
     const QString saved = dir.filePath(QStringLiteral("Мій макет.txt"));
@@ -199,15 +181,10 @@ TEST(MainWindow, LayoutCommands)
     EXPECT_TRUE(state.LastMaketFileName.isEmpty());
 }
 
-TEST(MainWindow, ClosingWithUnsavedLayoutAnsweredCancelStaysOpen)
+TEST_F(MainWindowTest, ClosingWithUnsavedLayoutAnsweredCancelStaysOpen)
 {
-    QTemporaryDir dir;
-    TAppState state(FoldersIn(dir));
-    TMainF window(state);
-    QStringList messages;
     answerWith(window, messages, QMessageBox::Cancel);
-    window.show();
-    waitStarted(window);
+    Start();
     state.Layout->SetModified(true);
     EXPECT_FALSE(window.close());
     EXPECT_TRUE(window.isVisible());
@@ -220,15 +197,10 @@ TEST(MainWindow, ClosingWithUnsavedLayoutAnsweredCancelStaysOpen)
     EXPECT_TRUE(window.close());
 }
 
-TEST(MainWindow, FontsAndZStyle)
+TEST_F(MainWindowTest, FontsAndZStyle)
 {
-    QTemporaryDir dir;
-    TAppState state(FoldersIn(dir));
-    TMainF window(state);
-    QStringList messages;
     answerWith(window, messages, QMessageBox::No);
-    window.show();
-    waitStarted(window);
+    Start();
     QFont chosen(QStringLiteral("Liberation Sans"));
     chosen.setPointSize(14);
     chosen.setBold(false);
@@ -258,16 +230,10 @@ TEST(MainWindow, FontsAndZStyle)
 
 #include <QSlider>
 
-TEST(MainWindow, PreviewZoomPagesAndTheBlank)
+TEST_F(MainWindowTest, PreviewZoomPagesAndTheBlank)
 {
-    QTemporaryDir dir;
-    TAppState state(FoldersIn(dir));
-    TMainF window(state);
-    QStringList messages;
-    answerWith(window, messages);
     window.resize(1200, 800);
-    window.show();
-    waitStarted(window);
+    Start();
     auto *track = window.findChild<QSlider *>(QStringLiteral("ZoomTrackBar"));
     // Right after start the preview shows the fit zoom.
     EXPECT_EQ(track->value(), state.FitZoomPercent);
@@ -303,15 +269,9 @@ TEST(MainWindow, PreviewZoomPagesAndTheBlank)
     EXPECT_TRUE(window.action(QStringLiteral("acShowTitul"))->isChecked());
 }
 
-TEST(MainWindow, ClickOnAGraduateDrawsItAndClearsTheActiveLine)
+TEST_F(MainWindowTest, ClickOnAGraduateDrawsItAndClearsTheActiveLine)
 {
-    QTemporaryDir dir;
-    TAppState state(FoldersIn(dir));
-    TMainF window(state);
-    QStringList messages;
-    answerWith(window, messages);
-    window.show();
-    waitStarted(window);
+    Start();
     const QImage empty = window.preview()->DataImage();
     window.ImportSheet(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"));
     const QImage first = window.preview()->DataImage();
