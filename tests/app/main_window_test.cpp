@@ -121,6 +121,8 @@ TEST_F(MainWindowTest, ImportFillsTheListAndShowsThePrintTab)
     EXPECT_GT(list->count(), 10);
     EXPECT_EQ(list->currentRow(), 0);
     EXPECT_EQ(state.PupilIndex, 0);
+    for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup"})
+        EXPECT_TRUE(window.action(QLatin1String(name))->isEnabled()) << name;
     EXPECT_EQ(list->item(0)->text(), state.Pupils[0].FIO);
     EXPECT_TRUE(state.Marks.UseECTS); // C1 of that sheet is 100
     auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("sPageControl1"));
@@ -289,4 +291,15 @@ TEST_F(MainWindowTest, ClickOnAGraduateDrawsItAndClearsTheActiveLine)
     EXPECT_FALSE(line->Active());
     EXPECT_EQ(state.PupilIndex, 1);
     EXPECT_NE(window.preview()->DataImage(), first);
+}
+
+TEST_F(MainWindowTest, DamagedSettingsAreToldOnceAndDefaultsApply)
+{
+    WriteAll(state.Folders.UserDataDir + QStringLiteral("common.dat"), "not the settings of this program");
+    Start();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("common.dat.bad"))) << messages[0].toStdString();
+    EXPECT_TRUE(QFile::exists(state.Folders.UserDataDir + QStringLiteral("common.dat.bad")));
+    EXPECT_TRUE(state.Print.AutoNext);
+    EXPECT_EQ(state.FontFIO.Size, 12);
 }
