@@ -148,6 +148,8 @@ public:
         FState.SubjectNames.setItems(subjects);
         FState.DpaNames = dpaNames;
         FState.PupilIndex = FState.Pupils.isEmpty() ? -1 : 0;
+        // The sheet's mark system decides how every mark of it is worded.
+        ApplyMarkSystem(FState.Marks, FResult.MarkSystem);
         FResult.Status = TImportStatus::Imported;
     }
 

@@ -51,7 +51,8 @@ struct TImportResult {
 constexpr int kMinTemplateVersion = 5;
 
 // Reads `fileName` into `state`. The state is replaced only when the import
-// succeeds; StopRequested is cleared at the start and at the end.
+// succeeds, and then the sheet's mark system (C1) is applied to the mark
+// options; StopRequested is cleared at the start and at the end.
 TImportResult ImportGradeSheet(TAppState &state, const QString &fileName, const TImportCallbacks &callbacks = {},
                                const TSheetLimits &limits = {});
 

@@ -227,16 +227,18 @@ TEST_F(GradeSheetImport, MarkSystemFromC1)
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(testwb::WriteGridXlsx(path("m.xlsx"), Sheet(QStringLiteral("#5"), QString::fromUtf8(c.c1))));
+        // Start from the 12-point scale with ECTS on: what C1 leaves alone stays.
         TAppState state;
+        state.Marks.UseECTS = true;
+        state.Marks.MarkSystem = 1;
         const TImportResult r = ImportGradeSheet(state, path("m.xlsx"));
         EXPECT_EQ(r.MarkSystem, c.reported) << c.c1;
-        // Start from the 12-point scale with ECTS on: what C1 leaves alone stays.
+        EXPECT_EQ(state.Marks.UseECTS, c.useEcts) << c.c1;
+        EXPECT_EQ(state.Marks.MarkSystem, c.markSystem) << c.c1;
         TMarkOptions options;
         options.UseECTS = true;
         options.MarkSystem = 1;
         EXPECT_EQ(ApplyMarkSystem(options, r.MarkSystem), c.applied) << c.c1;
-        EXPECT_EQ(options.UseECTS, c.useEcts) << c.c1;
-        EXPECT_EQ(options.MarkSystem, c.markSystem) << c.c1;
     }
 }
 

@@ -159,3 +159,23 @@ TEST_F(PdfCommand, FailuresWriteNothingAndKeepTheOldFile)
         EXPECT_EQ(f.readAll(), QByteArray("old")) << c.what;
     }
 }
+
+TEST_F(PdfCommand, MarksAreWordedByTheSheetsMarkSystem)
+{
+    // The 100-point group's marks carry their ECTS letter and national word;
+    // the 5-point group's marks are words, never bare digits.
+    const struct {
+        const char *sheet;
+        const char *expected;
+    } cases[] = {{"sample-100.xlsx", "/Відмінно/"}, {"sample-5.xlsx", "Відмінно"}};
+    for (const auto &c : cases) {
+        const QString out = Out(QStringLiteral("marks.pdf"));
+        const TRun r = Blanker({QStringLiteral(BLANKER_BIN_DIR "/sample/") + QLatin1String(c.sheet), QStringLiteral("-o"),
+                                out, QStringLiteral("--spread"), QStringLiteral("back")});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        bool ok = false;
+        const QString text = pdfwords::Run(QStringLiteral("pdftotext"), {out, QStringLiteral("-")}, &ok);
+        ASSERT_TRUE(ok);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.expected))) << c.sheet;
+    }
+}
