@@ -7,7 +7,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
-  libquazip1-qt6-dev libfreexl-dev libsodium-dev libxlsxwriter-dev
+  libquazip1-qt6-dev libsodium-dev libxlsxwriter-dev
   fonts-liberation2 fontconfig zip unzip
 )
 # What the tests need on top.

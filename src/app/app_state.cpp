@@ -1,5 +1,9 @@
 #include "app/app_state.h"
 
+#include "layout/layout_files.h"
+#include "layout/line_set.h"
+#include "layout/structure.h"
+
 namespace blanker {
 
 TAppState::TAppState(const TFolders &folders, QObject *parent)
@@ -7,6 +11,16 @@ TAppState::TAppState(const TFolders &folders, QObject *parent)
     , Folders(folders)
     , MonthNames(DefaultMonthNames())
 {
+    Lines = std::make_unique<TLineSet>(*this);
+    Structure = std::make_unique<TStructureModel>(*this);
+    Layout = std::make_unique<TLayoutDocument>(*this, *Lines, *Structure);
+}
+
+TAppState::~TAppState()
+{
+    Layout.reset();
+    Structure.reset();
+    Lines.reset();
 }
 
 QStringList TAppState::DefaultMonthNames()

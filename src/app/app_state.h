@@ -7,6 +7,7 @@
 #include "app/folders.h"
 #include "marks/mark_options.h"
 #include "print/print_options.h"
+#include "render/draw_state.h"
 #include "render/print_fonts.h"
 #include "update/update_options.h"
 #include "text/string_list.h"
@@ -15,8 +16,13 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 
 namespace blanker {
+
+class TLineSet;
+class TStructureModel;
+class TLayoutDocument;
 
 // One graduate: one row of the grade sheet, texts exactly as the sheet gives them.
 struct TPupil {
@@ -46,6 +52,7 @@ class TAppState : public QObject {
     Q_OBJECT
 public:
     explicit TAppState(const TFolders &folders = {}, QObject *parent = nullptr);
+    ~TAppState() override;
 
     TFolders Folders;
 
@@ -83,6 +90,16 @@ public:
 
     TPrintOptions Print;
     TUpdateOptions Update;
+
+    // The blank layout: the fifty layout lines (created by InitLayout), the
+    // structure of the title spread with its options, and the layout in use.
+    std::unique_ptr<TLineSet> Lines;
+    std::unique_ptr<TStructureModel> Structure;
+    std::unique_ptr<TLayoutDocument> Layout;
+
+    // The one mapping from millimetres to the preview, the printer or a PDF,
+    // with the preview zoom and the printer correction; every drawing obeys it.
+    TDrawState Draw;
 
     // Set by the wait panel's Stop button, read and cleared by long loops.
     bool StopRequested = false;

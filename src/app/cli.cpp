@@ -1,5 +1,7 @@
 #include "app/cli.h"
 
+#include "import/sheet_dump.h"
+#include "render/pdf_export.h"
 #include "version.h"
 
 #include <cstdio>
@@ -40,6 +42,9 @@ const QList<TCliCommand> &CliCommands()
              return 0;
          },
          false},
+        {"dump", "ВІДОМІСТЬ", "вивести прочитане з оціночної відомості як JSON", RunDumpCommand, false},
+        {"pdf", "ВІДОМІСТЬ -o ФАЙЛ.pdf [параметри]",
+         "записати додатки групи у PDF (--spread title|back|both, --with-blank, --layout, --shared, --school, --graduates)", RunPdfCommand, true},
     };
     return commands;
 }

@@ -36,6 +36,10 @@ int main(int argc, char **argv)
     const TFolders folders = TFolders::Compute();
     TAppState state(folders);
     TMainF window(state);
+    // A grade sheet given as the only argument is imported once the window
+    // has started ("Open with" of file managers).
+    if (args.size() == 1)
+        window.setStartupSheet(args.first());
     window.show();
     return app.exec();
 }

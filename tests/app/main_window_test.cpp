@@ -1,4 +1,5 @@
 #include "app/ui/main_window.h"
+#include "layout/layout_files.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -8,18 +9,19 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "test_files.h"
+
 using namespace blanker;
+using namespace blanker::test;
 
 namespace {
-TFolders foldersIn(const QTemporaryDir &dir)
+// Answers every message box with `answer` and records its text.
+void answerWith(TMainF &w, QStringList &texts, QMessageBox::StandardButton answer = QMessageBox::Ok)
 {
-    TFolders f;
-    f.ExeDir = dir.filePath(QStringLiteral("exe/"));
-    f.UserDataDir = dir.filePath(QStringLiteral("user/"));
-    f.TempDir = f.UserDataDir + QStringLiteral("Temp/");
-    QDir().mkpath(f.ExeDir);
-    QDir().mkpath(f.TempDir);
-    return f;
+    w.AskHook = [&texts, answer](QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        texts.append(text);
+        return answer;
+    };
 }
 
 void waitStarted(TMainF &w)
@@ -35,12 +37,16 @@ void waitStarted(TMainF &w)
 TEST(MainWindow, CaptionAndStartState)
 {
     QTemporaryDir dir;
-    TAppState state(foldersIn(dir));
+    TAppState state(FoldersIn(dir));
     TMainF window(state);
+    QStringList messages;
+    answerWith(window, messages);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1"));
     EXPECT_FALSE(window.isStarted());
     window.show();
     waitStarted(window);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1 - Налаштування макету: \"За замовчуванням\""));
     EXPECT_FALSE(window.action(QStringLiteral("acPrint"))->isEnabled());
     EXPECT_FALSE(window.findChild<QWidget *>(QStringLiteral("SchoolNamePanel"))->isVisible());
     EXPECT_FALSE(window.findChild<QWidget *>(QStringLiteral("WaitPanel"))->isVisible());
@@ -49,8 +55,10 @@ TEST(MainWindow, CaptionAndStartState)
 TEST(MainWindow, SchoolNameOkSavesAndCancelBringsBackTheSavedName)
 {
     QTemporaryDir dir;
-    TAppState state(foldersIn(dir));
+    TAppState state(FoldersIn(dir));
     TMainF window(state);
+    QStringList messages;
+    answerWith(window, messages);
     window.show();
     waitStarted(window);
     auto *memo = window.findChild<QPlainTextEdit *>(QStringLiteral("mmSchool"));
@@ -80,8 +88,10 @@ TEST(MainWindow, SchoolNameOkSavesAndCancelBringsBackTheSavedName)
 TEST(MainWindow, ClosingWritesTheSettings)
 {
     QTemporaryDir dir;
-    TAppState state(foldersIn(dir));
+    TAppState state(FoldersIn(dir));
     TMainF window(state);
+    QStringList messages;
+    answerWith(window, messages);
     window.show();
     waitStarted(window);
     state.ZView = 3;
@@ -90,4 +100,155 @@ TEST(MainWindow, ClosingWritesTheSettings)
     TAppState saved(state.Folders);
     TSettingsStore(saved).LoadSettings(false);
     EXPECT_EQ(saved.ZView, 3);
+}
+
+#include <QListWidget>
+#include <QTabWidget>
+
+namespace {
+QString sample(const char *name)
+{
+    return QStringLiteral(BLANKER_BIN_DIR "/sample/") + QLatin1String(name);
+}
+} // namespace
+
+TEST(MainWindow, ImportFillsTheListAndShowsThePrintTab)
+{
+    QTemporaryDir dir;
+    TAppState state(FoldersIn(dir));
+    TMainF window(state);
+    QStringList messages;
+    answerWith(window, messages);
+    window.show();
+    waitStarted(window);
+    window.FileDialogHook = [](bool, const QString &) { return sample("sample-100.xlsx"); };
+    window.action(QStringLiteral("acImportFromExcel"))->trigger();
+    auto *list = window.findChild<QListWidget *>(QStringLiteral("lbPupils"));
+    EXPECT_EQ(list->count(), state.Pupils.size());
+    EXPECT_GT(list->count(), 10);
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(state.PupilIndex, 0);
+    EXPECT_EQ(list->item(0)->text(), state.Pupils[0].FIO);
+    EXPECT_TRUE(state.Marks.UseECTS); // C1 of that sheet is 100
+    auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("sPageControl1"));
+    EXPECT_EQ(tabs->currentWidget()->objectName(), QStringLiteral("tshPrint"));
+    EXPECT_FALSE(window.findChild<QWidget *>(QStringLiteral("WaitPanel"))->isVisible());
+
+    // A file that is no workbook is refused with a message; the graduates stay.
+    const int before = list->count();
+    const QString bad = dir.filePath(QStringLiteral("bad.xlsx"));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("PK\x03\x04 this is not a workbook");
+    f.close();
+    messages.clear();
+    window.ImportSheet(bad);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Не вдалося відкрити файл"))) << messages[0].toStdString();
+    EXPECT_EQ(list->count(), before);
+    EXPECT_EQ(state.Pupils.size(), before);
+}
+
+TEST(MainWindow, SheetGivenAtStartIsImportedAfterTheStart)
+{
+    QTemporaryDir dir;
+    TAppState state(FoldersIn(dir));
+    TMainF window(state);
+    QStringList messages;
+    answerWith(window, messages);
+    window.setStartupSheet(sample("sample-5.xlsx"));
+    window.show();
+    waitStarted(window);
+    QElapsedTimer t;
+    t.start();
+    while (state.Pupils.isEmpty() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(state.Pupils.size(), 25);
+    EXPECT_FALSE(state.Marks.UseECTS);
+    EXPECT_EQ(state.Marks.MarkSystem, 0);
+}
+
+TEST(MainWindow, LayoutCommands)
+{
+    QTemporaryDir dir;
+    TAppState state(FoldersIn(dir));
+    TMainF window(state);
+    QStringList messages;
+    answerWith(window, messages, QMessageBox::Yes);
+    window.show();
+    waitStarted(window);
+    EXPECT_FALSE(window.action(QStringLiteral("acRestoreDefaultBlank"))->isEnabled());
+
+    const QString saved = dir.filePath(QStringLiteral("Мій макет.txt"));
+    window.FileDialogHook = [&](bool save, const QString &) { return save ? saved : dir.filePath(QStringLiteral("x.doc")); };
+    EXPECT_TRUE(window.SaveLayoutAs());
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Мій макет.mkt"))));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1 - Налаштування макету: \"Мій макет\""));
+
+    window.action(QStringLiteral("acOpenBlank"))->trigger();
+    EXPECT_EQ(messages.value(0), QStringLiteral("Формат файлу не підтримується"));
+
+    window.FileDialogHook = [&](bool, const QString &) { return dir.filePath(QStringLiteral("Мій макет.mkt")); };
+    window.action(QStringLiteral("acOpenBlank"))->trigger();
+    EXPECT_TRUE(window.action(QStringLiteral("acRestoreDefaultBlank"))->isEnabled());
+    messages.clear();
+    window.action(QStringLiteral("acRestoreDefaultBlank"))->trigger();
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("Ви дійсно бажаєте відновити\rналаштування макету за замовчуванням?"),
+                                     QStringLiteral("Відновлені налаштування макету за замовчуванням")}));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1 - Налаштування макету: \"За замовчуванням\""));
+    EXPECT_TRUE(state.LastMaketFileName.isEmpty());
+}
+
+TEST(MainWindow, ClosingWithUnsavedLayoutAnsweredCancelStaysOpen)
+{
+    QTemporaryDir dir;
+    TAppState state(FoldersIn(dir));
+    TMainF window(state);
+    QStringList messages;
+    answerWith(window, messages, QMessageBox::Cancel);
+    window.show();
+    waitStarted(window);
+    state.Layout->SetModified(true);
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Зміни макету бланку не збережені! Зберегти?")});
+    // The settings were written all the same.
+    EXPECT_TRUE(QFile::exists(state.Folders.UserDataDir + QStringLiteral("common.dat")));
+
+    messages.clear();
+    answerWith(window, messages, QMessageBox::No);
+    EXPECT_TRUE(window.close());
+}
+
+TEST(MainWindow, FontsAndZStyle)
+{
+    QTemporaryDir dir;
+    TAppState state(FoldersIn(dir));
+    TMainF window(state);
+    QStringList messages;
+    answerWith(window, messages, QMessageBox::No);
+    window.show();
+    waitStarted(window);
+    QFont chosen(QStringLiteral("Liberation Sans"));
+    chosen.setPointSize(14);
+    chosen.setBold(false);
+    chosen.setItalic(false);
+    window.ApplyChosenFont(3, chosen);
+    EXPECT_EQ(state.FontSchool.Name, QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(state.FontSchool.Size, 14);
+    EXPECT_FALSE(state.FontSchool.Bold);
+
+    // Restoring the defaults answered No changes nothing; Yes restores all five.
+    window.ApplyChosenFont(-1);
+    EXPECT_EQ(state.FontSchool.Size, 14);
+    answerWith(window, messages, QMessageBox::Yes);
+    window.ApplyChosenFont(-1);
+    EXPECT_EQ(state.FontSchool.Size, 11);
+    EXPECT_EQ(state.FontFIO.Size, 12);
+    EXPECT_FALSE(state.FontFIO.Bold);
+    EXPECT_TRUE(state.FontFIO.Italic);
+    EXPECT_EQ(messages.last(), QStringLiteral("Ви дійсно бажаєте повернути\rвсі шрифти до налаштувань за замовчуванням?"));
+
+    window.findChild<QAction *>(QStringLiteral("mPrintedZ"))->trigger();
+    EXPECT_EQ(state.ZView, 3);
 }

@@ -6,38 +6,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "test_files.h"
+
 using namespace blanker;
-
-namespace {
-TFolders foldersIn(const QTemporaryDir &dir)
-{
-    TFolders f;
-    f.ExeDir = dir.filePath(QStringLiteral("exe/"));
-    f.UserDataDir = dir.filePath(QStringLiteral("user/"));
-    f.TempDir = f.UserDataDir + QStringLiteral("Temp/");
-    QDir().mkpath(f.ExeDir);
-    QDir().mkpath(f.TempDir);
-    return f;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-} // namespace
+using namespace blanker::test;
 
 TEST(SettingsStore, FirstStartTakesDefaultsAndRunsTheHooks)
 {
     QTemporaryDir dir;
-    TAppState state(foldersIn(dir));
+    TAppState state(FoldersIn(dir));
     TSettingsStore store(state);
     int shared = 0, layout = 0;
     store.OpenSharedData = [&] { ++shared; };
@@ -68,7 +45,7 @@ TEST(SettingsStore, FirstStartTakesDefaultsAndRunsTheHooks)
 TEST(SettingsStore, SaveAndLoadRoundTripEnciphered)
 {
     QTemporaryDir dir;
-    TAppState state(foldersIn(dir));
+    TAppState state(FoldersIn(dir));
     state.SchoolName = QStringLiteral("Київський університет\nФакультет~права\nКафедра");
     state.Print.AutoNext = false;
     state.FontSchool.Name = QStringLiteral("Liberation Sans");
@@ -95,7 +72,7 @@ TEST(SettingsStore, SaveAndLoadRoundTripEnciphered)
     const QDir user(state.Folders.UserDataDir);
     EXPECT_TRUE(user.exists(QStringLiteral("common.dat")));
     EXPECT_FALSE(user.exists(QStringLiteral("common.ini")));
-    const QByteArray onDisk = readAll(store.DatFile());
+    const QByteArray onDisk = ReadAll(store.DatFile());
     EXPECT_FALSE(onDisk.contains("sSchoolName"));
     EXPECT_FALSE(onDisk.contains(QStringLiteral("Київський").toUtf8()));
 
@@ -145,13 +122,13 @@ TEST(SettingsStore, MarkNamesSectionReplacesTheBuiltInsInFileOrder)
 TEST(SettingsStore, DamagedFileIsPutAsideAndDefaultsApply)
 {
     QTemporaryDir dir;
-    TAppState state(foldersIn(dir));
+    TAppState state(FoldersIn(dir));
     TSettingsStore store(state);
     state.SchoolName = QStringLiteral("Коледж");
     ASSERT_EQ(store.SaveSettings(), QString());
-    QByteArray data = readAll(store.DatFile());
+    QByteArray data = ReadAll(store.DatFile());
     data[data.size() - 3] = char(data[data.size() - 3] ^ 0x55);
-    writeAll(store.DatFile(), data);
+    WriteAll(store.DatFile(), data);
 
     TAppState fresh(state.Folders);
     TSettingsStore freshStore(fresh);
@@ -161,7 +138,7 @@ TEST(SettingsStore, DamagedFileIsPutAsideAndDefaultsApply)
     EXPECT_TRUE(message.contains(QStringLiteral("common.dat.bad"))) << message.toStdString();
     EXPECT_EQ(fresh.SchoolName, QString());
     EXPECT_EQ(layout, 1);
-    EXPECT_EQ(readAll(store.DatFile() + QStringLiteral(".bad")), data);
+    EXPECT_EQ(ReadAll(store.DatFile() + QStringLiteral(".bad")), data);
     // Told once: the damaged file is out of the way now.
     EXPECT_EQ(freshStore.LoadSettings(false), QString());
 
@@ -172,7 +149,9 @@ TEST(SettingsStore, DamagedFileIsPutAsideAndDefaultsApply)
 TEST(SettingsStore, OlderFilesBesideTheExecutableAreMigratedOnce)
 {
     QTemporaryDir dir;
-    const TFolders folders = foldersIn(dir);
+    TFolders folders = FoldersIn(dir);
+    folders.ExeDir = dir.filePath(QStringLiteral("old-install/")); // where an older version kept its files
+    QDir().mkpath(folders.ExeDir);
     {
         TAppState old(folders);
         old.SchoolName = QStringLiteral("Старий коледж");
@@ -180,7 +159,7 @@ TEST(SettingsStore, OlderFilesBesideTheExecutableAreMigratedOnce)
         ASSERT_EQ(oldStore.SaveSettings(), QString());
     }
     QFile::rename(folders.UserDataDir + QStringLiteral("common.dat"), folders.ExeDir + QStringLiteral("common.dat"));
-    writeAll(folders.ExeDir + QStringLiteral("default.shd"), "[Edits]\n");
+    WriteAll(folders.ExeDir + QStringLiteral("default.shd"), "[Edits]\n");
 
     TAppState state(folders);
     TSettingsStore store(state);

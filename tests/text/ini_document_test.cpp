@@ -8,22 +8,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "test_files.h"
+
 using namespace blanker;
+using namespace blanker::test;
 
 namespace {
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 class LocaleGuard {
 public:
     explicit LocaleGuard(QLocale::Language l, QLocale::Territory t) { TLocaleFormat::setCurrent(QLocale(l, t)); }
@@ -105,12 +95,12 @@ TEST(IniDocument, ReadsOlderEncodingsAndWritesUtf8Atomically)
     QTemporaryDir dir;
     const QString text = QStringLiteral("[Прізвище]\nCaption=Прізвище, ім'я та по батькові~(Surname)\n");
     const QString cp1251 = dir.filePath(QStringLiteral("cp1251.str"));
-    writeAll(cp1251, EncodeWindows1251(text));
+    WriteAll(cp1251, EncodeWindows1251(text));
     const QString utf16 = dir.filePath(QStringLiteral("utf16.str"));
     QStringEncoder enc(QStringEncoder::Utf16LE);
-    writeAll(utf16, QByteArray("\xFF\xFE") + QByteArray(enc(text)));
+    WriteAll(utf16, QByteArray("\xFF\xFE") + QByteArray(enc(text)));
     const QString bom = dir.filePath(QStringLiteral("bom.str"));
-    writeAll(bom, QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+    WriteAll(bom, QByteArray("\xEF\xBB\xBF") + text.toUtf8());
     for (const QString &path : {cp1251, utf16, bom}) {
         TIniDocument ini(path);
         EXPECT_TRUE(ini.loadError().isEmpty());
@@ -121,7 +111,7 @@ TEST(IniDocument, ReadsOlderEncodingsAndWritesUtf8Atomically)
     TIniDocument ini(cp1251);
     ini.writeInteger(QStringLiteral("Прізвище"), QStringLiteral("Order"), 1);
     ASSERT_TRUE(ini.save());
-    EXPECT_EQ(QString::fromUtf8(readAll(cp1251)), text + QStringLiteral("Order=1\n"));
+    EXPECT_EQ(QString::fromUtf8(ReadAll(cp1251)), text + QStringLiteral("Order=1\n"));
 
     TIniDocument missing(dir.filePath(QStringLiteral("none.ini")));
     EXPECT_TRUE(missing.sections().isEmpty());

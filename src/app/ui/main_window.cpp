@@ -3,9 +3,13 @@
 #include "app/tips.h"
 #include "app/ui/ribbon.h"
 #include "app/ui/wait_panel.h"
+#include "import/grade_sheet_import.h"
+#include "layout/layout_files.h"
+#include "render/ui/font_dialog.h"
 #include "print/printer_adaptation.h"
 #include "print/ui/adapt_to_printer_panel.h"
 #include "print/ui/print_job.h"
+#include "render/spread_renderer.h"
 #include "version.h"
 
 #include <QAction>
@@ -13,7 +17,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QUrl>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -24,6 +32,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -76,6 +85,12 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
         if (!message.isEmpty())
             FPendingMessages.append(message);
     };
+    FStore.InitLayout = [this] {
+        QString error;
+        if (!FState.Layout->InitLayout(&error) && !error.isEmpty())
+            FPendingMessages.append(error);
+    };
+    connect(FState.Layout.get(), &TLayoutDocument::StateChanged, this, &TMainF::layoutStateChanged);
     FStore.SaveSharedData = [this] {
         QString error;
         if (!FShared.SaveSharedData(QString(), &error))
@@ -217,13 +232,165 @@ void TMainF::createActions()
     makeAction(QStringLiteral("acShowAbout"), QStringLiteral("Про програму..."), QStringLiteral("Про програму..."), {},
                QStringLiteral("help-about"));
 
+    connect(import, &QAction::triggered, this, &TMainF::acImportFromExcelExecute);
+    connect(tmpl, &QAction::triggered, this, &TMainF::btnOpenTemplateClick);
+    connect(action(QStringLiteral("acOpenBlank")), &QAction::triggered, this, &TMainF::acOpenBlankExecute);
+    connect(action(QStringLiteral("acSaveBlankAs")), &QAction::triggered, this, [this] { SaveLayoutAs(); });
+    connect(action(QStringLiteral("acSaveBlankSettings")), &QAction::triggered, this,
+            &TMainF::acSaveBlankSettingsExecute);
+    connect(action(QStringLiteral("acRestoreDefaultBlank")), &QAction::triggered, this,
+            &TMainF::acRestoreDefaultBlankExecute);
+
     // Commands whose parts are not in this build yet stay disabled rather than
     // pretend to work.
-    for (const char *name : {"acSharedData", "acOpenTemplate", "acImportFromExcel", "acShowTitul", "acShowBack",
-                             "acBlankAppearance", "acOpenBlank", "acSaveBlankAs", "acSaveBlankSettings",
-                             "acRestoreDefaultBlank", "acBlankStructure", "acFonts", "acUndo", "acPrint",
-                             "acSelectPrinter", "acPrintGroup", "acHelp", "acCheckUpdate", "acShowAbout"})
+    for (const char *name : {"acSharedData", "acShowTitul", "acShowBack", "acBlankAppearance", "acBlankStructure",
+                             "acUndo", "acHelp", "acCheckUpdate", "acShowAbout"})
+        FNotReady.insert(QLatin1String(name));
+    for (const QString &name : FNotReady)
+        FActions.value(name)->setEnabled(false);
+    // Enabled by the import and by changes of the layout.
+    for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup", "acSaveBlankSettings",
+                             "acRestoreDefaultBlank"})
         FActions.value(QLatin1String(name))->setEnabled(false);
+}
+
+QMenu *TMainF::createFontsMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("FontsMenu"));
+    const std::pair<int, const char *> items[] = {
+        {2, "Прізвище, ім'я та по батькові..."}, {3, "Назва навчального закладу..."},
+        {1, "Серія та номер диплому..."}, {4, "Дисципліни та оцінки..."}, {0, nullptr},
+        {5, "Решта надписів..."}, {0, nullptr}, {-1, "Відновити всі шрифти за замовчуванням"},
+    };
+    for (const auto &[tag, caption] : items) {
+        if (!caption) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *item = menu->addAction(QString::fromUtf8(caption));
+        item->setData(tag);
+        connect(item, &QAction::triggered, this, [this, tag] {
+            if (tag == -1)
+                ApplyChosenFont(-1);
+            else
+                ChooseFont(tag);
+        });
+    }
+    return menu;
+}
+
+QMenu *TMainF::createZViewMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("ZViewMenu"));
+    auto *group = new QActionGroup(menu);
+    const char *const captions[4] = {"Без Z", "Одна велика Z", "Одна велика Z з поперечною рисою",
+                                     "Друкована Z в кожному пустому рядку"};
+    const char *const names[4] = {"Z1", "mBigZ", "mBigZCrossed", "mPrintedZ"};
+    for (int tag = 0; tag < 4; ++tag) {
+        QAction *item = menu->addAction(QString::fromUtf8(captions[tag]));
+        item->setObjectName(QLatin1String(names[tag]));
+        item->setCheckable(true);
+        item->setChecked(tag == 0);
+        group->addAction(item);
+        connect(item, &QAction::triggered, this, [this, tag] { mBigZClick(tag); });
+        FZViewItems.append(item);
+    }
+    return menu;
+}
+
+QWidget *TMainF::createPartsSlider()
+{
+    auto *box = new QWidget;
+    auto *h = new QHBoxLayout(box);
+    h->setContentsMargins(4, 8, 4, 8);
+    h->addWidget(new QLabel(QStringLiteral("з 2-х\nчастин")));
+    sl3parts = new QSlider(Qt::Horizontal);
+    sl3parts->setObjectName(QStringLiteral("sl3parts"));
+    sl3parts->setRange(0, 1);
+    sl3parts->setPageStep(1);
+    sl3parts->setFixedWidth(44);
+    sl3parts->setValue(1);
+    sl3parts->setToolTip(QStringLiteral("<b>Кількість частин титульної сторінки</b><p>Перемикання відкриває макет "
+                                        "за замовчуванням<br>для обраної кількості частин"));
+    h->addWidget(sl3parts);
+    h->addWidget(new QLabel(QStringLiteral("з 3-х\nчастин")));
+    connect(sl3parts, &QSlider::valueChanged, this, [this](int value) {
+        QString error;
+        if (!FState.Layout->PartsSliderChanged(value == 1, &error) && !error.isEmpty())
+            Ask(QMessageBox::Critical, error, QMessageBox::Ok);
+        syncControlsFromState();
+    });
+    return box;
+}
+
+void TMainF::syncControlsFromState()
+{
+    {
+        const QSignalBlocker block(sl3parts);
+        sl3parts->setValue(FState.Layout->PartsSlider() ? 1 : 0);
+    }
+    for (int tag = 0; tag < FZViewItems.size(); ++tag)
+        if (tag == FState.ZView)
+            FZViewItems[tag]->setChecked(true);
+}
+
+void TMainF::ChooseFont(int tag)
+{
+    const TDtkFont *font = FState.FontByTag(tag);
+    if (!font)
+        return;
+    TPrintFontDialog dialog(this);
+    dialog.setCurrentFont(font->ToQFont());
+    connect(&dialog, &TPrintFontDialog::applied, this, [&] { ApplyChosenFont(tag, dialog.currentFont()); });
+    if (dialog.exec() == QDialog::Accepted)
+        ApplyChosenFont(tag, dialog.currentFont());
+}
+
+void TMainF::ApplyChosenFont(int tag, const QFont &font)
+{
+    if (TDtkFont *target = FState.FontByTag(tag)) {
+        target->Name = font.family();
+        target->Size = font.pointSize() > 0 ? font.pointSize() : qRound(font.pointSizeF());
+        target->Bold = font.bold();
+        target->Italic = font.italic();
+    } else if (tag == -1) {
+        if (Ask(QMessageBox::Question,
+                QStringLiteral("Ви дійсно бажаєте повернути\rвсі шрифти до налаштувань за замовчуванням?"),
+                QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes)
+            FState.RestoreDefaultFonts();
+    } else {
+        return;
+    }
+    DrawData();
+}
+
+void TMainF::mBigZClick(int zView)
+{
+    FState.ZView = quint8(zView);
+    DrawData();
+}
+
+void TMainF::DrawData()
+{
+    if (PanelPreview)
+        PanelPreview->update();
+}
+
+void TMainF::RedrawPreview()
+{
+    if (PanelPreview)
+        PanelPreview->update();
+}
+
+void TMainF::setReady(const QString &actionName, bool ready)
+{
+    if (ready)
+        FNotReady.remove(actionName);
+    else
+        FNotReady.insert(actionName);
 }
 
 void TMainF::createRibbon()
@@ -250,6 +417,16 @@ void TMainF::createRibbon()
     view->addButton(action(QStringLiteral("acShowBack")));
     view->addGroup(QStringLiteral("Вигляд"));
     view->addButton(action(QStringLiteral("acBlankAppearance")));
+    {
+        auto *z = new QAction(QStringLiteral("Варіанти\nнаписання Z"), this);
+        z->setObjectName(QStringLiteral("acZView"));
+        z->setToolTip(QStringLiteral("<b>Вибір варіантів літери Z</b><p>Як буде виглядати літера Z на незаповнених рядках"));
+        z->setIcon(themeIcon(QStringLiteral("format-text-strikethrough"), QStyle::SP_DialogResetButton));
+        auto *button = view->addButton(z);
+        button->setObjectName(QStringLiteral("btnZView"));
+        button->setMenu(createZViewMenu());
+        button->setPopupMode(QToolButton::InstantPopup);
+    }
     view->finish();
 
     auto *maket = new TRibbonPage(QStringLiteral("tshMaket"));
@@ -258,9 +435,16 @@ void TMainF::createRibbon()
     maket->addButton(action(QStringLiteral("acSaveBlankSettings")));
     maket->addButton(action(QStringLiteral("acSaveBlankAs")));
     maket->addButton(action(QStringLiteral("acRestoreDefaultBlank")));
+    maket->addGroup(QStringLiteral("Титульна сторінка"));
+    maket->addWidget(createPartsSlider());
     maket->addGroup(QStringLiteral("Налаштування"));
     maket->addButton(action(QStringLiteral("acBlankStructure")));
-    maket->addButton(action(QStringLiteral("acFonts")));
+    {
+        auto *button = maket->addButton(action(QStringLiteral("acFonts")));
+        button->setObjectName(QStringLiteral("btnFonts"));
+        button->setMenu(createFontsMenu());
+        button->setPopupMode(QToolButton::InstantPopup);
+    }
     maket->addButton(action(QStringLiteral("acUndo")));
     lblModified = new QLabel(QStringLiteral("Зміни не збережені!"));
     lblModified->setObjectName(QStringLiteral("lblModified"));
@@ -449,13 +633,30 @@ void TMainF::createAdaptToPrinterPanel()
         dialog.setPrintRange(QAbstractPrintDialog::Selection);
         return dialog.exec() == QDialog::Accepted;
     };
-    ShowError = [this](const QString &message) {
-        QMessageBox::critical(this, QStringLiteral(BLANKER_PRODUCT_NAME), message);
-    };
+    ShowError = [this](const QString &message) { Ask(QMessageBox::Critical, message, QMessageBox::Ok); };
     AskYesNo = [this](const QString &question) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral(BLANKER_PRODUCT_NAME), question,
-                        QMessageBox::Yes | QMessageBox::No, this);
-        return box.exec() == QMessageBox::Yes;
+        return Ask(QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+    // The spread of one graduate on paper: the data, then the blank over it.
+    DrawSpread = [this](TPagePainter &painter, int pupil, TPart part, bool withBlank) {
+        struct TRestore {
+            TAppState &State;
+            int Pupil;
+            TPart Page;
+            ~TRestore()
+            {
+                State.PupilIndex = Pupil;
+                State.CurrentPage = Page;
+            }
+        } restore{FState, FState.PupilIndex, FState.CurrentPage};
+        FState.PupilIndex = pupil;
+        FState.CurrentPage = part;
+        TSpreadRenderer renderer(FState, FShared);
+        for (const QString &w : renderer.DrawData(painter.Canvas()))
+            if (!FPrintWarnings.contains(w))
+                FPrintWarnings.append(w);
+        if (withBlank)
+            renderer.DrawBlank(painter.Canvas());
     };
 }
 
@@ -484,6 +685,7 @@ bool TMainF::PrintPupils(const QList<int> &pupils)
     ShowWait(true, QStringLiteral("Виведення на друк..."));
     ProcessMessages();
     FState.StopRequested = false;
+    FPrintWarnings.clear();
     QPrinter &p = printer();
     QString error;
     bool ok = false;
@@ -491,7 +693,7 @@ bool TMainF::PrintPupils(const QList<int> &pupils)
         const TPart part = FState.CurrentPage;
         const bool withBlank = FState.Print.PrintWithBlank;
         const TPrintResult result = RunPrintJob(
-            p, FDrawState, FState.Print, withBlank, int(pupils.size()),
+            p, FState.Draw, FState.Print, withBlank, int(pupils.size()),
             [&](TPagePainter &painter, int index) { DrawSpread(painter, pupils[index], part, withBlank); },
             [this] {
                 ProcessMessages();
@@ -511,6 +713,10 @@ bool TMainF::PrintPupils(const QList<int> &pupils)
     ShowWait(false, QString());
     if (!error.isEmpty() && ShowError)
         ShowError(error);
+    // What the drawing could not fit, said once after the job.
+    const QStringList warnings = std::exchange(FPrintWarnings, {});
+    if (!warnings.isEmpty())
+        Ask(QMessageBox::Warning, warnings.join(u'\n'), QMessageBox::Ok);
     return ok;
 }
 
@@ -585,7 +791,7 @@ void TMainF::btnTestPrintClick()
     // The test sheet goes on the printer's own paper; only landscape is set.
     if (SetupPrinterPage(p, false, &error)) {
         const TDtkFont fontOthers = FState.FontOthers;
-        const TPrintResult result = RunPrintJob(p, FDrawState, FState.Print, false, 1,
+        const TPrintResult result = RunPrintJob(p, FState.Draw, FState.Print, false, 1,
                                                 [&fontOthers](TPagePainter &painter, int) {
                                                     DrawTestSheet(painter, fontOthers);
                                                 });
@@ -619,6 +825,7 @@ void TMainF::wmDeferredStart()
     const QString message = FStore.LoadSettings(false);
     if (!message.isEmpty())
         FPendingMessages.prepend(message);
+    syncControlsFromState();
     // Loading the name must not run the live update: it is attached only now.
     mmSchool->setPlainText(FState.SchoolName);
     cbAutoNext->setChecked(FState.Print.AutoNext);
@@ -630,6 +837,151 @@ void TMainF::wmDeferredStart()
     FStarted = true;
     showPendingMessages();
     Q_EMIT started();
+    if (!FStartupSheet.isEmpty())
+        QMetaObject::invokeMethod(this, [this] { ImportSheet(std::exchange(FStartupSheet, {})); }, Qt::QueuedConnection);
+}
+
+QString TMainF::chooseFile(bool save, const QString &filter, const QString &defaultSuffix)
+{
+    if (FileDialogHook)
+        return FileDialogHook(save, filter);
+    QFileDialog dialog(this);
+    dialog.setNameFilter(filter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(defaultSuffix);
+    if (!FLastFolder.isEmpty())
+        dialog.setDirectory(FLastFolder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    const QString file = dialog.selectedFiles().first();
+    FLastFolder = QFileInfo(file).absolutePath();
+    return file;
+}
+
+void TMainF::acImportFromExcelExecute()
+{
+    FState.StopRequested = false;
+    const QString file = chooseFile(false, QStringLiteral("Оціночні відомості (*.xlsx *.xlsm *.xls *.ods *.xltx);;"
+                                                          "Всі файли (*)"));
+    if (!file.isEmpty())
+        ImportSheet(file);
+}
+
+void TMainF::ImportSheet(const QString &fileName)
+{
+    FState.StopRequested = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ShowWait(true, QStringLiteral("Імпорт даних..."));
+    ProcessMessages();
+
+    TImportCallbacks callbacks;
+    callbacks.Progress = [this](int done, int total) {
+        if (total > 0)
+            WaitPanel->setStatus(QStringLiteral("Імпорт даних... %1 з %2").arg(done).arg(total));
+        ProcessMessages();
+    };
+    callbacks.Message = [this](const TImportMessage &m) {
+        Ask(m.Kind == TImportMessage::Error ? QMessageBox::Critical : QMessageBox::Warning, m.Text, QMessageBox::Ok);
+    };
+    TImportResult result;
+    {
+        // Whatever way the import ends, the wait panel goes and Stop is cleared.
+        struct Restore {
+            TMainF *w;
+            ~Restore()
+            {
+                w->ShowWait(false, QString());
+                w->FState.StopRequested = false;
+                QApplication::restoreOverrideCursor();
+            }
+        } restore{this};
+        result = ImportGradeSheet(FState, fileName, callbacks);
+        if (result.Imported()) {
+            ApplyMarkSystem(FState.Marks, result.MarkSystem);
+            Q_EMIT markOptionsChanged();
+            lbPupils->clear();
+            for (const TPupil &p : std::as_const(FState.Pupils))
+                lbPupils->addItem(p.FIO);
+            if (lbPupils->count() > 0) {
+                lbPupils->setCurrentRow(0);
+                lbPupilsClick();
+            }
+            for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup"})
+                if (!FNotReady.contains(QLatin1String(name)))
+                    action(QLatin1String(name))->setEnabled(true);
+            ShowTips(ImportTips());
+        }
+    }
+    if (result.Status != TImportStatus::Refused && result.Status != TImportStatus::Stopped)
+        sPageControl1->setCurrentIndex(sPageControl1->indexOf(findChild<QWidget *>(QStringLiteral("tshPrint"))));
+}
+
+void TMainF::btnOpenTemplateClick()
+{
+    const QString path = FState.Folders.ExeDir + GradeSheetTemplateName();
+    if (!QFileInfo::exists(path)) {
+        Ask(QMessageBox::Critical, QStringLiteral("Файл шаблону не знайдено!"), QMessageBox::Ok);
+        return;
+    }
+    // Spreadsheet programs open a template as a new workbook.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        Ask(QMessageBox::Critical, QStringLiteral("Не вдалося відкрити шаблон!"), QMessageBox::Ok);
+}
+
+void TMainF::acOpenBlankExecute()
+{
+    const QString file = chooseFile(false, QStringLiteral("Всі файли макету (*.mkt *.blm5 *.str);;"
+                                                          "Файли макету версії 6 (*.mkt);;Файли структури (*.str);;"
+                                                          "Файли макету бланку версії 5 (*.blm5);;Всі файли (*)"));
+    if (file.isEmpty())
+        return;
+    QString message;
+    if (FState.Layout->OpenBlank(file, &message) != TLayoutDocument::kOpened)
+        Ask(QMessageBox::Critical, message, QMessageBox::Ok);
+}
+
+bool TMainF::SaveLayoutAs()
+{
+    const QString file = chooseFile(true, QStringLiteral("Файли макету (*.mkt);;Всі файли (*)"), QStringLiteral("mkt"));
+    if (file.isEmpty())
+        return false;
+    QString error;
+    if (!FState.Layout->SaveLayoutAs(file, &error)) {
+        Ask(QMessageBox::Critical, error, QMessageBox::Ok);
+        return false;
+    }
+    return true;
+}
+
+void TMainF::acSaveBlankSettingsExecute()
+{
+    QString error;
+    switch (FState.Layout->SaveBlankSettings(&error)) {
+    case TLayoutDocument::kNeedsName:
+        SaveLayoutAs();
+        break;
+    case TLayoutDocument::kSaveFailed:
+        Ask(QMessageBox::Critical, error, QMessageBox::Ok);
+        break;
+    case TLayoutDocument::kSaved:
+        break;
+    }
+}
+
+void TMainF::acRestoreDefaultBlankExecute()
+{
+    if (Ask(QMessageBox::Question, QStringLiteral("Ви дійсно бажаєте відновити\rналаштування макету за замовчуванням?"),
+            QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    QString error;
+    if (!FState.Layout->RestoreDefaultBlank(&error)) {
+        Ask(QMessageBox::Critical, error, QMessageBox::Ok);
+        return;
+    }
+    Ask(QMessageBox::Information, QStringLiteral("Відновлені налаштування макету за замовчуванням"), QMessageBox::Ok);
 }
 
 void TMainF::closeEvent(QCloseEvent *event)
@@ -640,9 +992,8 @@ void TMainF::closeEvent(QCloseEvent *event)
         FPendingMessages.prepend(error);
     showPendingMessages();
     if (IsLayoutModified()) {
-        const auto answer = QMessageBox::question(this, QStringLiteral(BLANKER_PRODUCT_NAME),
-                                                  QStringLiteral("Зміни макету бланку не збережені! Зберегти?"),
-                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        const auto answer = Ask(QMessageBox::Question, QStringLiteral("Зміни макету бланку не збережені! Зберегти?"),
+                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel) {
             event->ignore();
             return;
@@ -653,16 +1004,36 @@ void TMainF::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+QMessageBox::StandardButton TMainF::Ask(QMessageBox::Icon icon, const QString &text,
+                                       QMessageBox::StandardButtons buttons)
+{
+    if (AskHook)
+        return AskHook(icon, text, buttons);
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(u'\r', u'\n');
+    QMessageBox box(icon, QStringLiteral(BLANKER_PRODUCT_NAME), shown, buttons, this);
+    return QMessageBox::StandardButton(box.exec());
+}
+
 void TMainF::showPendingMessages()
 {
     const QStringList messages = std::exchange(FPendingMessages, {});
     for (const QString &m : messages)
-        QMessageBox::warning(this, QStringLiteral(BLANKER_PRODUCT_NAME), m);
+        Ask(QMessageBox::Warning, m, QMessageBox::Ok);
 }
 
 bool TMainF::IsLayoutModified() const
 {
-    return false;
+    return FState.Layout->Modified();
+}
+
+void TMainF::layoutStateChanged()
+{
+    setWindowTitle(FState.Layout->WindowTitle());
+    action(QStringLiteral("acSaveBlankSettings"))->setEnabled(FState.Layout->Modified());
+    action(QStringLiteral("acRestoreDefaultBlank"))->setEnabled(FState.Layout->RestoreDefaultEnabled());
+    ActionList32Update();
 }
 
 void TMainF::resizeEvent(QResizeEvent *event)

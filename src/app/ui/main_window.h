@@ -10,7 +10,10 @@
 #include "shareddata/shared_data.h"
 
 #include <QHash>
+#include <QSet>
 #include <QMainWindow>
+#include <QMessageBox>
+
 #include <functional>
 #include <memory>
 
@@ -19,6 +22,8 @@ class QCheckBox;
 class QPrinter;
 class QLabel;
 class QListWidget;
+class QMenu;
+class QSlider;
 class QPlainTextEdit;
 class QScrollArea;
 class QTabWidget;
@@ -50,14 +55,44 @@ public:
     // Whether the layout has changes that are not saved.
     bool IsLayoutModified() const;
 
+    // Every message box of the window goes through here, with the product
+    // name as its caption. Tests answer through AskHook instead of a dialog.
+    QMessageBox::StandardButton Ask(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons);
+    std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString &, QMessageBox::StandardButtons)> AskHook;
+
     // The deferred start-up step, run once the window is on screen.
     void wmDeferredStart();
+    // A grade sheet to import once the window has started (from the command line).
+    void setStartupSheet(const QString &fileName) { FStartupSheet = fileName; }
+
+    // Commands of the "Дані" tab.
+    void ImportSheet(const QString &fileName);
+    void acImportFromExcelExecute();
+    void btnOpenTemplateClick();
+    // Commands of the "Макет" tab.
+    void acOpenBlankExecute();
+    bool SaveLayoutAs();
+    void acSaveBlankSettingsExecute();
+    void acRestoreDefaultBlankExecute();
+
+    // Fonts: the chosen font of a fonts-menu tag (1..5) is taken over and the
+    // data redrawn; tag -1 restores all five after asking.
+    void ChooseFont(int tag);
+    void ApplyChosenFont(int tag, const QFont &font = QFont());
+    // The Z style of the empty rows of the back spread.
+    void mBigZClick(int zView);
+    // Redraw the data of the current spread, or the whole preview.
+    void DrawData();
+    void RedrawPreview();
+
+    // Tests choose file names instead of a dialog.
+    std::function<QString(bool save, const QString &filter)> FileDialogHook;
 
     // Printing. The current printer is the system's default until the print
     // dialog chooses another; the drawing state is the preview's, switched to
     // the printer while a job runs.
     QPrinter &printer();
-    TDrawState &drawState() { return FDrawState; }
+    TDrawState &drawState() { return FState.Draw; }
     TAdaptToPrinterPanel *adaptToPrinterPanel() const { return AdaptToPrinterPanel; }
     // The print dialog: true when the user confirms a printer. Replaceable,
     // so a test can choose the printer without a modal dialog.
@@ -67,8 +102,8 @@ public:
 
     // Draws the spread `part` of graduate `pupil` (index into the state's
     // Pupils) on a printer page: the data, then with `withBlank` the blank's
-    // lines and captions over it. Given by the page drawing; without it the
-    // print commands refuse to print.
+    // lines and captions over it. The spread renderer's by default; tests
+    // may put a drawing of their own; without one the commands refuse.
     std::function<void(TPagePainter &painter, int pupil, TPart part, bool withBlank)> DrawSpread;
     // Asks a question with Yes and No; true for Yes (a message box unless
     // replaced).
@@ -91,6 +126,8 @@ public:
 
 Q_SIGNALS:
     void started();
+    // The import changed the mark system; the mark controls follow.
+    void markOptionsChanged();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -110,14 +147,21 @@ private:
     bool ConfirmSchoolName();
     // Sheets of `pupils` as one job; false with the message shown on failure.
     bool PrintPupils(const QList<int> &pupils);
+    QMenu *createFontsMenu();
+    QMenu *createZViewMenu();
+    QWidget *createPartsSlider();
+    void syncControlsFromState();
     void placeFloatingPanels();
     void showPendingMessages();
+    void layoutStateChanged();
 
     void ActionList32Update();
     void acSchoolNameExecute();
     void btnOKClick();
     void mmSchoolChange();
     void lbPupilsClick();
+    QString chooseFile(bool save, const QString &filter, const QString &defaultSuffix = {});
+    void setReady(const QString &actionName, bool ready = true);
 
     TAppState &FState;
     TSettingsStore FStore;
@@ -126,6 +170,9 @@ private:
     QHash<QString, QAction *> FActions;
     bool FStarted = false;
     bool FDeferredQueued = false;
+    QString FStartupSheet;
+    QString FLastFolder;
+    QSet<QString> FNotReady; // actions whose parts are not in this build
 
     QTabWidget *sPageControl1 = nullptr;
     QListWidget *lbPupils = nullptr;
@@ -139,11 +186,13 @@ private:
     QWidget *SchoolNamePanel = nullptr;
     QPlainTextEdit *mmSchool = nullptr;
     QTimer *FIdleTimer = nullptr;
-    TDrawState FDrawState{TDrawState::SystemScreenDpi()};
     std::unique_ptr<QPrinter> FPrinter;
     TAdaptToPrinterPanel *AdaptToPrinterPanel = nullptr;
+    QStringList FPrintWarnings; // what the drawing of a print job reported
     QCheckBox *cbAutoNext = nullptr;
     QCheckBox *cbPrintWithBlank = nullptr;
+    QList<QAction *> FZViewItems;
+    QSlider *sl3parts = nullptr;
 };
 
 } // namespace blanker

@@ -1,0 +1,297 @@
+#include "render/pdf_export.h"
+
+#include "app/app_state.h"
+#include "app/cli.h"
+#include "app/folders.h"
+#include "import/grade_sheet_import.h"
+#include "layout/layout_files.h"
+#include "render/print_fonts.h"
+#include "render/spread_renderer.h"
+#include "settings/settings_store.h"
+#include "shareddata/shared_data.h"
+#include "text/text_utils.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QSet>
+
+#include <unistd.h>
+
+namespace blanker {
+
+namespace {
+
+const QString kUsage = QStringLiteral(
+    "Використання: blanker pdf ВІДОМІСТЬ -o ФАЙЛ.pdf [--spread title|back|both] [--with-blank]\n"
+    "       [--layout МАКЕТ] [--shared ФАЙЛ.shd] [--school ТЕКСТ] [--graduates 1,3-5]\n");
+
+// Restores the drawing state's target when the job ends, however it ends.
+struct TPrinterTarget {
+    TDrawState &Draw;
+    TDrawState Saved;
+    explicit TPrinterTarget(TDrawState &draw)
+        : Draw(draw)
+        , Saved(draw)
+    {
+    }
+    ~TPrinterTarget()
+    {
+        Draw.DrawTarget = Saved.DrawTarget;
+        Draw.PrintingWithBlank = Saved.PrintingWithBlank;
+        Draw.PrinterDpiX = Saved.PrinterDpiX;
+        Draw.PrinterDpiY = Saved.PrinterDpiY;
+        Draw.OffsetX = Saved.OffsetX;
+        Draw.OffsetY = Saved.OffsetY;
+        Draw.Xcorr = Saved.Xcorr;
+        Draw.Ycorr = Saved.Ycorr;
+    }
+};
+
+} // namespace
+
+bool ParseGraduateList(const QString &text, int count, QList<int> *indexes)
+{
+    indexes->clear();
+    if (text.trimmed().isEmpty())
+        return false;
+    for (const QString &raw : text.split(u',')) {
+        const QString item = raw.trimmed();
+        bool ok1 = false, ok2 = false;
+        int from = 0, to = 0;
+        const qsizetype dash = item.indexOf(u'-');
+        if (dash > 0) {
+            from = StrToIntStrict(item.left(dash), &ok1);
+            to = StrToIntStrict(item.mid(dash + 1), &ok2);
+        } else {
+            from = to = StrToIntStrict(item, &ok1);
+            ok2 = ok1;
+        }
+        if (!ok1 || !ok2 || from < 1 || to < from || to > count)
+            return false;
+        for (int i = from; i <= to; ++i)
+            indexes->append(i - 1);
+    }
+    return true;
+}
+
+bool WriteSupplementPdf(TAppState &state, const TSharedData &shared, const TPdfJob &job, QStringList *warnings,
+                        QString *error)
+{
+    auto fail = [&](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    QSaveFile file(job.FileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("Не вдалося створити файл «%1»: %2").arg(job.FileName, file.errorString()));
+
+    const int pagesPerGraduate = (job.Title ? 1 : 0) + (job.Back ? 1 : 0);
+    const int total = int(job.Graduates.size()) * pagesPerGraduate;
+    QSet<QString> seen;
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(job.Dpi > 0 ? job.Dpi : 600);
+        writer.setCreator(QStringLiteral("Бланкер"));
+        writer.setTitle(QStringLiteral("Додатки до дипломів"));
+        // Portrait 209 x 297 turned to landscape: 297 x 209 mm, no margins.
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(209, 297), QPageSize::Millimeter, QString(),
+                                                   QPageSize::ExactMatch),
+                                         QPageLayout::Landscape, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+        TPrinterTarget restore(state.Draw);
+        state.Draw.DrawTarget = TDrawTarget::Printer;
+        state.Draw.SetPrinter(writer.resolution(), writer.resolution(), 0, 0);
+        state.Draw.Xcorr = 0;
+        state.Draw.Ycorr = 0;
+        state.Draw.PrintingWithBlank = job.WithBlank;
+
+        QPainter painter;
+        if (total > 0 && !painter.begin(&writer))
+            return fail(QStringLiteral("Не вдалося почати запис PDF у файл «%1».").arg(job.FileName));
+        TSpreadRenderer renderer(state, shared);
+        const int savedPupil = state.PupilIndex;
+        const TPart savedPage = state.CurrentPage;
+        int done = 0;
+        for (const int g : job.Graduates) {
+            state.PupilIndex = g;
+            for (const TPart page : {pTitul, pBack}) {
+                if ((page == pTitul && !job.Title) || (page == pBack && !job.Back))
+                    continue;
+                if (done > 0 && !writer.newPage()) {
+                    painter.end();
+                    state.PupilIndex = savedPupil;
+                    state.CurrentPage = savedPage;
+                    return fail(QStringLiteral("Не вдалося додати сторінку до PDF."));
+                }
+                state.CurrentPage = page;
+                painter.setPen(QPen(Qt::black, 1));
+                painter.setBrush(Qt::NoBrush);
+                for (const QString &w : renderer.DrawData(painter))
+                    if (!seen.contains(w)) {
+                        seen.insert(w);
+                        if (warnings)
+                            warnings->append(w);
+                    }
+                if (job.WithBlank)
+                    renderer.DrawBlank(painter);
+                ++done;
+                if (job.Progress)
+                    job.Progress(done, total);
+            }
+        }
+        state.PupilIndex = savedPupil;
+        state.CurrentPage = savedPage;
+        if (total > 0 && !painter.end())
+            return fail(QStringLiteral("Не вдалося завершити запис PDF."));
+    }
+    if (total == 0)
+        return fail(QStringLiteral("Немає сторінок для запису."));
+    if (!file.commit())
+        return fail(QStringLiteral("Не вдалося записати файл «%1»: %2").arg(job.FileName, file.errorString()));
+    return true;
+}
+
+int RunPdfCommand(const QStringList &args)
+{
+    QString sheet, output, layout, sharedFile, school, graduates;
+    bool hasSchool = false, withBlank = false, hasGraduates = false;
+    QString spread = QStringLiteral("both");
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        auto value = [&](QString *to) {
+            if (i + 1 >= args.size())
+                return false;
+            *to = args.at(++i);
+            return true;
+        };
+        bool ok = true;
+        if (a == QLatin1String("-o") || a == QLatin1String("--output"))
+            ok = value(&output);
+        else if (a == QLatin1String("--spread"))
+            ok = value(&spread);
+        else if (a == QLatin1String("--with-blank"))
+            withBlank = true;
+        else if (a == QLatin1String("--layout"))
+            ok = value(&layout);
+        else if (a == QLatin1String("--shared"))
+            ok = value(&sharedFile);
+        else if (a == QLatin1String("--school"))
+            ok = hasSchool = value(&school);
+        else if (a == QLatin1String("--graduates"))
+            ok = hasGraduates = value(&graduates);
+        else if (a.startsWith(u'-') || !sheet.isEmpty())
+            ok = false;
+        else
+            sheet = a;
+        if (!ok) {
+            PrintErr(kUsage);
+            return 2;
+        }
+    }
+    if (sheet.isEmpty() || output.isEmpty()
+        || (spread != QLatin1String("both") && spread != QLatin1String("title") && spread != QLatin1String("back"))) {
+        PrintErr(kUsage);
+        return 2;
+    }
+
+    TAppState state(TFolders::Compute());
+    TSharedData shared(state);
+    TSettingsStore store(state);
+    store.OpenSharedData = [&] {
+        if (sharedFile.isEmpty()) {
+            QString message;
+            shared.OpenSharedData(QString(), &message);
+            if (!message.isEmpty())
+                PrintErr(message + u'\n');
+        }
+    };
+    QString layoutError;
+    store.InitLayout = [&] { state.Layout->InitLayout(&layoutError); };
+    const QString settingsMessage = store.LoadSettings(false);
+    if (!settingsMessage.isEmpty())
+        PrintErr(settingsMessage + u'\n');
+    if (!state.Lines->Created()) // no settings hook ran: open the default layout
+        state.Layout->InitLayout(&layoutError);
+    QCoreApplication::processEvents();
+    if (!layoutError.isEmpty())
+        PrintErr(layoutError + u'\n');
+
+    if (!sharedFile.isEmpty()) {
+        QString message;
+        if (!shared.OpenSharedData(sharedFile, &message)) {
+            PrintErr(message + u'\n');
+            return 1;
+        }
+        if (!message.isEmpty())
+            PrintErr(message + u'\n');
+    }
+    if (!layout.isEmpty()) {
+        QString message;
+        if (state.Layout->OpenBlank(layout, &message) != TLayoutDocument::kOpened) {
+            PrintErr(QStringLiteral("%1: %2\n").arg(layout, message));
+            return 1;
+        }
+        QCoreApplication::processEvents(); // the parts mode of the structure read
+    }
+    if (hasSchool)
+        state.SchoolName = ReplaceAllText(school, QStringLiteral("~"), QStringLiteral("\n"));
+
+    TImportCallbacks callbacks;
+    callbacks.Message = [](const TImportMessage &m) { PrintErr(m.Text + u'\n'); };
+    const TImportResult result = ImportGradeSheet(state, sheet, callbacks);
+    if (!result.Imported())
+        return 1;
+
+    TPdfJob job;
+    job.FileName = output;
+    job.Title = spread != QLatin1String("back");
+    job.Back = spread != QLatin1String("title");
+    job.WithBlank = withBlank;
+    if (hasGraduates) {
+        if (!ParseGraduateList(graduates, int(state.Pupils.size()), &job.Graduates)) {
+            PrintErr(QStringLiteral("Невірний список випускників «%1»: у відомості їх %2, нумерація з 1.\n")
+                         .arg(graduates)
+                         .arg(state.Pupils.size()));
+            return 2;
+        }
+    } else {
+        for (int i = 0; i < state.Pupils.size(); ++i)
+            job.Graduates.append(i);
+    }
+    if (job.Graduates.isEmpty()) {
+        PrintErr(QStringLiteral("У відомості немає жодного випускника.\n"));
+        return 1;
+    }
+    for (const TDtkFont *font : {static_cast<const TDtkFont *>(&state.FontSeriaNumb),
+                                 static_cast<const TDtkFont *>(&state.FontFIO),
+                                 static_cast<const TDtkFont *>(&state.FontSchool),
+                                 static_cast<const TDtkFont *>(&state.FontSubjMark),
+                                 static_cast<const TDtkFont *>(&state.FontOthers)}) {
+        const QString w = PrintFontWarning(*font);
+        if (!w.isEmpty())
+            PrintErr(w + u'\n');
+    }
+    if (isatty(STDERR_FILENO))
+        job.Progress = [](int done, int total) {
+            PrintErr(QStringLiteral("\rСторінка %1 з %2").arg(done).arg(total));
+            if (done == total)
+                PrintErr(QStringLiteral("\n"));
+        };
+    QStringList warnings;
+    QString error;
+    const bool ok = WriteSupplementPdf(state, shared, job, &warnings, &error);
+    for (const QString &w : std::as_const(warnings))
+        PrintErr(w + u'\n');
+    if (!ok) {
+        PrintErr(error + u'\n');
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace blanker

@@ -1,0 +1,973 @@
+#include "render/spread_renderer.h"
+
+#include "layout/line_set.h"
+#include "layout/structure.h"
+#include "marks/mark_text.h"
+#include "shareddata/shared_data.h"
+#include "text/locale_format.h"
+#include "text/text_utils.h"
+
+#include <QPainter>
+#include <cmath>
+
+namespace blanker {
+
+namespace {
+const QColor kBlankGrey(0xC0, 0xC0, 0xC0);
+
+// Used and unused columns of a part.
+bool IsUsed(const TFieldPos *field)
+{
+    return field && field->Used();
+}
+
+int Pieces(const QString &caption)
+{
+    return int(CountParts(caption, u'~'));
+}
+
+QString TwoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+} // namespace
+
+TSpreadRenderer::TSpreadRenderer(TAppState &state, const TSharedData &shared)
+    : FState(state)
+    , FShared(shared)
+    , FLines(*state.Lines)
+    , FStructure(*state.Structure)
+{
+    FLines.CreateLayoutLines();
+}
+
+double TSpreadRenderer::RowStep(double top, double bottom, int rows)
+{
+    return rows > 1 ? (bottom - top) / double(rows - 1) : 0.0;
+}
+
+QDate TSpreadRenderer::DateFromSerial(double serial)
+{
+    // An empty birthday cell is day 0 (30 December 1899): no date at all.
+    if (!(serial >= 1.0) || !std::isfinite(serial))
+        return QDate();
+    return blanker::DateFromSerial(serial);
+}
+
+QString TSpreadRenderer::LongDate(const QDate &date) const
+{
+    if (!date.isValid())
+        return QString();
+    return QStringLiteral("%1 %2 %3 року")
+        .arg(TwoDigits(date.day()), FState.MonthNames.value(date.month()), QString::number(date.year()));
+}
+
+QString TSpreadRenderer::ShortDate(const QDate &date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+QString TSpreadRenderer::SharedText(const QString &controlName) const
+{
+    const TSharedControl *c = FShared.Control(controlName);
+    return c ? c->Text : QString();
+}
+
+QDate TSpreadRenderer::SharedDate(const QString &controlName) const
+{
+    const TSharedControl *c = FShared.Control(controlName);
+    return c ? c->Date : QDate();
+}
+
+QStringList TSpreadRenderer::MemoLines(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    QString t = text;
+    t.remove(u'\r');
+    return t.split(u'\n');
+}
+
+int TSpreadRenderer::TextWidthMm(TPagePainter &p, const QString &text)
+{
+    const TDrawState &d = p.State();
+    const QString key = p.Canvas().font().key() + u'|' + QString::number(int(d.DrawTarget)) + u'|'
+        + QString::number(double(d.ScaleX)) + u'|' + QString::number(d.PrinterDpiX);
+    if (key != FWidthFontKey) {
+        FWidthCache.clear();
+        FWidthFontKey = key;
+    }
+    const auto it = FWidthCache.constFind(text);
+    if (it != FWidthCache.constEnd())
+        return *it;
+    const int w = p.TextWidthMm(text);
+    if (FWidthCache.size() > 20000)
+        FWidthCache.clear();
+    FWidthCache.insert(text, w);
+    return w;
+}
+
+// ------------------------------------------------------------------ entry
+
+void TSpreadRenderer::DrawBlank(QPainter &painter)
+{
+    painter.save();
+    const bool onScreen = FState.Draw.DrawTarget == TDrawTarget::Screen && !FState.Draw.PrintingWithBlank;
+    QPen pen = painter.pen();
+    if (onScreen) {
+        pen.setColor(kBlankGrey);
+        QFont f(QStringLiteral("Times New Roman"));
+        PrepareDrawingFont(f);
+        painter.setFont(f);
+    } else {
+        pen.setColor(Qt::black);
+    }
+    painter.setPen(pen);
+    TPagePainter p(painter, FState.Draw);
+    p.SetFontColor(pen.color());
+    if (FState.CurrentPage == pTitul)
+        DrawTitulBlank(p);
+    else if (FState.CurrentPage == pBack)
+        DrawBackBlank(p);
+    painter.restore();
+}
+
+QStringList TSpreadRenderer::DrawData(QPainter &painter)
+{
+    painter.save();
+    TPagePainter p(painter, FState.Draw);
+    QStringList warnings;
+    if (FState.CurrentPage == pTitul)
+        warnings = DrawTitulData(p);
+    else if (FState.CurrentPage == pBack)
+        warnings = DrawBackData(p);
+    // The blank printed after the data keeps the typeface of the data.
+    const QFont last = painter.font();
+    painter.restore();
+    if (FState.Draw.DrawTarget == TDrawTarget::Printer)
+        painter.setFont(last);
+    return warnings;
+}
+
+// ------------------------------------------------------------- the blank
+
+void TSpreadRenderer::RuleRows(TPagePainter &p, TLinePos &pos, int n, double step)
+{
+    for (int k = 0; k < n; ++k) {
+        pos.Y += step;
+        p.HLineOnLineMm(pos);
+    }
+}
+
+int TSpreadRenderer::DrawCaptionRows(TPagePainter &p, const QString &caption, int x, double y, double step)
+{
+    if (caption.isEmpty())
+        return 0;
+    int n = 0;
+    for (const QString &piece : caption.split(u'~')) {
+        if (piece.isEmpty())
+            break;
+        p.TextOutMm(x, piece, y + n * step);
+        ++n;
+    }
+    return n;
+}
+
+void TSpreadRenderer::DrawPartBlank(TPagePainter &p, TImgLine *first, TImgLine *bottom, const TPosList &fields,
+                                    double &step)
+{
+    step = RowStep(first->Y(), bottom->Y(), fields.LineCount());
+    TFieldPos *col0 = fields.GetItem(0);
+    if (!col0)
+        return;
+    TLinePos pos = LinePos(*first);
+    // The first column, used or not: its caption is the first line's own.
+    RuleRows(p, pos, col0->RowCount() - 1, step);
+    first->SetText(col0->Caption());
+    int row = col0->RowCount();
+    const int lastUsed = fields.GetLastUsedIndex();
+    for (int i = 1; i < fields.Count(); ++i) {
+        const TFieldPos *f = fields.GetItem(i);
+        if (!IsUsed(f))
+            continue;
+        const int pieces = Pieces(f->Caption());
+        if (pieces > 1)
+            pos.Y += (pieces - 1) * step;
+        // At least one line; the last used column ends on the bottom line.
+        const int n = std::max(1, i == lastUsed ? f->RowCount() - 1 : f->RowCount());
+        RuleRows(p, pos, n, step);
+        DrawCaptionRows(p, f->Caption(), first->X(), first->Y() + row * step + 0.5, step);
+        row += pieces + f->RowCount() - 1;
+    }
+}
+
+void TSpreadRenderer::DrawTitulBlank(TPagePainter &p)
+{
+    TLineSet &L = FLines;
+    const TStructureOptions &o = FStructure.Options;
+    const bool three = FState.b3PartsMode;
+
+    L.SetLinePage(L.DiplomNameLine, o.SeparateDiplomName, pTitul);
+    p.SetCanvasFontSize(9, true);
+    const TLinePos surname = LinePos(*L.SurnameLine);
+    p.TextCenterOnLineMm(surname, QStringLiteral("Додаток"), L.DiplomNameLine->Y() - 10);
+    p.TextCenterOnLineMm(surname,
+                         o.SeparateDiplomName ? QStringLiteral("до диплома")
+                                              : QStringLiteral("до диплома про вищу освіту"),
+                         L.DiplomNameLine->Y() - 5);
+    if (!three) {
+        p.SetCanvasFontSize(8, true);
+        p.TextOutMm(L.LongRegNumLine->X() - 5, QStringLiteral("№"), L.FullDateLine->Y());
+    }
+    p.SetCanvasFontSize(8, false);
+    p.TextCenterOnLineMm(surname, QStringLiteral("(без диплома не дійсний)"),
+                         (three ? L.NumberLine->Y() : L.LongRegNumLine->Y()) + 4);
+
+    // Right part, then the centre part.
+    double s = 0;
+    DrawPartBlank(p, L.SurnameLine, L.LowerRightLine, FStructure.RightFields, s);
+    s = RowStep(L.InstTypeLine->Y(), L.LowerCenterLine->Y(), FStructure.CenterFields.LineCount());
+    p.SetCanvasFontSize(9, true);
+    p.TextCenterOnLineMm(LinePos(*L.InstTypeLine), QStringLiteral("ДОДАТКОВА ІНФОРМАЦІЯ"), L.InstTypeLine->Y() - s);
+    p.SetCanvasFontSize(8, false);
+    DrawPartBlank(p, L.InstTypeLine, L.LowerCenterLine, FStructure.CenterFields, s);
+
+    // Left part.
+    p.SetCanvasFontSize(8, false);
+    bool postPresent = false, postUsed = false;
+    const TPosList &left = FStructure.LeftFields;
+    for (int i = 0; i < left.Count(); ++i) {
+        TFieldPos *f = left.GetItem(i);
+        const QString &name = f->Name();
+        const bool used = f->Used();
+        const int rows = f->RowCount();
+        if (name == QLatin1String("QWorkPos")) {
+            L.SetLinePage(L.QWorkFirstLine, used, pTitul);
+            L.SetLinePage(L.QWorkLastLine, used, pTitul);
+            if (!used)
+                continue;
+            L.QWorkFirstLine->SetText(f->Caption());
+            s = RowStep(L.QWorkFirstLine->Y(), L.QWorkLastLine->Y(), rows);
+            TLinePos pos = LinePos(*L.QWorkFirstLine);
+            RuleRows(p, pos, rows - 2, s);
+        } else if (name == QLatin1String("GosPos")) {
+            L.SetLinePage(L.GosFirstLine, used, pTitul);
+            L.SetLinePage(L.GosLastLine, used, pTitul);
+            L.SetLinePage(L.GosVertLine, used, pTitul);
+            if (!used)
+                continue;
+            s = RowStep(L.GosFirstLine->Y(), L.GosLastLine->Y(), rows);
+            L.GosVertLine->SetTopFlange(2 * s - 0.5);
+            L.GosVertLine->RePos();
+            const TLinePos g = LinePos(*L.GosFirstLine);
+            const int vx = L.GosVertLine->X();
+            p.TextOutMm(g.X, f->Caption(), g.Y - 2 * s - 1);
+            p.TextCenterAtMm((g.X + vx) / 2 + 1, QStringLiteral("Назва дисципліни (курсу)"), g.Y - s - 1);
+            p.TextCenterAtMm((g.X + g.Length + vx) / 2 + 1, QStringLiteral("Оцінка"), g.Y - s - 1);
+            p.HLineMm(g.X, g.Length, g.Y - s);
+            p.HLineMm(g.X, g.Length, g.Y - 2 * s);
+            TLinePos pos = g;
+            RuleRows(p, pos, rows - 2, s);
+        } else if (name == QLatin1String("AtestationInfoPos")) {
+            L.SetLinePage(L.AttestationInfoFirstLine, used, pTitul);
+            L.SetLinePage(L.AttestationInfoLastLine, used && o.AttInfoWithLines, pTitul);
+            if (!used)
+                continue;
+            if (o.AttInfoWithLines) {
+                s = RowStep(L.AttestationInfoFirstLine->Y(), L.AttestationInfoLastLine->Y(), rows);
+                TLinePos pos = LinePos(*L.AttestationInfoFirstLine);
+                RuleRows(p, pos, rows - 2, s);
+                if (three) {
+                    L.AttestationInfoFirstLine->SetText(f->Caption());
+                } else {
+                    L.AttestationInfoFirstLine->SetText(QString());
+                    p.TextCenterOnLineMm(LinePos(*L.AttestationInfoFirstLine), f->Caption(),
+                                         L.AttestationInfoFirstLine->Y() - s);
+                }
+            } else {
+                L.SetLinePage(L.AttestationInfoFirstLine, false, pTitul);
+                p.TextCenterOnLineMm(LinePos(*L.GosFirstLine), f->Caption(), L.GosFirstLine->Y() - 3 * s - 1);
+            }
+        } else if (name == QLatin1String("GivedStupinPos")) {
+            for (TImgLine *line : {static_cast<TImgLine *>(L.QualLastLine), static_cast<TImgLine *>(L.VoteDayLine),
+                                   static_cast<TImgLine *>(L.VoteMonthLine),
+                                   static_cast<TImgLine *>(L.VoteYearLine)})
+                L.SetLinePage(line, used, pTitul);
+            if (!used)
+                continue;
+            p.SetCanvasFontSize(8, false);
+            const double vy = L.VoteDayLine->Y();
+            if (three)
+                p.TextCenterLeftMm(QStringLiteral("Рішенням екзаменаційної комісії"), vy - 5);
+            else // the two-part blank has the phrase on the row above "від"
+                p.TextOutMm(L.QualLastLine->X(), QStringLiteral("Рішенням екзаменаційної комісії"), vy - 5);
+            p.TextOutMm(L.QualLastLine->X(), QStringLiteral("від"), vy);
+            if (FState.VoteYearDigits == 1) {
+                L.VoteYearLine->SetLength(8);
+            } else {
+                L.VoteYearLine->SetLength(4);
+                const QDate vote = SharedDate(QStringLiteral("dtpVoteDate"));
+                if (vote.isValid())
+                    p.TextOutMm(L.VoteYearLine->X() - 4, QString::number(vote.year() / 100), vy);
+            }
+            L.VoteYearLine->ReScale();
+            const int e = L.VoteYearLine->X() + L.VoteYearLine->Length() + 1;
+            const double qy = L.QualLastLine->Y();
+            if (o.StupinNearVote) {
+                s = RowStep(vy, qy, rows);
+                TLinePos pos = LinePos(*L.QualLastLine);
+                RuleRows(p, pos, rows - 1, -s);
+                p.TextOutMm(e, QStringLiteral("р. ") + f->Caption(), vy);
+            } else {
+                s = rows > 0 ? (qy - vy) / rows : 0.0;
+                TLinePos pos = LinePos(*L.QualLastLine);
+                RuleRows(p, pos, rows - 1, -s);
+                p.TextOutMm(e, QStringLiteral("р."), vy);
+                p.TextOutMm(L.QualLastLine->X(), f->Caption(), vy + s + 1);
+            }
+        } else if (name == QLatin1String("PostPos")) {
+            postPresent = true;
+            postUsed = used;
+            L.SetLinePage(L.PostLine, used, pTitul);
+            if (!used)
+                continue;
+            const int pieces = Pieces(f->Caption());
+            DrawCaptionRows(p, f->Caption(), L.QWorkFirstLine->X(), L.PostLine->Y() - (pieces - 1) * s + 0.5, s);
+        } else if (name == QLatin1String("CityPos")) {
+            L.SetLinePage(L.CityLine, used, pTitul);
+            if (used)
+                L.CityLine->SetText(f->Caption());
+        } else if (name == QLatin1String("GiveDatePos")) {
+            L.SetLinePage(L.DayLine, used, pTitul);
+            L.SetLinePage(L.MonthLine, used, pTitul);
+            L.SetLinePage(L.YearLine, used, pTitul);
+            if (!used || !three)
+                continue;
+            const double dy = L.DayLine->Y();
+            if (FState.DateYearDigits == 1) {
+                L.YearLine->SetLength(8);
+            } else {
+                L.YearLine->SetLength(4);
+                p.TextOutMm(L.YearLine->X() - 4, QStringLiteral("20"), dy);
+            }
+            L.YearLine->ReScale();
+            if (!FState.YearWord)
+                p.TextOutMm(L.YearLine->X() + L.YearLine->Length() + 1, QStringLiteral("р."), dy);
+        }
+    }
+
+    if (FState.Draw.PrintingWithBlank)
+        L.PrintLines(L.TitulLines, p);
+
+    const int qx = L.QWorkFirstLine->X();
+    p.TextOutMm(qx, QStringLiteral("Голова"), L.GolovaLine->Y() - 3);
+    p.TextOutMm(qx, QStringLiteral("екзаменаційної комісії"), L.GolovaLine->Y());
+    // Without a column for the head's post the blank names it itself.
+    if (!postPresent || !postUsed)
+        p.TextOutMm(qx, QStringLiteral("Ректор (Директор)"), L.DirectorLine->Y());
+    if (three && o.bShowRegNumWords)
+        p.TextOutMm(qx, QStringLiteral("Реєстраційний номер"), L.RegNumLine->Y());
+    p.SetCanvasFontSize(8, false);
+}
+
+void TSpreadRenderer::DrawBackBlank(TPagePainter &p)
+{
+    TLineSet &L = FLines;
+    const TStructureOptions &o = FStructure.Options;
+    const bool three = FState.b3PartsMode;
+    const bool five = o.MarksColCount == 5;
+
+    for (int n = 1; n <= 2; ++n) {
+        L.SetLinePage(L.LeftVertLines[n], !five, pBack);
+        L.SetLinePage(L.CenterVertLines[n], !five, pBack);
+        L.SetLinePage(L.RightVertLines[n], !five, pBack);
+    }
+    for (int n = 3; n <= 6; ++n) {
+        L.SetLinePage(L.LeftVertLines[n], five, pBack);
+        L.SetLinePage(L.RightVertLines[n], five, pBack);
+        L.SetLinePage(L.CenterVertLines[n], five && three, pBack);
+    }
+    if (FState.Draw.PrintingWithBlank)
+        L.PrintLines(L.BackLines, p);
+
+    // Column numbers: 1..3 or 1..5 at T.
+    auto numbers = [&](TVertImgLine *const *v, int fx, int r, double t) {
+        if (!five) {
+            const int v1 = v[1]->X(), v2 = v[2]->X();
+            p.TextCenterAtMm((fx + v1) / 2, QStringLiteral("1"), t);
+            p.TextCenterAtMm((v1 + v2) / 2 + 1, QStringLiteral("2"), t);
+            p.TextCenterAtMm((r + v2) / 2, QStringLiteral("3"), t);
+        } else {
+            const int v3 = v[3]->X(), v4 = v[4]->X(), v5 = v[5]->X(), v6 = v[6]->X();
+            p.TextCenterAtMm((fx + v3) / 2, QStringLiteral("1"), t);
+            p.TextCenterAtMm((v3 + v4) / 2 + 1, QStringLiteral("2"), t);
+            p.TextCenterAtMm((v4 + v5) / 2 + 1, QStringLiteral("3"), t);
+            p.TextCenterAtMm((v5 + v6) / 2 + 1, QStringLiteral("4"), t);
+            p.TextCenterAtMm((r + v6) / 2, QStringLiteral("5"), t);
+        }
+    };
+
+    // Left column with the headings.
+    {
+        const TLinePos f = LinePos(*L.LeftFirstLine);
+        const double s = RowStep(f.Y, L.RightLastLine->Y(), o.LeftSubjCount);
+        const double t = f.Y - s;
+        const int r = f.X + f.Length;
+        p.SetCanvasFontSize(8, false);
+        p.TextCenterOnLineMm(f,
+                             five ? QStringLiteral("Програма навчання складається з таких навчальних компонентів:")
+                                  : QStringLiteral("Програма навчання складається з наступних дисциплін (курсів):"),
+                             t - 10);
+        p.SetCanvasFontSize(7, false);
+        TVertImgLine *const *v = L.LeftVertLines;
+        if (!five) {
+            const int v1 = v[1]->X(), v2 = v[2]->X();
+            p.TextCenterAtMm((f.X + v1) / 2, QStringLiteral("Назва дисципліни (курсу)"), t - 5);
+            p.TextCenterAtMm((v1 + v2) / 2 + 1, QStringLiteral("Навчальний"), t - 6);
+            p.TextCenterAtMm((v1 + v2) / 2 + 1, QStringLiteral("час"), t - 3);
+            p.TextCenterAtMm((r + v2) / 2, QStringLiteral("Оцінка"), t - 5);
+        } else {
+            const int v3 = v[3]->X(), v4 = v[4]->X(), v5 = v[5]->X(), v6 = v[6]->X();
+            p.TextCenterAtMm((f.X + v3) / 2, QStringLiteral("Назва дисципліни"), t - 6);
+            p.TextCenterAtMm((f.X + v3) / 2, QStringLiteral("(курсова робота, практика)"), t - 3);
+            p.TextCenterAtMm((v3 + v4) / 2 + 1, QStringLiteral("Навчальний"), t - 6);
+            p.TextCenterAtMm((v3 + v4) / 2 + 1, QStringLiteral("час"), t - 3);
+            p.TextCenterAtMm((v4 + v5) / 2 + 1, QStringLiteral("Кредити"), t - 6);
+            p.TextCenterAtMm((v4 + v5) / 2 + 1, QStringLiteral("ЄКТС"), t - 3);
+            p.TextCenterAtMm((v5 + v6) / 2 + 1, QStringLiteral("Бали"), t - 5);
+            p.TextCenterAtMm((r + v6) / 2 + 1, QStringLiteral("Оцінки"), t - 5);
+        }
+        numbers(v, f.X, r, t);
+        p.HLineMm(f.X, f.Length, t);
+        p.HLineMm(f.X, f.Length, t - 3);
+        p.HLineMm(f.X, f.Length, t - 9.5);
+        TLinePos pos = f;
+        RuleRows(p, pos, o.LeftSubjCount - 1, s);
+    }
+    // Centre column.
+    if (three) {
+        const TLinePos f = LinePos(*L.CenterFirstLine);
+        const double s = RowStep(f.Y, L.RightLastLine->Y(), o.CenterSubjCount);
+        const double t = f.Y - s;
+        numbers(L.CenterVertLines, f.X, f.X + f.Length, t);
+        p.HLineMm(f.X, f.Length, t);
+        p.HLineMm(f.X, f.Length, t - 3);
+        TLinePos pos = f;
+        RuleRows(p, pos, o.CenterSubjCount - 1, s);
+    }
+    // Right column, ruled upwards from its last line.
+    {
+        const TLinePos l = LinePos(*L.RightLastLine);
+        const TImgLine *top = (three || !five) ? static_cast<TImgLine *>(L.CenterFirstLine)
+                                               : static_cast<TImgLine *>(L.RightFirstLine);
+        const int n = o.RightSubjCount;
+        const double s = RowStep(top->Y(), l.Y, n);
+        numbers(L.RightVertLines, l.X, l.X + l.Length, top->Y() - s);
+        p.HLineMm(l.X, l.Length, l.Y - n * s - 3);
+        for (int k = n; k >= 1; --k)
+            p.HLineMm(l.X, l.Length, l.Y - k * s);
+    }
+
+    // "ВСЬОГО" on the blank, unless the data writes it.
+    const TPupil *pupil = FState.SelectedPupil();
+    if (pupil)
+        LayBackSubjects(nullptr, *pupil); // the totals of the graduate shown
+    if (o.ShowHourSum && !o.PrintSumWord && (FState.Pupils.isEmpty() || TotalHours >= 1)) {
+        p.SetCanvasFontSize(8, true);
+        p.TextOutMm(L.RightLastLine->X() + 4, QStringLiteral("ВСЬОГО"), L.RightLastLine->Y() - 1);
+    }
+}
+
+// ------------------------------------------------------ title spread data
+
+void TSpreadRenderer::DrawMemoRows(TPagePainter &p, const QStringList &lines, int x, int shift, double y, double step)
+{
+    for (int i = 0; i < lines.size(); ++i)
+        p.TextOutMm(i == 0 ? x + shift : x, lines.at(i), y + i * step);
+}
+
+int TSpreadRenderer::WrapText(TPagePainter &p, const QString &text, int x, int shift, int length, double y,
+                              double step)
+{
+    // Rows begin at a word: blanks at the start of a row are not written.
+    QString rest = text;
+    int rows = 0;
+    bool first = true;
+    while (true) {
+        int lead = 0;
+        while (lead < rest.size() && rest.at(lead) == u' ')
+            ++lead;
+        rest.remove(0, lead);
+        if (rest.isEmpty())
+            return rows;
+        const int room = length - shift;
+        const double rowY = y + rows * step;
+        if (TextWidthMm(p, rest) <= room) {
+            p.TextOutMm(x + shift, rest, rowY);
+            return rows + 1;
+        }
+        // The longest prefix of whole words that fits; widths grow with the
+        // prefix, so the search halves the candidates.
+        const QStringList words = rest.split(u' ');
+        const int n = int(words.size());
+        QList<int> ends; // end of the prefix of k + 1 words in `rest`
+        ends.reserve(n);
+        int at = 0;
+        for (int k = 0; k < n; ++k) {
+            at += int(words.at(k).size());
+            ends.append(at);
+            ++at; // the blank
+        }
+        int lo = 1, hi = n - 1, best = 0;
+        while (lo <= hi) {
+            const int mid = (lo + hi) / 2;
+            if (TextWidthMm(p, rest.left(ends.at(mid - 1)).trimmed()) <= room) {
+                best = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        if (best > 0) {
+            p.TextOutMm(x + shift, rest.left(ends.at(best - 1)).trimmed(), rowY);
+            rest.remove(0, ends.at(best - 1) + 1);
+        } else if (first && shift > 0) {
+            // Not even the first word fits after the indent: the first row
+            // stays empty and the text starts on the next one.
+        } else {
+            // A word wider than the whole row goes on a row of its own.
+            const int end = ends.at(0);
+            p.TextOutMm(x + shift, rest.left(end), rowY);
+            rest.remove(0, end + 1);
+        }
+        ++rows;
+        first = false;
+        shift = 0;
+    }
+}
+
+void TSpreadRenderer::DrawStateExams(TPagePainter &p, const TPupil &pupil, const TLinePos &pos, double step)
+{
+    double y = pos.Y;
+    const int markX = FLines.GosVertLine->X() + 3;
+    for (int i = 0; i < pupil.DPA.size(); ++i) {
+        QString name = FState.DpaNames.value(i);
+        const QString raw = pupil.DPA.at(i);
+        const QString mark = raw.isEmpty() ? QString() : GetMarkText(FState.Marks, raw);
+        if (name.isEmpty() || mark.isEmpty())
+            continue;
+        qsizetype star;
+        while ((star = name.indexOf(u'*')) >= 0) {
+            p.TextOutMm(pos.X + 1, name.left(star), y);
+            name.remove(0, star + 1);
+            y += step;
+        }
+        p.TextOutMm(pos.X + 1, name, y);
+        p.TextOutMm(markX, mark, y);
+        y += step;
+    }
+}
+
+void TSpreadRenderer::DrawSharedTitulData(TPagePainter &p)
+{
+    TLineSet &L = FLines;
+    const TStructureOptions &o = FStructure.Options;
+    const TDrawState &d = FState.Draw;
+
+    if (o.SeparateDiplomName) {
+        p.SetCanvasFont(FState.FontOthers);
+        p.TextCenterAtMm(d.SurnameCenterX, MemoLines(SharedText(QStringLiteral("mmDiplomName"))).join(u' '),
+                         L.DiplomNameLine->Y());
+    }
+    p.SetCanvasFont(FState.FontOthers);
+
+    // Right part.
+    {
+        const TPosList &fields = FStructure.RightFields;
+        const double step = RowStep(L.SurnameLine->Y(), L.LowerRightLine->Y(), fields.LineCount());
+        const int x = L.SurnameLine->X();
+        double y = L.SurnameLine->Y();
+        for (int i = 0; i < fields.Count(); ++i) {
+            const TFieldPos *f = fields.GetItem(i);
+            if (!IsUsed(f))
+                continue;
+            const int pieces = Pieces(f->Caption());
+            if (pieces > 1)
+                y += (pieces - 1) * step;
+            const int shift = f->FirstLineShift();
+            if (const TSharedControl *c = FShared.FindDataMemo(f->Name()))
+                DrawMemoRows(p, MemoLines(c->Text), x, shift, y, step);
+            else if (const TSharedControl *c = FShared.FindDataEdit(f->Name()))
+                p.TextOutMm(x + shift, c->Text, y);
+            else if (const TSharedControl *c = FShared.FindDataDateEdit(f->Name()))
+                p.TextOutMm(x + shift, FState.InOutDateLength == 1 ? ShortDate(c->Date) : LongDate(c->Date), y);
+            if (f->Name() == QLatin1String("InstPos")) {
+                p.SetCanvasFont(FState.FontSchool);
+                DrawMemoRows(p, MemoLines(FState.SchoolName), x, shift, y, step);
+                p.SetCanvasFont(FState.FontOthers);
+            }
+            y += f->RowCount() * step;
+        }
+    }
+    // Centre part: the institution type always on its first row.
+    {
+        const TPosList &fields = FStructure.CenterFields;
+        const double step = RowStep(L.InstTypeLine->Y(), L.LowerCenterLine->Y(), fields.LineCount());
+        const int x = L.InstTypeLine->X();
+        const TFieldPos *col0 = fields.GetItem(0);
+        DrawMemoRows(p, MemoLines(SharedText(QStringLiteral("mmInstType"))), x, col0 ? col0->FirstLineShift() : 0,
+                     L.InstTypeLine->Y(), step);
+        double y = L.InstTypeLine->Y() + (col0 ? col0->RowCount() : 1) * step;
+        for (int i = 1; i < fields.Count(); ++i) {
+            const TFieldPos *f = fields.GetItem(i);
+            if (!IsUsed(f))
+                continue;
+            const int pieces = Pieces(f->Caption());
+            if (pieces > 1)
+                y += (pieces - 1) * step;
+            if (const TSharedControl *c = FShared.FindDataMemo(f->Name()))
+                DrawMemoRows(p, MemoLines(c->Text), x, f->FirstLineShift(), y, step);
+            y += f->RowCount() * step;
+        }
+    }
+    // Left part.
+    const TPosList &left = FStructure.LeftFields;
+    for (int i = 0; i < left.Count(); ++i) {
+        const TFieldPos *f = left.GetItem(i);
+        if (!IsUsed(f))
+            continue;
+        const QString &name = f->Name();
+        if (name == QLatin1String("GivedStupinPos")) {
+            const QDate vote = SharedDate(QStringLiteral("dtpVoteDate"));
+            if (vote.isValid()) {
+                p.TextCenterOnLineMm(LinePos(*L.VoteDayLine), TwoDigits(vote.day()), L.VoteDayLine->Y());
+                p.TextCenterOnLineMm(LinePos(*L.VoteMonthLine), FState.MonthNames.value(vote.month()),
+                                     L.VoteMonthLine->Y());
+                p.TextOutMm(L.VoteYearLine->X(),
+                            FState.VoteYearDigits == 1 ? QString::number(vote.year()) : TwoDigits(vote.year() % 100),
+                            L.VoteYearLine->Y());
+            }
+            const QStringList qual = MemoLines(SharedText(QStringLiteral("mmQualification")));
+            const double vy = L.VoteDayLine->Y(), qy = L.QualLastLine->Y();
+            if (o.StupinNearVote) {
+                DrawMemoRows(p, qual, L.QualLastLine->X(), f->FirstLineShift(), vy, RowStep(vy, qy, f->RowCount()));
+            } else {
+                const double step = f->RowCount() > 0 ? (qy - vy) / f->RowCount() : 0.0;
+                DrawMemoRows(p, qual, L.QualLastLine->X(), f->FirstLineShift(), vy + step, step);
+            }
+        } else if (name == QLatin1String("PostPos")) {
+            p.TextOutMm(L.PostLine->X(), SharedText(QStringLiteral("edPost")), L.PostLine->Y());
+        } else if (name == QLatin1String("CityPos")) {
+            p.TextOutMm(L.CityLine->X(), SharedText(QStringLiteral("edCity")), L.CityLine->Y());
+        } else if (name == QLatin1String("GiveDatePos") && FState.b3PartsMode) {
+            const QDate date = SharedDate(QStringLiteral("dtpDate"));
+            if (date.isValid()) {
+                p.TextCenterOnLineMm(LinePos(*L.DayLine), TwoDigits(date.day()), L.DayLine->Y());
+                p.TextCenterOnLineMm(LinePos(*L.MonthLine), FState.MonthNames.value(date.month()), L.MonthLine->Y());
+                QString year = FState.DateYearDigits == 1 ? QString::number(date.year()) : TwoDigits(date.year() % 100);
+                if (FState.YearWord)
+                    year += QStringLiteral(" року");
+                p.TextOutMm(L.YearLine->X(), year, L.YearLine->Y());
+            }
+        }
+    }
+    p.TextOutMm(L.GolovaLine->X(), SharedText(QStringLiteral("edGolova")), L.GolovaLine->Y());
+    p.TextOutMm(L.DirectorLine->X(), SharedText(QStringLiteral("edDirector")), L.DirectorLine->Y());
+    if (!FState.b3PartsMode)
+        p.TextCenterOnLineMm(LinePos(*L.FullDateLine), LongDate(SharedDate(QStringLiteral("dtpDate"))),
+                             L.FullDateLine->Y());
+}
+
+QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
+{
+    QStringList warnings;
+    DrawSharedTitulData(p);
+    const TPupil *pupil = FState.SelectedPupil();
+    if (!pupil)
+        return warnings;
+    const TPupil &g = *pupil;
+    TLineSet &L = FLines;
+    const bool three = FState.b3PartsMode;
+
+    p.SetCanvasFont(FState.FontSeriaNumb);
+    if (three) {
+        p.TextOutMm(L.SeriaLine->X() + 1, g.Seria, L.SeriaLine->Y());
+        p.TextOutMm(L.NumberLine->X() + 5, g.Number, L.NumberLine->Y());
+        p.TextOutMm(L.RegNumLine->X(), g.RegNum, L.RegNumLine->Y());
+    } else {
+        p.TextOutMm(L.LongRegNumLine->X() + 5, g.RegNum, L.LongRegNumLine->Y());
+    }
+
+    // A text that needs more rows than its column has runs into the next
+    // column: say so.
+    auto overflow = [&](int used, const TFieldPos *f) {
+        if (f && used > f->RowCount())
+            warnings << QStringLiteral("%1: текст графи «%2» зайняв %3 рядк. замість %4 і може накластися на "
+                                       "наступну графу.")
+                            .arg(g.FIO, QString(f->Caption()).replace(u'~', u' '))
+                            .arg(used)
+                            .arg(f->RowCount());
+    };
+
+    // Right part: the first two columns take the name, whatever they are.
+    {
+        const TPosList &fields = FStructure.RightFields;
+        const double step = RowStep(L.SurnameLine->Y(), L.LowerRightLine->Y(), fields.LineCount());
+        const int x = L.SurnameLine->X(), length = L.SurnameLine->Length();
+        double y = L.SurnameLine->Y();
+        const TFieldPos *c0 = fields.GetItem(0), *c1 = fields.GetItem(1);
+        const qsizetype blank = g.FIO.indexOf(u' ');
+        const QString surname = blank < 0 ? g.FIO : g.FIO.left(blank);
+        const QString rest = blank < 0 ? QString() : g.FIO.mid(blank + 1);
+        p.SetCanvasFont(FState.FontFIO);
+        p.TextOutMm(x + (c0 ? c0->FirstLineShift() : 0), surname, y);
+        y += (c0 ? c0->RowCount() : 1) * step;
+        overflow(WrapText(p, rest, x, c1 ? c1->FirstLineShift() : 0, length, y, step), c1);
+        y += (c1 ? c1->RowCount() : 1) * step;
+
+        p.SetCanvasFont(FState.FontOthers);
+        for (int i = 2; i < fields.Count(); ++i) {
+            const TFieldPos *f = fields.GetItem(i);
+            if (!IsUsed(f))
+                continue;
+            const int pieces = Pieces(f->Caption());
+            if (pieces > 1)
+                y += (pieces - 1) * step;
+            if (f->Name() == QLatin1String("BirthdayPos"))
+                p.TextOutMm(x + f->FirstLineShift(), LongDate(DateFromSerial(g.Birthday)), y);
+            else if (f->Name() == QLatin1String("PrevDocPos"))
+                overflow(WrapText(p, g.PrevDoc, x, f->FirstLineShift(), length, y, step), f);
+            y += f->RowCount() * step;
+        }
+    }
+    // Centre part.
+    {
+        const TPosList &fields = FStructure.CenterFields;
+        const double step = RowStep(L.InstTypeLine->Y(), L.LowerCenterLine->Y(), fields.LineCount());
+        const int x = L.InstTypeLine->X(), length = L.InstTypeLine->Length();
+        double y = L.InstTypeLine->Y();
+        for (int i = 0; i < fields.Count(); ++i) {
+            const TFieldPos *f = fields.GetItem(i);
+            if (!IsUsed(f))
+                continue;
+            QString text;
+            if (f->Name() == QLatin1String("EntryConditionsPos"))
+                text = g.EntryConditions;
+            else if (f->Name() == QLatin1String("PrevDocPos"))
+                text = g.PrevDoc;
+            else if (f->Name() == QLatin1String("AllInstsPos"))
+                text = g.AllInsts;
+            else if (f->Name() == QLatin1String("AllStudyTimesPos"))
+                text = g.AllStudyTimes;
+            const int pieces = Pieces(f->Caption());
+            if (pieces > 1)
+                y += (pieces - 1) * step;
+            if (!text.isEmpty())
+                overflow(WrapText(p, text, x, f->FirstLineShift(), length, y, step), f);
+            y += f->RowCount() * step;
+        }
+    }
+    // Left part.
+    const TPosList &left = FStructure.LeftFields;
+    for (int i = 0; i < left.Count(); ++i) {
+        const TFieldPos *f = left.GetItem(i);
+        if (!IsUsed(f))
+            continue;
+        const QString &name = f->Name();
+        if (name == QLatin1String("QWorkPos")) {
+            const double step = RowStep(L.QWorkFirstLine->Y(), L.QWorkLastLine->Y(), f->RowCount());
+            overflow(WrapText(p, g.DiplomWork, L.QWorkFirstLine->X(), f->FirstLineShift(), L.QWorkFirstLine->Length(),
+                              L.QWorkFirstLine->Y(), step),
+                     f);
+        } else if (name == QLatin1String("GosPos")) {
+            const double step = RowStep(L.GosFirstLine->Y(), L.GosLastLine->Y(), f->RowCount());
+            DrawStateExams(p, g, LinePos(*L.GosFirstLine), step);
+        } else if (name == QLatin1String("AtestationInfoPos") && FStructure.Options.AttInfoWithLines) {
+            const double step =
+                RowStep(L.AttestationInfoFirstLine->Y(), L.AttestationInfoLastLine->Y(), f->RowCount());
+            overflow(WrapText(p, g.AttestationInfo, L.AttestationInfoFirstLine->X(), f->FirstLineShift(),
+                              L.AttestationInfoFirstLine->Length(), L.AttestationInfoFirstLine->Y(), step),
+                     f);
+        }
+    }
+    return warnings;
+}
+
+// ------------------------------------------------------- back spread data
+
+bool TSpreadRenderer::TotalsRowKept() const
+{
+    const TStructureOptions &o = FStructure.Options;
+    // The hour total, the credit total (two-part blank) or the word.
+    return o.ShowHourSum || (o.ShowCreditSum && (!FState.b3PartsMode || o.PrintSumWord));
+}
+
+QList<TSpreadRenderer::TColumn> TSpreadRenderer::BackColumns() const
+{
+    const TLineSet &L = FLines;
+    const TStructureOptions &o = FStructure.Options;
+    const bool three = FState.b3PartsMode;
+    const double bottom = L.RightLastLine->Y();
+    QList<TColumn> columns;
+    auto add = [&](const TImgLine *textLine, const TImgLine *top, int rows, bool right, TVertImgLine *const *vert) {
+        TColumn c;
+        c.TextX = textLine->X() + 1;
+        c.TopY = top->Y();
+        c.Rows = rows;
+        c.Offered = right && TotalsRowKept() ? rows - 1 : rows;
+        c.Step = RowStep(c.TopY, bottom, rows);
+        c.Right = right;
+        c.Vert = vert;
+        columns << c;
+    };
+    add(L.LeftFirstLine, L.LeftFirstLine, o.LeftSubjCount, false, L.LeftVertLines);
+    if (three)
+        add(L.CenterFirstLine, L.CenterFirstLine, o.CenterSubjCount, false, L.CenterVertLines);
+    add(L.RightLastLine, three ? static_cast<const TImgLine *>(L.CenterFirstLine) : L.RightFirstLine,
+        o.RightSubjCount, true, L.RightVertLines);
+    return columns;
+}
+
+void TSpreadRenderer::DrawBigZ(TPagePainter &p, int left, double top, double bottom)
+{
+    QPainter &c = p.Canvas();
+    QPen pen = c.pen();
+    const qreal oldWidth = pen.widthF();
+    pen.setWidth(2);
+    pen.setColor(p.FontColor());
+    c.setPen(pen);
+    const int right = left + (FState.b3PartsMode ? 70 : 124);
+    p.LineMm(left, right, top, top);
+    p.LineMm(right, left, top, bottom);
+    p.LineMm(left, right, bottom, bottom);
+    if (FState.ZView == 2) {
+        const double m = (top + bottom) / 2;
+        p.LineMm(left, right, m, m);
+    }
+    pen.setWidthF(oldWidth);
+    c.setPen(pen);
+}
+
+int TSpreadRenderer::FillSubjectColumn(TPagePainter *p, const TPupil &pupil, int first, const TColumn &col)
+{
+    if (pupil.Marks.isEmpty())
+        return 0;
+    const bool five = FStructure.Options.MarksColCount == 5;
+    const TLocaleFormat &fmt = TLocaleFormat::current();
+    auto Y = [&](int r) { return col.TopY + r * col.Step; };
+    auto vx = [&](int n) { return col.Vert[n]->X() + 3; };
+    const int n = col.Offered;
+    int r = 0, i = first;
+    const int count = int(std::min<qsizetype>(FState.SubjectNames.count(), pupil.Marks.size()));
+    while (r < n && i < count) {
+        QString name = FState.SubjectNames.nameAt(i);
+        const QString value = FState.SubjectNames.value(name);
+        const QString hoursText = TextBefore(u'~', value);
+        const QString creditsText = TextAfter(u'~', value);
+        const int hours = StrToIntDef(hoursText, 0);
+        const double credits = fmt.StrToFloatDef(creditsText, 0.0);
+        QString mark = pupil.Marks.at(i);
+        if (!mark.isEmpty() && mark != QLatin1String("."))
+            mark = GetMarkText(FState.Marks, mark);
+        ++i;
+        if (name.isEmpty() || mark.isEmpty())
+            continue;
+        qsizetype star;
+        while ((star = name.indexOf(u'*')) >= 0 && r + 1 < n) {
+            if (p)
+                p->TextOutMm(col.TextX, name.left(star), Y(r));
+            name.remove(0, star + 1);
+            ++r;
+        }
+        if (p) {
+            p->TextOutMm(col.TextX, name, Y(r));
+            if (hours != 0) {
+                if (!five) {
+                    const QString h = FState.Marks.CreditsWithHours
+                        ? QStringLiteral("%1 / %2").arg(hoursText, creditsText)
+                        : hoursText;
+                    p->TextCenterAtMm((vx(1) + vx(2)) / 2 - 3, h, Y(r));
+                } else {
+                    p->TextCenterAtMm((vx(3) + vx(4)) / 2 - 3, hoursText, Y(r));
+                    p->TextCenterAtMm((vx(4) + vx(5)) / 2 - 2, creditsText, Y(r));
+                    if (mark != QLatin1String("."))
+                        p->TextCenterAtMm((vx(5) + vx(6)) / 2 - 2, DigitsOnly(mark), Y(r));
+                }
+            }
+            if (mark != QLatin1String("."))
+                p->TextOutMm(five ? vx(6) : vx(2), mark, Y(r));
+        }
+        TotalHours += hours;
+        TotalCredits += credits;
+        ++r;
+    }
+    if (p && r < n && FState.ZView != 0) {
+        if (FState.ZView == 3) {
+            const int last = col.Right ? col.Rows - 1 : col.Rows; // the totals row stays free
+            for (int k = r; k < last; ++k)
+                p->TextOutMm(col.TextX + 20, QStringLiteral("Z"), Y(k));
+        } else {
+            const double bottom = FLines.RightLastLine->Y() - (col.Right ? 1.5 : 0.5) * col.Step;
+            // The right column keeps its last row for the totals even when
+            // subjects may take it.
+            if (!(col.Right && r >= col.Rows - 1))
+                DrawBigZ(*p, col.TextX + 5, Y(r) - col.Step / 2, bottom);
+        }
+    }
+    return i;
+}
+
+void TSpreadRenderer::LayBackSubjects(TPagePainter *p, const TPupil &pupil)
+{
+    TotalHours = 0;
+    TotalCredits = 0;
+    LeftOffSubjects.clear();
+    int next = 0;
+    for (const TColumn &c : BackColumns())
+        next = FillSubjectColumn(p, pupil, next, c);
+    if (pupil.Marks.isEmpty())
+        return;
+    const int count = int(std::min<qsizetype>(FState.SubjectNames.count(), pupil.Marks.size()));
+    for (int i = next; i < count; ++i) {
+        const QString name = FState.SubjectNames.nameAt(i);
+        if (!name.isEmpty() && !pupil.Marks.at(i).isEmpty())
+            LeftOffSubjects << QString(name).replace(u'*', u' ');
+    }
+}
+
+QStringList TSpreadRenderer::DrawBackData(TPagePainter &p)
+{
+    p.SetCanvasFont(FState.FontSubjMark);
+    const TPupil *pupil = FState.SelectedPupil();
+    TotalHours = 0;
+    TotalCredits = 0;
+    LeftOffSubjects.clear();
+    if (!pupil)
+        return {};
+    LayBackSubjects(&p, *pupil);
+
+    const TLineSet &L = FLines;
+    const TStructureOptions &o = FStructure.Options;
+    const bool three = FState.b3PartsMode;
+    const double ly = L.RightLastLine->Y();
+    if (o.ShowHourSum && TotalHours > 0)
+        p.TextOutMm(three ? L.RightVertLines[1]->X() + 3 : L.RightVertLines[3]->X() + 1, QString::number(TotalHours),
+                    ly);
+    if (o.ShowCreditSum && TotalCredits > 0 && !three)
+        p.TextOutMm(L.RightVertLines[4]->X() + 3, TLocaleFormat::current().FloatToStr(TotalCredits), ly);
+    if ((o.ShowHourSum || o.ShowCreditSum) && o.PrintSumWord) {
+        p.SetCanvasFontSize(8, true);
+        p.TextOutMm(L.RightLastLine->X() + 4, QStringLiteral("ВСЬОГО"), ly);
+    }
+
+    QStringList warnings;
+    if (!LeftOffSubjects.isEmpty())
+        warnings << QStringLiteral("%1: на звороті додатка не вмістилися дисципліни (%2): %3. Збільште кількість "
+                                   "рядків у структурі бланка.")
+                        .arg(pupil->FIO)
+                        .arg(LeftOffSubjects.size())
+                        .arg(QStringLiteral("«") + LeftOffSubjects.join(QStringLiteral("», «")) + QStringLiteral("»"));
+    return warnings;
+}
+
+} // namespace blanker

@@ -1,0 +1,120 @@
+#pragma once
+// The two spreads of the supplement on one page: the blank (fixed
+// inscriptions, column captions, ruled rows) and the data of the selected
+// graduate, drawn in millimetres through the application's drawing state, so
+// the same code paints the preview image, the printer's page and a PDF page.
+//
+// Neither call clears the page: the caller fills the preview image with white
+// before drawing (the blank first, then the data), and a print job draws the
+// data first and then, when the blank is printed too, the blank over it.
+//
+// The blank also decides which layout lines the spread shows (from the
+// structure of the title spread and the options of the back spread), gives
+// some of them their captions and lengths, and re-hangs GosVertLine's top.
+
+#include "app/app_state.h"
+#include "render/page_painter.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+class QPainter;
+
+namespace blanker {
+
+class TSharedData;
+class TFieldPos;
+class TPosList;
+class TLineSet;
+class TImgLine;
+class TVertImgLine;
+class TStructureModel;
+
+class TSpreadRenderer {
+public:
+    TSpreadRenderer(TAppState &state, const TSharedData &shared);
+
+    // The blank of state.CurrentPage (grey on screen; on paper with the layout
+    // lines' captions when state.Draw.PrintingWithBlank), at state.Draw's mapping.
+    // Also decides which layout lines the spread shows, as the blank drawing does.
+    void DrawBlank(QPainter &painter);
+    // The selected graduate's (state.PupilIndex) data of state.CurrentPage; with no
+    // graduate, whatever the spread shows without one. Returns Ukrainian warnings
+    // (subjects left off the back spread, and the like); never silently drops data.
+    QStringList DrawData(QPainter &painter);
+
+    // The pieces, for the preview of one spread and for the tests.
+    void DrawTitulBlank(TPagePainter &p);
+    void DrawBackBlank(TPagePainter &p);
+    QStringList DrawTitulData(TPagePainter &p);
+    void DrawSharedTitulData(TPagePainter &p);
+    QStringList DrawBackData(TPagePainter &p);
+
+    // Word-wrapped text: the first row at x + shift within length - shift, the
+    // following rows at x within length, `step` apart. A word wider than a
+    // whole row is written alone on its row, overflowing it. Returns the rows
+    // used (an empty first row included).
+    int WrapText(TPagePainter &p, const QString &text, int x, int shift, int length, double y, double step);
+    // The lines of a memo one per row: line 0 at x + shift, the others at x.
+    void DrawMemoRows(TPagePainter &p, const QStringList &lines, int x, int shift, double y, double step);
+    // The state-attestation table of `pupil` from GosFirstLine down.
+    void DrawStateExams(TPagePainter &p, const TPupil &pupil, const TLinePos &pos, double step);
+    // The pieces of a "~"-caption one per row from y down, stopping at the
+    // first empty piece; returns the number written.
+    int DrawCaptionRows(TPagePainter &p, const QString &caption, int x, double y, double step);
+    // The large Z over the empty rows of a column of the back spread.
+    void DrawBigZ(TPagePainter &p, int left, double top, double bottom);
+
+    // Date forms of the title spread; an invalid (empty) date gives "".
+    QString LongDate(const QDate &date) const;                   // "01 вересня 2018 року"
+    static QString ShortDate(const QDate &date);                 // "01.09.2018"
+    static QDate DateFromSerial(double serial);                  // 0: invalid (no birthday)
+
+    // Results of the last back-spread drawing (or dry run).
+    int TotalHours = 0;
+    double TotalCredits = 0;
+    // Subjects of the selected graduate that did not fit the back spread.
+    QStringList LeftOffSubjects;
+
+    // The row pitch of a part: rows spread evenly from `top` to `bottom`.
+    static double RowStep(double top, double bottom, int rows);
+
+private:
+    struct TColumn {
+        int TextX = 0;
+        double TopY = 0;
+        int Rows = 0;
+        int Offered = 0; // rows subjects may take (the totals row kept free)
+        double Step = 0;
+        bool Right = false;
+        const TVertImgLine *const *Vert = nullptr; // index 1..6
+    };
+    // Fills one column from subject `first`; returns the next subject. With
+    // a null painter nothing is drawn (the totals and the left-off subjects
+    // are still counted).
+    int FillSubjectColumn(TPagePainter *p, const TPupil &pupil, int first, const TColumn &column);
+    // Lays the subjects of `pupil` over the columns, drawing when p is set.
+    void LayBackSubjects(TPagePainter *p, const TPupil &pupil);
+    QList<TColumn> BackColumns() const;
+    bool TotalsRowKept() const;
+
+    void DrawPartBlank(TPagePainter &p, TImgLine *first, TImgLine *bottom, const TPosList &fields, double &step);
+    void RuleRows(TPagePainter &p, TLinePos &pos, int n, double step);
+    QString SharedText(const QString &controlName) const;
+    QDate SharedDate(const QString &controlName) const;
+    static QStringList MemoLines(const QString &text);
+    int TextWidthMm(TPagePainter &p, const QString &text);
+
+    TAppState &FState;
+    const TSharedData &FShared;
+    TLineSet &FLines;
+    TStructureModel &FStructure;
+    // Widths in whole millimetres of texts already measured, per font and
+    // target: the wrapping measures the same prefixes again and again.
+    QHash<QString, int> FWidthCache;
+    QString FWidthFontKey;
+};
+
+} // namespace blanker
