@@ -27,6 +27,8 @@ QString VersionText()
     return QStringLiteral(BLANKER_PRODUCT_NAME " " BLANKER_VERSION_FULL);
 }
 
+std::function<int(const QStringList &args)> PrintCommandRunner;
+
 const QList<TCliCommand> &CliCommands()
 {
     static const QList<TCliCommand> commands = {
@@ -45,6 +47,9 @@ const QList<TCliCommand> &CliCommands()
         {"dump", "ВІДОМІСТЬ", "вивести прочитане з оціночної відомості як JSON", RunDumpCommand, false},
         {"pdf", "ВІДОМІСТЬ -o ФАЙЛ.pdf [параметри]",
          "записати додатки групи у PDF (--spread title|back|both, --with-blank, --layout, --shared, --school, --graduates)", RunPdfCommand, true},
+        {"print", "ВІДОМІСТЬ [--printer ПРИНТЕР] [параметри]",
+         "надрукувати показану сторінку всієї групи одним завданням (--spread title|back, параметри pdf без -o)",
+         [](const QStringList &args) { return PrintCommandRunner ? PrintCommandRunner(args) : 1; }, true},
     };
     return commands;
 }

@@ -48,6 +48,8 @@ TEST(AdaptToPrinterWindow, FirstButtonOfThePrintTabOpensThePanelCentred)
     TAppState state(FoldersIn(dir));
     state.Print.Xcorr = -1.2f;
     TMainF window(state);
+    // No message box may wait for an answer in a test.
+    window.AskHook = [](QMessageBox::Icon, const QString &, QMessageBox::StandardButtons) { return QMessageBox::Ok; };
     window.show();
     QAction *adapt = window.action(QStringLiteral("acAdaptToPrinter"));
     ASSERT_NE(adapt, nullptr);
@@ -84,6 +86,8 @@ TEST(AdaptToPrinterWindow, CancelledDialogPrintsNothingAndShowsNoWaitPanel)
     QTemporaryDir dir;
     TAppState state(FoldersIn(dir));
     TMainF window(state);
+    // No message box may wait for an answer in a test.
+    window.AskHook = [](QMessageBox::Icon, const QString &, QMessageBox::StandardButtons) { return QMessageBox::Ok; };
     window.show();
     auto *wait = window.findChild<QWidget *>(QStringLiteral("WaitPanel"));
     ASSERT_NE(wait, nullptr);
@@ -108,6 +112,8 @@ TEST(AdaptToPrinterWindow, PrinterThatCannotPrintGivesAMessageAndTheWindowKeepsW
     QTemporaryDir dir;
     TAppState state(FoldersIn(dir));
     TMainF window(state);
+    // No message box may wait for an answer in a test.
+    window.AskHook = [](QMessageBox::Icon, const QString &, QMessageBox::StandardButtons) { return QMessageBox::Ok; };
     window.show();
     auto *wait = window.findChild<QWidget *>(QStringLiteral("WaitPanel"));
     TShowCounter counter;

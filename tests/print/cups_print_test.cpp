@@ -71,6 +71,8 @@ TEST(CupsPrinting, TestSheetMarksLandAt50And120MmAndMoveByTheCorrection)
         QTemporaryDir dir;
         TAppState state(FoldersIn(dir));
         TMainF window(state);
+    // No message box may wait for an answer in a test.
+    window.AskHook = [](QMessageBox::Icon, const QString &, QMessageBox::StandardButtons) { return QMessageBox::Ok; };
         QString shownError;
         window.ShowError = [&](const QString &m) { shownError = m; };
         window.PrintDialog = [&](QPrinter &p) {

@@ -58,6 +58,10 @@ protected:
             State->Pupils.append(p);
         }
         Window = std::make_unique<TMainF>(*State);
+        Window->AskHook = [this](QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+            Errors.append(text);
+            return QMessageBox::Ok;
+        };
         List = Window->findChild<QListWidget *>(QStringLiteral("lbPupils"));
         for (const QString &s : kSurnames)
             List->addItem(s);
