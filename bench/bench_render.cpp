@@ -5,7 +5,7 @@
 // graduate it drew, for looking at them.
 //
 //   bench_render SHEET [--zoom 2.0] [--runs 200] [--graduate N] [--png DIR]
-//                      [--shared FILE.shd] [--school TEXT] [--width PX]
+//                      [--shared FILE.shd] [--shared2p FILE.shd] [--school TEXT] [--width PX]
 
 #include "app/app_state.h"
 #include "import/grade_sheet_import.h"
@@ -64,7 +64,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    QString sheet, pngDir, sharedFile, school;
+    QString sheet, pngDir, sharedFile, shared2pFile, school;
     double zoom = 2.0;
     int runs = 200, graduate = 1, width = 1400;
     for (int i = 0; i < args.size(); ++i) {
@@ -80,6 +80,8 @@ int main(int argc, char **argv)
             pngDir = next();
         else if (a == QLatin1String("--shared"))
             sharedFile = next();
+        else if (a == QLatin1String("--shared2p"))
+            shared2pFile = next();
         else if (a == QLatin1String("--school"))
             school = next();
         else if (a == QLatin1String("--width"))
@@ -126,6 +128,10 @@ int main(int argc, char **argv)
             return 1;
         }
         QCoreApplication::processEvents();
+        if (!state.b3PartsMode && !shared2pFile.isEmpty() && !shared.OpenSharedData(shared2pFile, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
         for (const TPart page : {pTitul, pBack}) {
             state.CurrentPage = page;
             state.Draw.DrawTarget = TDrawTarget::Screen;

@@ -20,6 +20,8 @@
 
 namespace blanker {
 
+class TImgLine;
+
 class TLineSet;
 class TStructureModel;
 class TLayoutDocument;
@@ -100,6 +102,9 @@ public:
     // The one mapping from millimetres to the preview, the printer or a PDF,
     // with the preview zoom and the printer correction; every drawing obeys it.
     TDrawState Draw;
+
+    // The layout line selected for editing, or none.
+    TImgLine *ActiveLine = nullptr;
 
     // Set by the wait panel's Stop button, read and cleared by long loops.
     bool StopRequested = false;

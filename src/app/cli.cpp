@@ -45,10 +45,13 @@ const QList<TCliCommand> &CliCommands()
          },
          false},
         {"dump", "ВІДОМІСТЬ", "вивести прочитане з оціночної відомості як JSON", RunDumpCommand, false},
-        {"pdf", "ВІДОМІСТЬ -o ФАЙЛ.pdf [параметри]",
-         "записати додатки групи у PDF (--spread title|back|both, --with-blank, --layout, --shared, --school, --graduates)", RunPdfCommand, true},
-        {"print", "ВІДОМІСТЬ [--printer ПРИНТЕР] [параметри]",
-         "надрукувати показану сторінку всієї групи одним завданням (--spread title|back, параметри pdf без -o)",
+        {"pdf", "ВІДОМІСТЬ -o ФАЙЛ.pdf",
+         "записати додатки групи у PDF (також --spread title|back|both, --with-blank, --layout МАКЕТ, "
+         "--shared ФАЙЛ.shd, --school ТЕКСТ, --graduates 1,3-5)",
+         RunPdfCommand, true},
+        {"print", "ВІДОМІСТЬ [--printer ПРИНТЕР]",
+         "надрукувати показану сторінку всієї групи одним завданням (також --spread title|back і параметри pdf, "
+         "крім -o)",
          [](const QStringList &args) { return PrintCommandRunner ? PrintCommandRunner(args) : 1; }, true},
     };
     return commands;

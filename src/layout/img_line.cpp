@@ -20,6 +20,22 @@ const QString kMoveTail = QStringLiteral(
 constexpr int kPenWidth = 2;
 } // namespace
 
+QString ActiveLineStatus(const TImgLine *line)
+{
+    if (!line)
+        return QString();
+    const TLocaleFormat &f = TLocaleFormat::current();
+    switch (line->Kind()) {
+    case TImgLine::kXLinked:
+        return QStringLiteral("Активна лінія - зверху: %1 мм").arg(f.FormatFixed(line->Y(), 4, 1));
+    case TImgLine::kYLinked:
+    case TImgLine::kVertical:
+        return QStringLiteral("Активна лінія - зліва: %1 мм").arg(line->X());
+    default:
+        return QStringLiteral("Активна лінія - зліва: %1 мм; зверху: %2 мм").arg(line->X()).arg(f.FormatFixed(line->Y(), 4, 1));
+    }
+}
+
 TLinePos LinePos(const TImgLine &line)
 {
     return TLinePos{line.X(), line.Length(), line.Y()};

@@ -208,6 +208,10 @@ private:
     double FTopFlange = 0;
 };
 
+// The status-bar text of the active line: its own coordinates, with the
+// user's decimal separator; empty with no active line.
+QString ActiveLineStatus(const TImgLine *line);
+
 // (X, Length, Y) of a line, read through its properties.
 TLinePos LinePos(const TImgLine &line);
 

@@ -489,6 +489,21 @@ void TSpreadRenderer::DrawMemoRows(TPagePainter &p, const QStringList &lines, in
 int TSpreadRenderer::WrapText(TPagePainter &p, const QString &text, int x, int shift, int length, double y,
                               double step)
 {
+    // "*" forces a line break, as in the names of subjects and exams: each
+    // piece starts a row of its own at x.
+    const QStringList pieces = text.split(u'*');
+    int rows = 0;
+    for (int i = 0; i < pieces.size(); ++i) {
+        const int used = WrapPiece(p, pieces.at(i), x, i == 0 ? shift : 0, length, y + rows * step, step);
+        // An empty piece between two breaks is an empty row.
+        rows += (used == 0 && i + 1 < pieces.size()) ? 1 : used;
+    }
+    return rows;
+}
+
+int TSpreadRenderer::WrapPiece(TPagePainter &p, const QString &text, int x, int shift, int length, double y,
+                               double step)
+{
     // Rows begin at a word: blanks at the start of a row are not written.
     QString rest = text;
     int rows = 0;
@@ -799,7 +814,8 @@ bool TSpreadRenderer::TotalsRowKept() const
 {
     const TStructureOptions &o = FStructure.Options;
     // The hour total, the credit total (two-part blank) or the word.
-    return o.ShowHourSum || (o.ShowCreditSum && (!FState.b3PartsMode || o.PrintSumWord));
+    const bool creditTotal = o.ShowCreditSum && !FState.b3PartsMode && o.MarksColCount == 5;
+    return o.ShowHourSum || creditTotal || (o.ShowCreditSum && o.PrintSumWord);
 }
 
 QList<TSpreadRenderer::TColumn> TSpreadRenderer::BackColumns() const
@@ -950,10 +966,13 @@ QStringList TSpreadRenderer::DrawBackData(TPagePainter &p)
     const TStructureOptions &o = FStructure.Options;
     const bool three = FState.b3PartsMode;
     const double ly = L.RightLastLine->Y();
+    // The totals go under the hours and credits columns of the table in
+    // use: a line of the other table is off the spread and nobody can move it.
+    const bool five = o.MarksColCount == 5;
     if (o.ShowHourSum && TotalHours > 0)
-        p.TextOutMm(three ? L.RightVertLines[1]->X() + 3 : L.RightVertLines[3]->X() + 1, QString::number(TotalHours),
+        p.TextOutMm(five ? L.RightVertLines[3]->X() + 1 : L.RightVertLines[1]->X() + 3, QString::number(TotalHours),
                     ly);
-    if (o.ShowCreditSum && TotalCredits > 0 && !three)
+    if (o.ShowCreditSum && TotalCredits > 0 && !three && five)
         p.TextOutMm(L.RightVertLines[4]->X() + 3, TLocaleFormat::current().FloatToStr(TotalCredits), ly);
     if ((o.ShowHourSum || o.ShowCreditSum) && o.PrintSumWord) {
         p.SetCanvasFontSize(8, true);

@@ -53,9 +53,9 @@ public:
     QStringList DrawBackData(TPagePainter &p);
 
     // Word-wrapped text: the first row at x + shift within length - shift, the
-    // following rows at x within length, `step` apart. A word wider than a
-    // whole row is written alone on its row, overflowing it. Returns the rows
-    // used (an empty first row included).
+    // following rows at x within length, `step` apart; "*" forces a line
+    // break. A word wider than a whole row is written alone on its row,
+    // overflowing it. Returns the rows used (an empty first row included).
     int WrapText(TPagePainter &p, const QString &text, int x, int shift, int length, double y, double step);
     // The lines of a memo one per row: line 0 at x + shift, the others at x.
     void DrawMemoRows(TPagePainter &p, const QStringList &lines, int x, int shift, double y, double step);
@@ -100,6 +100,7 @@ private:
     QList<TColumn> BackColumns() const;
     bool TotalsRowKept() const;
 
+    int WrapPiece(TPagePainter &p, const QString &text, int x, int shift, int length, double y, double step);
     void DrawPartBlank(TPagePainter &p, TImgLine *first, TImgLine *bottom, const TPosList &fields, double &step);
     void RuleRows(TPagePainter &p, TLinePos &pos, int n, double step);
     QString SharedText(const QString &controlName) const;

@@ -252,3 +252,81 @@ TEST(MainWindow, FontsAndZStyle)
     window.findChild<QAction *>(QStringLiteral("mPrintedZ"))->trigger();
     EXPECT_EQ(state.ZView, 3);
 }
+
+#include "layout/line_set.h"
+#include "print/ui/preview_panel.h"
+
+#include <QSlider>
+
+TEST(MainWindow, PreviewZoomPagesAndTheBlank)
+{
+    QTemporaryDir dir;
+    TAppState state(FoldersIn(dir));
+    TMainF window(state);
+    QStringList messages;
+    answerWith(window, messages);
+    window.resize(1200, 800);
+    window.show();
+    waitStarted(window);
+    auto *track = window.findChild<QSlider *>(QStringLiteral("ZoomTrackBar"));
+    // Right after start the preview shows the fit zoom.
+    EXPECT_EQ(track->value(), state.FitZoomPercent);
+    EXPECT_GE(state.FitZoomPercent, 40);
+    EXPECT_EQ(window.preview()->size(), window.zoom().PanelSize());
+    QCoreApplication::processEvents();
+    window.action(QStringLiteral("acZoomIn"))->trigger();
+    EXPECT_EQ(track->value(), std::min(200, state.FitZoomPercent + 10));
+    window.action(QStringLiteral("acZoomTo100"))->trigger();
+    EXPECT_EQ(window.preview()->size(), QSize(RoundHalfEven(297 * state.Draw.ScaleX), RoundHalfEven(209 * state.Draw.ScaleY)));
+
+    // The blank drawn on the preview is not white; the data of a graduate is.
+    const QImage blank = window.preview()->BlankImage();
+    EXPECT_NE(blank.pixel(blank.width() / 2, blank.height() / 3), 0u);
+
+    // The blank hidden stays hidden across a page switch, and no line shows.
+    window.action(QStringLiteral("acBlankAppearance"))->trigger();
+    EXPECT_FALSE(window.preview()->BlankVisible());
+    window.action(QStringLiteral("acShowBack"))->trigger();
+    EXPECT_EQ(state.CurrentPage, pBack);
+    EXPECT_FALSE(window.preview()->BlankVisible());
+    for (TImgLine *line : state.Lines->All())
+        EXPECT_FALSE(line->Visible()) << line->Name().toStdString();
+    window.action(QStringLiteral("acBlankAppearance"))->trigger();
+    int shown = 0;
+    for (TImgLine *line : state.Lines->All()) {
+        EXPECT_EQ(line->Visible(), line->Part() == pBack) << line->Name().toStdString();
+        shown += line->Visible();
+    }
+    EXPECT_GT(shown, 5);
+    window.action(QStringLiteral("acTitulSmall"))->trigger();
+    EXPECT_EQ(state.CurrentPage, pTitul);
+    EXPECT_TRUE(window.action(QStringLiteral("acShowTitul"))->isChecked());
+}
+
+TEST(MainWindow, ClickOnAGraduateDrawsItAndClearsTheActiveLine)
+{
+    QTemporaryDir dir;
+    TAppState state(FoldersIn(dir));
+    TMainF window(state);
+    QStringList messages;
+    answerWith(window, messages);
+    window.show();
+    waitStarted(window);
+    const QImage empty = window.preview()->DataImage();
+    window.ImportSheet(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"));
+    const QImage first = window.preview()->DataImage();
+    EXPECT_NE(first, empty);
+
+    TImgLine *line = state.Lines->SurnameLine;
+    Q_EMIT window.preview()->linePressed(line);
+    EXPECT_EQ(state.ActiveLine, line);
+    EXPECT_TRUE(line->Active());
+
+    auto *list = window.findChild<QListWidget *>(QStringLiteral("lbPupils"));
+    list->setCurrentRow(1);
+    Q_EMIT list->itemClicked(list->item(1));
+    EXPECT_EQ(state.ActiveLine, nullptr);
+    EXPECT_FALSE(line->Active());
+    EXPECT_EQ(state.PupilIndex, 1);
+    EXPECT_NE(window.preview()->DataImage(), first);
+}

@@ -12,21 +12,13 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include "test_files.h"
 
 using namespace blanker;
+using blanker::test::FoldersIn;
 
 namespace {
 
-TFolders FoldersIn(const QTemporaryDir &dir)
-{
-    TFolders f;
-    f.ExeDir = dir.filePath(QStringLiteral("exe/"));
-    f.UserDataDir = dir.filePath(QStringLiteral("user/"));
-    f.TempDir = f.UserDataDir + QStringLiteral("Temp/");
-    QDir().mkpath(f.ExeDir);
-    QDir().mkpath(f.TempDir);
-    return f;
-}
 
 // Counts how often a widget is shown.
 class TShowCounter : public QObject {
@@ -48,8 +40,6 @@ TEST(AdaptToPrinterWindow, FirstButtonOfThePrintTabOpensThePanelCentred)
     TAppState state(FoldersIn(dir));
     state.Print.Xcorr = -1.2f;
     TMainF window(state);
-    // No message box may wait for an answer in a test.
-    window.AskHook = [](QMessageBox::Icon, const QString &, QMessageBox::StandardButtons) { return QMessageBox::Ok; };
     window.show();
     QAction *adapt = window.action(QStringLiteral("acAdaptToPrinter"));
     ASSERT_NE(adapt, nullptr);
@@ -86,8 +76,6 @@ TEST(AdaptToPrinterWindow, CancelledDialogPrintsNothingAndShowsNoWaitPanel)
     QTemporaryDir dir;
     TAppState state(FoldersIn(dir));
     TMainF window(state);
-    // No message box may wait for an answer in a test.
-    window.AskHook = [](QMessageBox::Icon, const QString &, QMessageBox::StandardButtons) { return QMessageBox::Ok; };
     window.show();
     auto *wait = window.findChild<QWidget *>(QStringLiteral("WaitPanel"));
     ASSERT_NE(wait, nullptr);
@@ -99,7 +87,10 @@ TEST(AdaptToPrinterWindow, CancelledDialogPrintsNothingAndShowsNoWaitPanel)
         return false;
     };
     QString shownError;
-    window.ShowError = [&](const QString &m) { shownError = m; };
+    window.AskHook = [&](QMessageBox::Icon, const QString &m, QMessageBox::StandardButtons) {
+        shownError = m;
+        return QMessageBox::Ok;
+    };
     window.btnTestPrintClick();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(counter.Shown, 0);
@@ -112,8 +103,6 @@ TEST(AdaptToPrinterWindow, PrinterThatCannotPrintGivesAMessageAndTheWindowKeepsW
     QTemporaryDir dir;
     TAppState state(FoldersIn(dir));
     TMainF window(state);
-    // No message box may wait for an answer in a test.
-    window.AskHook = [](QMessageBox::Icon, const QString &, QMessageBox::StandardButtons) { return QMessageBox::Ok; };
     window.show();
     auto *wait = window.findChild<QWidget *>(QStringLiteral("WaitPanel"));
     TShowCounter counter;
@@ -125,7 +114,10 @@ TEST(AdaptToPrinterWindow, PrinterThatCannotPrintGivesAMessageAndTheWindowKeepsW
         return true;
     };
     QString shownError;
-    window.ShowError = [&](const QString &m) { shownError = m; };
+    window.AskHook = [&](QMessageBox::Icon, const QString &m, QMessageBox::StandardButtons) {
+        shownError = m;
+        return QMessageBox::Ok;
+    };
     window.btnTestPrintClick();
     EXPECT_TRUE(shownError.startsWith(QStringLiteral("Не вдалося розпочати друк"))) << shownError.toStdString();
     EXPECT_EQ(counter.Shown, 1);

@@ -14,8 +14,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "test_files.h"
 
 using namespace blanker;
+using blanker::test::FoldersIn;
 using blanker::testing::TCupsPdfQueue;
 using blanker::testing::BaselineMm;
 using blanker::testing::TPrintedPdf;
@@ -23,16 +25,6 @@ using blanker::testing::TStroke;
 
 namespace {
 
-TFolders FoldersIn(const QTemporaryDir &dir)
-{
-    TFolders f;
-    f.ExeDir = dir.filePath(QStringLiteral("exe/"));
-    f.UserDataDir = dir.filePath(QStringLiteral("user/"));
-    f.TempDir = f.UserDataDir + QStringLiteral("Temp/");
-    QDir().mkpath(f.ExeDir);
-    QDir().mkpath(f.TempDir);
-    return f;
-}
 
 // How many of the two crosses' four strokes lie where a cross centred on
 // (c + dx, c + dy), 20 mm each way, belongs.
@@ -71,10 +63,11 @@ TEST(CupsPrinting, TestSheetMarksLandAt50And120MmAndMoveByTheCorrection)
         QTemporaryDir dir;
         TAppState state(FoldersIn(dir));
         TMainF window(state);
-    // No message box may wait for an answer in a test.
-    window.AskHook = [](QMessageBox::Icon, const QString &, QMessageBox::StandardButtons) { return QMessageBox::Ok; };
         QString shownError;
-        window.ShowError = [&](const QString &m) { shownError = m; };
+        window.AskHook = [&](QMessageBox::Icon, const QString &m, QMessageBox::StandardButtons) {
+        shownError = m;
+        return QMessageBox::Ok;
+    };
         window.PrintDialog = [&](QPrinter &p) {
             p.setPrinterName(queue.Name());
             return true;

@@ -16,8 +16,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "test_files.h"
 
 using namespace blanker;
+using blanker::test::FoldersIn;
 using blanker::testing::TCupsPdfQueue;
 using blanker::testing::BaselineMm;
 using blanker::testing::TPrintedPdf;
@@ -27,16 +29,6 @@ namespace {
 // Surnames without letters reaching below the baseline.
 const QStringList kSurnames = {QStringLiteral("Антоненко"), QStringLiteral("Бойко"), QStringLiteral("Василенко")};
 
-TFolders FoldersIn(const QTemporaryDir &dir)
-{
-    TFolders f;
-    f.ExeDir = dir.filePath(QStringLiteral("exe/"));
-    f.UserDataDir = dir.filePath(QStringLiteral("user/"));
-    f.TempDir = f.UserDataDir + QStringLiteral("Temp/");
-    QDir().mkpath(f.ExeDir);
-    QDir().mkpath(f.TempDir);
-    return f;
-}
 
 struct TDrawn {
     int Pupil;
@@ -58,20 +50,19 @@ protected:
             State->Pupils.append(p);
         }
         Window = std::make_unique<TMainF>(*State);
-        Window->AskHook = [this](QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-            Errors.append(text);
-            return QMessageBox::Ok;
-        };
         List = Window->findChild<QListWidget *>(QStringLiteral("lbPupils"));
         for (const QString &s : kSurnames)
             List->addItem(s);
         List->setCurrentRow(0);
         Window->findChild<QPlainTextEdit *>(QStringLiteral("mmSchool"))->setPlainText(QStringLiteral("Університет"));
         Window->printer().setPrinterName(Queue.Name());
-        Window->ShowError = [this](const QString &m) { Errors.append(m); };
-        Window->AskYesNo = [this](const QString &q) {
-            Questions.append(q);
-            return Answer;
+        Window->AskHook = [this](QMessageBox::Icon, const QString &m, QMessageBox::StandardButtons buttons) {
+            if (!(buttons & QMessageBox::Yes)) {
+                Errors.append(m);
+                return QMessageBox::Ok;
+            }
+            Questions.append(m);
+            return Answer ? QMessageBox::Yes : QMessageBox::No;
         };
         Window->DrawSpread = [this](TPagePainter &p, int pupil, TPart part, bool withBlank) {
             Drawn.push_back({pupil, part, withBlank, p.State().DrawTarget == TDrawTarget::Printer &&
@@ -165,7 +156,7 @@ TEST_F(PrintCommands, EmptyInstitutionNameAsksAndNoPrintsNothing)
     Answer = false;
     Window->acPrintExecute();
     ASSERT_EQ(Questions.size(), 1);
-    EXPECT_EQ(Questions[0], QStringLiteral("Відсутня назва навчального закладу!\n\nВсе одно роздрукувати?"));
+    EXPECT_EQ(Questions[0], QStringLiteral("Відсутня назва навчального закладу!\r\rВсе одно роздрукувати?"));
     EXPECT_TRUE(Drawn.empty());
     EXPECT_EQ(List->currentRow(), 0);
     EXPECT_TRUE(Pdfs(0).isEmpty());

@@ -64,9 +64,11 @@ TEST(CupsSpreadPrinting, SampleGraduateLandsWhereTheLayoutPutsIt)
     QTemporaryDir dir;
     TAppState state(SampleFolders(dir));
     TMainF window(state);
-    QStringList messages;
-    window.AskHook = [&](QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons buttons) {
+    QStringList messages, errors;
+    window.AskHook = [&](QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons) {
         messages.append(text);
+        if (icon == QMessageBox::Critical)
+            errors.append(text);
         return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
     };
     window.show();
@@ -91,8 +93,7 @@ TEST(CupsSpreadPrinting, SampleGraduateLandsWhereTheLayoutPutsIt)
         state.CurrentPage = part;
         state.Print.AutoNext = false;
         const int pupil = list->currentRow();
-        QStringList errors;
-        window.ShowError = [&](const QString &m) { errors.append(m); };
+        errors.clear();
         window.action(QStringLiteral("acPrint"))->trigger();
         ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
         EXPECT_EQ(state.Draw.DrawTarget, TDrawTarget::Screen);

@@ -457,6 +457,8 @@ TEST_F(SpreadTest, WrapTextKeepsEveryWordAndAlwaysEnds)
         {"word wider than the row", QStringLiteral("а Надзвичайнодовгеслововнашомутексті б"), 0, 20,
          {QStringLiteral("а"), QStringLiteral("Надзвичайнодовгеслововнашомутексті"), QStringLiteral("б")}, 0},
         {"indent wider than the row", QStringLiteral("Слово"), 50, 40, {QStringLiteral("Слово")}, 1},
+        {"forced break", QStringLiteral("Подільський університет*Вінницький університет"), 30, 80,
+         {QStringLiteral("Подільський університет"), QStringLiteral("Вінницький університет")}, 0},
         {"blank runs", QStringLiteral("  один  два три чотири п'ять шість"), 10, 30, {}, 0},
         {"long text", QStringLiteral("Розроблення інформаційної системи обліку успішності студентів закладу вищої "
                                      "освіти з використанням хмарних технологій"),
@@ -492,7 +494,7 @@ TEST_F(SpreadTest, WrapTextKeepsEveryWordAndAlwaysEnds)
         const Case &c = cases[i];
         const int page = int(i) + 1;
         const QStringList rows = pdfwords::Rows(words, page);
-        EXPECT_EQ(rows.join(u' '), c.text.simplified()) << c.what << ": " << rows.join(u'|').toStdString();
+        EXPECT_EQ(rows.join(u' '), QString(c.text).replace(u'*', u' ').simplified()) << c.what << ": " << rows.join(u'|').toStdString();
         if (!c.rows.isEmpty()) {
             EXPECT_EQ(rows, c.rows) << c.what;
             EXPECT_EQ(used[i], c.firstRow + c.rows.size()) << c.what;
@@ -568,4 +570,136 @@ TEST(GraduateList, ParsesNumbersAndRanges)
             EXPECT_EQ(got, c.indexes) << c.text;
         }
     }
+}
+
+TEST_F(SpreadTest, TotalsFollowTheTableInUse)
+{
+    // Three parts with five mark columns: the hour total under the hours
+    // column of that table, no credit total.
+    S().Options.MarksColCount = 5;
+    auto words = Pdf(false, true, false);
+    EXPECT_LE(Miss(words, 1, QStringLiteral("195"), L().RightVertLines[3]->X() + 1.0, L().RightLastLine->Y()), kTol);
+    EXPECT_TRUE(pdfwords::Find(words, 1, QStringLiteral("8,5")).empty());
+    // Two parts with three mark columns: there is no credits column.
+    Open(false);
+    S().Options.MarksColCount = 3;
+    words = Pdf(false, true, false);
+    EXPECT_LE(Miss(words, 1, QStringLiteral("195"), L().RightVertLines[1]->X() + 3.0, L().RightLastLine->Y()), kTol);
+    EXPECT_TRUE(pdfwords::Find(words, 1, QStringLiteral("8,5")).empty());
+    // "ВСЬОГО" from the data even when both totals are zero.
+    S().Options.PrintSumWord = true;
+    state->SubjectNames = TStringList({QStringLiteral("Без годин=0~0")});
+    state->Pupils[0].Marks = {QStringLiteral("5")};
+    words = Pdf(false, true, false);
+    EXPECT_LE(Miss(words, 1, QStringLiteral("ВСЬОГО"), L().RightLastLine->X() + 4.0, L().RightLastLine->Y()), kTol);
+}
+
+TEST_F(SpreadTest, BlankWordsFollowTheOptions)
+{
+    struct Case {
+        const char *what;
+        bool yearWord;
+        int voteDigits;
+    };
+    for (const Case &c : {Case{"year word off, two-digit vote year", false, 0}, Case{"year word on, four digits", true, 1}}) {
+        state->YearWord = c.yearWord;
+        state->VoteYearDigits = c.voteDigits;
+        const auto words = Pdf(true, false, true);
+        // "р." after the issue year only without the year word.
+        const double rx = L().YearLine->X() + 8 + 1; // DateYearDigits 1: an 8 mm year line
+        EXPECT_EQ(Miss(words, 1, QStringLiteral("р."), rx, L().DayLine->Y()) <= kTol, !c.yearWord) << c.what;
+        // The century before a two-digit vote year.
+        EXPECT_EQ(Miss(words, 1, QStringLiteral("20"), L().VoteYearLine->X() - 4.0, L().VoteDayLine->Y()) <= kTol,
+                  c.voteDigits == 0)
+            << c.what;
+    }
+}
+
+TEST_F(SpreadTest, TotalWordOnTheBlankOnlyWithHours)
+{
+    ASSERT_TRUE(S().Options.ShowHourSum);
+    ASSERT_FALSE(S().Options.PrintSumWord);
+    const double x = L().RightLastLine->X() + 4.0, y = L().RightLastLine->Y() - 1;
+    auto words = Pdf(false, true, true);
+    EXPECT_LE(Miss(words, 1, QStringLiteral("ВСЬОГО"), x, y), kTol);
+    state->SubjectNames = TStringList({QStringLiteral("Без годин=0~0")});
+    state->Pupils[0].Marks = {QStringLiteral("5")};
+    words = Pdf(false, true, true);
+    EXPECT_TRUE(pdfwords::Find(words, 1, QStringLiteral("ВСЬОГО")).empty());
+    // Without graduates the blank shows it.
+    state->Pupils.clear();
+    state->PupilIndex = -1;
+    state->CurrentPage = pBack;
+    state->Draw.DrawTarget = TDrawTarget::Screen;
+    QImage img(state->Draw.ScreenX(297), state->Draw.ScreenY(209), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        TSpreadRenderer(*state, *shared).DrawBlank(p);
+    }
+    const QRect word(state->Draw.ScreenX(x), state->Draw.ScreenY(y - 3), state->Draw.ScreenX(15),
+                     state->Draw.ScreenX(3));
+    int grey = 0;
+    for (int py = word.top(); py <= word.bottom(); ++py)
+        for (int px = word.left(); px <= word.right(); ++px)
+            grey += img.pixel(px, py) != QColor(Qt::white).rgb() ? 1 : 0;
+    EXPECT_GT(grey, 20);
+}
+
+TEST_F(SpreadTest, CaptionRowsAndRuledRows)
+{
+    // A two-piece caption with one data row: the first caption row has no
+    // rule, the second carries the rule, the second piece and the data.
+    TFieldPos *birthday = S().RightFields.Find(QStringLiteral("BirthdayPos"));
+    ASSERT_NE(birthday, nullptr);
+    birthday->SetCaption(QStringLiteral("Дата~народження"));
+    ASSERT_EQ(birthday->RowCount(), 1);
+    const auto words = Pdf(true, false, true);
+    const auto second = pdfwords::Find(words, 1, QStringLiteral("народження"));
+    const auto first = pdfwords::Find(words, 1, QStringLiteral("Дата"));
+    ASSERT_EQ(second.size(), size_t(1));
+    const double step = (L().LowerRightLine->Y() - L().SurnameLine->Y()) / (S().RightFields.LineCount() - 1);
+    const double dataRow = second[0].Bottom - 0.5; // captions sit half a millimetre low
+    EXPECT_LE(Miss(words, 1, QStringLiteral("05"), L().SurnameLine->X() + birthday->FirstLineShift(), dataRow), kTol);
+    bool above = false;
+    for (const TWord &w : first)
+        above = above || std::abs(second[0].Bottom - step - w.Bottom) < kTol;
+    EXPECT_TRUE(above) << "the first piece one row above";
+
+    // Rules on the screen, 4 pixels a millimetre: the left column of the back
+    // spread has LeftSubjCount - 1 rules below its first line, the last on
+    // RightLastLine; the rows of the birthday column as said above.
+    state->Draw.DrawTarget = TDrawTarget::Screen;
+    state->Draw.ScaleFromSize(1, 4);
+    auto rulesAt = [&](double xMm, double fromMm, double toMm, QList<double> *at) {
+        QImage img(state->Draw.ScreenX(297), state->Draw.ScreenY(209), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            p.setPen(QPen(Qt::black, 1));
+            TSpreadRenderer(*state, *shared).DrawBlank(p);
+        }
+        const int px = state->Draw.ScreenX(xMm);
+        bool inRule = false;
+        for (int py = state->Draw.ScreenY(fromMm); py <= state->Draw.ScreenY(toMm); ++py) {
+            const bool ink = img.pixel(px, py) != QColor(Qt::white).rgb();
+            if (ink && !inRule)
+                at->append(py / 4.0);
+            inRule = ink;
+        }
+    };
+    state->CurrentPage = pTitul;
+    const int row = S().RightFields[0]->RowCount() + S().RightFields[1]->RowCount(); // birthday's first row
+    const double y0 = L().SurnameLine->Y() + row * step;
+    QList<double> rules;
+    rulesAt(L().SurnameLine->X() + 60, y0 - 0.5 * step, y0 + 1.5 * step, &rules);
+    ASSERT_EQ(rules.size(), 1) << "only the second caption row is ruled";
+    EXPECT_NEAR(rules[0], y0 + step, 0.3);
+
+    state->CurrentPage = pBack;
+    rules.clear();
+    const TImgLine *f = L().LeftFirstLine;
+    rulesAt(f->X() + 20, f->Y() + 1, L().RightLastLine->Y() + 1, &rules);
+    ASSERT_EQ(rules.size(), S().Options.LeftSubjCount - 1);
+    EXPECT_NEAR(rules.last(), L().RightLastLine->Y(), 0.3);
 }

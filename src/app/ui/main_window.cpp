@@ -1,15 +1,17 @@
 #include "app/ui/main_window.h"
 
 #include "app/tips.h"
+#include "app/ui/icons.h"
 #include "app/ui/ribbon.h"
 #include "app/ui/wait_panel.h"
 #include "import/grade_sheet_import.h"
 #include "layout/layout_files.h"
-#include "render/ui/font_dialog.h"
 #include "print/printer_adaptation.h"
 #include "print/ui/adapt_to_printer_panel.h"
+#include "print/ui/preview_panel.h"
 #include "print/ui/print_job.h"
 #include "render/spread_renderer.h"
+#include "render/ui/font_dialog.h"
 #include "version.h"
 
 #include <QAction>
@@ -39,6 +41,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace blanker {
 
@@ -71,7 +74,11 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
     , FState(state)
     , FStore(state)
     , FShared(state)
+    , FZoom(state.Draw)
 {
+    // The preview's millimetres follow the screen's real resolution.
+    FState.Draw.ScreenDpi = TDrawState::SystemScreenDpi();
+    FState.Draw.ScaleFromZoom();
     // FormCreate: page size, caption, the state's objects; nothing from disk.
     setObjectName(QStringLiteral("MainF"));
     FState.PageWidthMm = 297;
@@ -98,6 +105,8 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
     };
 
     createActions();
+    createPreviewActions();
+    applyIcons();
     createRibbon();
     createCentre();
     createStatusBar();
@@ -243,14 +252,13 @@ void TMainF::createActions()
 
     // Commands whose parts are not in this build yet stay disabled rather than
     // pretend to work.
-    for (const char *name : {"acSharedData", "acShowTitul", "acShowBack", "acBlankAppearance", "acBlankStructure",
+    for (const char *name : {"acSharedData", "acBlankStructure",
                              "acUndo", "acHelp", "acCheckUpdate", "acShowAbout"})
         FNotReady.insert(QLatin1String(name));
     for (const QString &name : FNotReady)
         FActions.value(name)->setEnabled(false);
     // Enabled by the import and by changes of the layout.
-    for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup", "acSaveBlankSettings",
-                             "acRestoreDefaultBlank"})
+    for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup", "acSaveBlankSettings", "acRestoreDefaultBlank"})
         FActions.value(QLatin1String(name))->setEnabled(false);
 }
 
@@ -375,14 +383,194 @@ void TMainF::mBigZClick(int zView)
 
 void TMainF::DrawData()
 {
-    if (PanelPreview)
-        PanelPreview->update();
+    if (!FPreview)
+        return;
+    TSpreadRenderer renderer(FState, FShared);
+    FPreview->RedrawData([&](QPainter &painter) { FDrawWarnings = renderer.DrawData(painter); });
+    // What did not fit the sheet is said where the user looks, never dropped silently.
+    lblHelp2->setText(FDrawWarnings.join(QStringLiteral("\n\n")));
+    lblHelp2->setVisible(!FDrawWarnings.isEmpty());
 }
 
 void TMainF::RedrawPreview()
 {
-    if (PanelPreview)
-        PanelPreview->update();
+    if (!FPreview)
+        return;
+    FPreview->SetPageSize(FZoom.PanelSize());
+    TSpreadRenderer renderer(FState, FShared);
+    FPreview->RedrawBlank([&](QPainter &painter) { renderer.DrawBlank(painter); });
+    DrawData();
+    ShowPageLines(action(QStringLiteral("acBlankAppearance"))->isChecked());
+}
+
+void TMainF::ShowPageLines(bool visible)
+{
+    if (!FState.Lines || !FState.Lines->Created())
+        return;
+    const TImgLineList &shown = FState.CurrentPage == pBack ? FState.Lines->BackLines : FState.Lines->TitulLines;
+    const TImgLineList &other = FState.CurrentPage == pBack ? FState.Lines->TitulLines : FState.Lines->BackLines;
+    for (TImgLine *line : other)
+        line->SetVisible(false);
+    for (TImgLine *line : FState.Lines->HiddenLines)
+        line->SetVisible(false);
+    for (TImgLine *line : shown)
+        line->SetVisible(visible);
+    FPreview->ShowLines([](const TImgLine *line) { return line->Visible(); });
+}
+
+void TMainF::ShowPage(TPart page)
+{
+    action(page == pBack ? QStringLiteral("acShowBack") : QStringLiteral("acShowTitul"))->setChecked(true);
+    FState.PageWidthMm = 297;
+    FState.PageHeightMm = 209;
+    FState.CurrentPage = page;
+    RedrawPreview();
+    action(QStringLiteral("acTitulSmall"))->setChecked(page != pBack);
+    action(QStringLiteral("acBackSmall"))->setChecked(page == pBack);
+}
+
+void TMainF::ApplyZoom()
+{
+    FPreview->SetPageSize(FZoom.PanelSize());
+    if (FState.Lines && FState.Lines->Created())
+        FState.Lines->ReScaleAll();
+    FStatusPanels[3]->setText(FZoom.ZoomText());
+    ZoomTrackBar->setToolTip(FZoom.ZoomText());
+    const QSignalBlocker block(ZoomTrackBar);
+    ZoomTrackBar->setValue(FZoom.Position());
+}
+
+void TMainF::ZoomTrackBarChange(int position)
+{
+    // One update for the user: painting waits until the page is redrawn.
+    sScrollBox->setUpdatesEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Resume {
+        TMainF *w;
+        ~Resume()
+        {
+            w->sScrollBox->setUpdatesEnabled(true);
+            QApplication::restoreOverrideCursor();
+        }
+    } resume{this};
+    FZoom.SetPosition(position);
+    ApplyZoom();
+    RedrawPreview();
+}
+
+void TMainF::createPreviewActions()
+{
+    auto *titulSmall = makeAction(QStringLiteral("acTitulSmall"), QStringLiteral("Титул"));
+    auto *backSmall = makeAction(QStringLiteral("acBackSmall"), QStringLiteral("Оцінки"));
+    titulSmall->setCheckable(true);
+    backSmall->setCheckable(true);
+    titulSmall->setChecked(true);
+    auto *smallGroup = new QActionGroup(this);
+    smallGroup->addAction(titulSmall);
+    smallGroup->addAction(backSmall);
+    for (QAction *a : {action(QStringLiteral("acShowTitul")), titulSmall})
+        connect(a, &QAction::triggered, this, [this] { ShowPage(pTitul); });
+    for (QAction *a : {action(QStringLiteral("acShowBack")), backSmall})
+        connect(a, &QAction::triggered, this, [this] { ShowPage(pBack); });
+    connect(action(QStringLiteral("acBlankAppearance")), &QAction::triggered, this, [this](bool on) {
+        FPreview->SetBlankVisible(on);
+        ShowPageLines(on);
+    });
+
+    auto *fit = makeAction(QStringLiteral("acZoomToFit"), QStringLiteral("За розміром сторінки"),
+                           QStringLiteral("Масштаб за розміром сторінки"), {}, QStringLiteral("zoom-fit-best"));
+    auto *hundred = makeAction(QStringLiteral("acZoomTo100"), QStringLiteral("100%"), QStringLiteral("Масштаб 100%"), {},
+                               QStringLiteral("zoom-original"));
+    auto *in = makeAction(QStringLiteral("acZoomIn"), QStringLiteral("Збільшити масштаб"),
+                          QStringLiteral("Збільшити масштаб"), QKeySequence::ZoomIn, QStringLiteral("zoom-in"));
+    auto *out = makeAction(QStringLiteral("acZoomOut"), QStringLiteral("Зменшити масштаб"),
+                           QStringLiteral("Зменшити масштаб"), QKeySequence::ZoomOut, QStringLiteral("zoom-out"));
+    // Short faces for the status-bar buttons where the desktop theme has no icon.
+    for (auto [a, face] : {std::pair{fit, "⤢"}, std::pair{hundred, "100%"}, std::pair{in, "+"}, std::pair{out, "−"}})
+        if (a->icon().isNull())
+            a->setIconText(QString::fromUtf8(face));
+    connect(fit, &QAction::triggered, this, [this] {
+        ZoomTrackBar->setValue(FZoom.FitZoomPercent());
+        sScrollBox->ensureWidgetVisible(FPreview);
+    });
+    connect(hundred, &QAction::triggered, this, [this] { ZoomTrackBar->setValue(100); });
+    connect(in, &QAction::triggered, this, [this] { ZoomTrackBar->setValue(ZoomTrackBar->value() + TZoomModel::StepPercent); });
+    connect(out, &QAction::triggered, this, [this] { ZoomTrackBar->setValue(ZoomTrackBar->value() - TZoomModel::StepPercent); });
+}
+
+void TMainF::ClearActiveLine()
+{
+    if (FState.Lines && FState.Lines->Created())
+        for (TImgLine *line : FState.Lines->All())
+            line->SetActive(false);
+    FState.ActiveLine = nullptr;
+}
+
+void TMainF::linePressed(TImgLine *line)
+{
+    ClearActiveLine();
+    line->SetActive(true);
+    FState.ActiveLine = line;
+    ActionList32Update();
+}
+
+bool TMainF::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click on the unsaved-changes notice saves the layout.
+    if (watched == lblModified && event->type() == QEvent::MouseButtonRelease) {
+        acSaveBlankSettingsExecute();
+        return true;
+    }
+    // Ctrl + wheel zooms; the wheel alone scrolls the page.
+    if (sScrollBox && watched == sScrollBox->viewport() && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            const int delta = wheel->angleDelta().y();
+            if (delta != 0)
+                ZoomTrackBar->setValue(ZoomTrackBar->value() + (delta > 0 ? 1 : -1) * TZoomModel::StepPercent);
+            if (FState.ActiveLine && FPreview->Control(FState.ActiveLine))
+                sScrollBox->ensureWidgetVisible(FPreview->Control(FState.ActiveLine));
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainF::applyIcons()
+{
+    const QColor blue(0x2f, 0x6f, 0xb7), green(0x2e, 0x8b, 0x57), orange(0xc8, 0x6a, 0x1e), grey(0x6a, 0x70, 0x7c);
+    const struct {
+        const char *action;
+        const char *theme;
+        const char *glyph;
+        QColor tile;
+    } icons[] = {
+        {"acSharedData", "x-office-address-book", "≡", blue},
+        {"acSchoolName", "go-home", "⌂", blue},
+        {"acOpenTemplate", "document-new", "+", green},
+        {"acImportFromExcel", "document-open", "↓", green},
+        {"acShowTitul", "go-first", "Т", blue},
+        {"acShowBack", "go-last", "О", blue},
+        {"acBlankAppearance", "view-preview", "◐", grey},
+        {"acZView", "format-text-strikethrough", "Z", grey},
+        {"acOpenBlank", "document-open", "↑", orange},
+        {"acSaveBlankSettings", "document-save", "✓", orange},
+        {"acSaveBlankAs", "document-save-as", "✎", orange},
+        {"acRestoreDefaultBlank", "edit-clear", "↺", orange},
+        {"acBlankStructure", "view-list-details", "☰", orange},
+        {"acFonts", "preferences-desktop-font", "A", orange},
+        {"acUndo", "edit-undo", "↶", orange},
+        {"acAdaptToPrinter", "document-properties", "⌖", grey},
+        {"acPrint", "document-print", "⎙", blue},
+        {"acSelectPrinter", "printer", "⎙", green},
+        {"acPrintGroup", "document-print-preview", "∑", blue},
+        {"acHelp", "help-contents", "?", blue},
+        {"acCheckUpdate", "system-software-update", "↻", green},
+        {"acShowAbout", "help-about", "i", grey},
+    };
+    for (const auto &i : icons)
+        if (QAction *a = action(QLatin1String(i.action)); a)
+            a->setIcon(CommandIcon(QLatin1String(i.theme), QString::fromUtf8(i.glyph), i.tile));
 }
 
 void TMainF::setReady(const QString &actionName, bool ready)
@@ -409,6 +597,18 @@ void TMainF::createRibbon()
     data->finish();
 
     auto *marks = new TRibbonPage(QStringLiteral("tshMarks"));
+    // The mark settings come with their panels; until then the tab says what
+    // will be here, and the mark system follows the imported sheet.
+    marks->addGroup(QStringLiteral("Оцінювання"));
+    for (const auto &[name, caption] : {std::pair{"acMarkSystem", "Шкала\nоцінювання"},
+                                        std::pair{"acMark5Names", "Розшифровка\nоцінок..."},
+                                        std::pair{"acEctsScale", "Налаштування\nшкали ECTS..."}}) {
+        QAction *a = makeAction(QLatin1String(name), QString::fromUtf8(caption));
+        a->setIcon(CommandIcon(QString(), QStringLiteral("5"), QColor(0x2e, 0x8b, 0x57)));
+        a->setEnabled(false);
+        FNotReady.insert(QLatin1String(name));
+        marks->addButton(a);
+    }
     marks->finish();
 
     auto *view = new TRibbonPage(QStringLiteral("tshView"));
@@ -418,8 +618,8 @@ void TMainF::createRibbon()
     view->addGroup(QStringLiteral("Вигляд"));
     view->addButton(action(QStringLiteral("acBlankAppearance")));
     {
-        auto *z = new QAction(QStringLiteral("Варіанти\nнаписання Z"), this);
-        z->setObjectName(QStringLiteral("acZView"));
+        auto *z = makeAction(QStringLiteral("acZView"), QStringLiteral("Варіанти\nнаписання Z"));
+        z->setIcon(CommandIcon(QStringLiteral("format-text-strikethrough"), QStringLiteral("Z"), QColor(0x6a, 0x70, 0x7c)));
         z->setToolTip(QStringLiteral("<b>Вибір варіантів літери Z</b><p>Як буде виглядати літера Z на незаповнених рядках"));
         z->setIcon(themeIcon(QStringLiteral("format-text-strikethrough"), QStyle::SP_DialogResetButton));
         auto *button = view->addButton(z);
@@ -447,6 +647,9 @@ void TMainF::createRibbon()
     }
     maket->addButton(action(QStringLiteral("acUndo")));
     lblModified = new QLabel(QStringLiteral("Зміни не збережені!"));
+    lblModified->setToolTip(QStringLiteral("Сохранить изменения макета"));
+    lblModified->setCursor(Qt::PointingHandCursor);
+    lblModified->installEventFilter(this);
     lblModified->setObjectName(QStringLiteral("lblModified"));
     lblModified->hide();
     maket->addWidget(lblModified);
@@ -544,14 +747,26 @@ void TMainF::createCentre()
     sScrollBox = new QScrollArea(central);
     sScrollBox->setObjectName(QStringLiteral("sScrollBox"));
     sScrollBox->setWidgetResizable(false);
-    PanelPreview = new QWidget;
-    PanelPreview->setObjectName(QStringLiteral("PanelPreview"));
-    PanelPreview->setAutoFillBackground(true);
-    QPalette white = PanelPreview->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    PanelPreview->setPalette(white);
-    PanelPreview->resize(1123, 790);
-    sScrollBox->setWidget(PanelPreview);
+    FPreview = new TPreviewPanel(sScrollBox);
+    FPreview->SetPageSize(FZoom.PanelSize());
+    sScrollBox->setWidget(FPreview);
+    sScrollBox->setAlignment(Qt::AlignCenter);
+    sScrollBox->viewport()->installEventFilter(this);
+    connect(FPreview, &TPreviewPanel::pageClicked, this, &TMainF::ClearActiveLine);
+    connect(FPreview, &TPreviewPanel::linePressed, this, &TMainF::linePressed);
+    // The registration-number line has a menu of its own: the printed words.
+    auto *regNumMenu = new QMenu(this);
+    regNumMenu->setObjectName(QStringLiteral("RegNumPopupMenu"));
+    auto *regNumWords = regNumMenu->addAction(QStringLiteral("Показувати слова \"Реєстраційний номер\""));
+    regNumWords->setObjectName(QStringLiteral("mShowRegNumWords"));
+    regNumWords->setCheckable(true);
+    connect(regNumWords, &QAction::triggered, this, [this] { FState.Layout->ShowRegNumWordsClick(); });
+    connect(FPreview, &TPreviewPanel::lineMenuRequested, this, [this, regNumMenu, regNumWords](TImgLine *line, const QPoint &at) {
+        if (line != FState.Lines->RegNumLine)
+            return;
+        regNumWords->setChecked(FState.Layout->ShowRegNumWordsChecked());
+        regNumMenu->popup(at);
+    });
     h->addWidget(sScrollBox, 1);
 
     auto *right = new QWidget(central);
@@ -577,15 +792,57 @@ void TMainF::createStatusBar()
     auto *bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("sStatusBar"));
     bar->setSizeGripEnabled(true);
-    const int widths[5] = {170, 300, 500, 100, 400};
+    const int widths[5] = {0, 240, 330, 100, 0};
     for (int i = 0; i < 5; ++i) {
         auto *label = new QLabel(bar);
         label->setObjectName(QStringLiteral("statusPanel%1").arg(i));
-        label->setMinimumWidth(i == 4 ? 0 : widths[i]);
+        label->setMinimumWidth(widths[i]);
         label->setAlignment(i == 2 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-        bar->addWidget(label, i == 4 ? 1 : 0);
         FStatusPanels.append(label);
     }
+    // Panel 0 holds the small page buttons, panel 4 the zoom controls.
+    auto *pages = new QWidget(bar);
+    auto *ph = new QHBoxLayout(pages);
+    ph->setContentsMargins(0, 0, 0, 0);
+    for (const char *name : {"acTitulSmall", "acBackSmall"}) {
+        auto *b = new QToolButton(pages);
+        b->setDefaultAction(action(QLatin1String(name)));
+        b->setObjectName(QStringLiteral("btn") + QLatin1String(name).mid(2));
+        b->setAutoRaise(true);
+        ph->addWidget(b);
+    }
+    bar->addWidget(pages);
+    for (int i = 1; i < 4; ++i)
+        bar->addWidget(FStatusPanels[i]);
+    auto *zoomBox = new QWidget(bar);
+    auto *zh = new QHBoxLayout(zoomBox);
+    zh->setContentsMargins(0, 0, 0, 0);
+    zh->setSpacing(1);
+    auto addZoomButton = [&](const char *actionName, const char *buttonName) {
+        auto *b = new QToolButton(zoomBox);
+        b->setDefaultAction(action(QLatin1String(actionName)));
+        b->setObjectName(QLatin1String(buttonName));
+        b->setAutoRaise(true);
+        b->setToolButtonStyle(b->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+        zh->addWidget(b);
+    };
+    addZoomButton("acZoomTo100", "btnZoomTo100");
+    addZoomButton("acZoomToFit", "btnZoomToFit");
+    zh->addSpacing(8);
+    addZoomButton("acZoomOut", "btnZoomOut");
+    ZoomTrackBar = new QSlider(Qt::Horizontal, zoomBox);
+    ZoomTrackBar->setObjectName(QStringLiteral("ZoomTrackBar"));
+    ZoomTrackBar->setRange(TZoomModel::MinPercent, TZoomModel::MaxPercent);
+    ZoomTrackBar->setSingleStep(10);
+    ZoomTrackBar->setPageStep(50);
+    ZoomTrackBar->setValue(FZoom.Position());
+    ZoomTrackBar->setFocusPolicy(Qt::NoFocus);
+    ZoomTrackBar->setFixedWidth(160);
+    ZoomTrackBar->setToolTip(QStringLiteral("Масштаб"));
+    connect(ZoomTrackBar, &QSlider::valueChanged, this, &TMainF::ZoomTrackBarChange);
+    zh->addWidget(ZoomTrackBar);
+    addZoomButton("acZoomIn", "btnZoomIn");
+    bar->addPermanentWidget(zoomBox);
     setStatusBar(bar);
 }
 
@@ -633,30 +890,18 @@ void TMainF::createAdaptToPrinterPanel()
         dialog.setPrintRange(QAbstractPrintDialog::Selection);
         return dialog.exec() == QDialog::Accepted;
     };
-    ShowError = [this](const QString &message) { Ask(QMessageBox::Critical, message, QMessageBox::Ok); };
-    AskYesNo = [this](const QString &question) {
-        return Ask(QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    };
-    // The spread of one graduate on paper: the data, then the blank over it.
+    // The spread of a graduate on paper, by the same drawing as the preview.
     DrawSpread = [this](TPagePainter &painter, int pupil, TPart part, bool withBlank) {
-        struct TRestore {
-            TAppState &State;
-            int Pupil;
-            TPart Page;
-            ~TRestore()
-            {
-                State.PupilIndex = Pupil;
-                State.CurrentPage = Page;
-            }
-        } restore{FState, FState.PupilIndex, FState.CurrentPage};
+        const int shownPupil = FState.PupilIndex;
+        const TPart shownPage = FState.CurrentPage;
         FState.PupilIndex = pupil;
         FState.CurrentPage = part;
         TSpreadRenderer renderer(FState, FShared);
-        for (const QString &w : renderer.DrawData(painter.Canvas()))
-            if (!FPrintWarnings.contains(w))
-                FPrintWarnings.append(w);
+        FPendingMessages.append(renderer.DrawData(painter.Canvas()));
         if (withBlank)
             renderer.DrawBlank(painter.Canvas());
+        FState.PupilIndex = shownPupil;
+        FState.CurrentPage = shownPage;
     };
 }
 
@@ -664,28 +909,25 @@ bool TMainF::ConfirmSchoolName()
 {
     if (!mmSchool->toPlainText().isEmpty())
         return true;
-    QString question = QStringLiteral("Відсутня назва навчального закладу!\r\rВсе одно роздрукувати?");
-    question.replace(u'\r', u'\n');
-    return AskYesNo && AskYesNo(question);
+    return Ask(QMessageBox::Warning, QStringLiteral("Відсутня назва навчального закладу!\r\rВсе одно роздрукувати?"),
+               QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 bool TMainF::PrintPupils(const QList<int> &pupils)
 {
     if (!DrawSpread) {
-        if (ShowError)
-            ShowError(QStringLiteral("Друк сторінок додатку в цій збірці програми недоступний."));
+        Ask(QMessageBox::Critical, QStringLiteral("Друк сторінок додатку в цій збірці програми недоступний."), QMessageBox::Ok);
         return false;
     }
     for (const int i : pupils)
         if (i < 0 || i >= FState.Pupils.size()) {
-            if (ShowError)
-                ShowError(QStringLiteral("Не вибрано випускника для друку."));
+            Ask(QMessageBox::Critical, QStringLiteral("Не вибрано випускника для друку."), QMessageBox::Ok);
             return false;
         }
     ShowWait(true, QStringLiteral("Виведення на друк..."));
     ProcessMessages();
     FState.StopRequested = false;
-    FPrintWarnings.clear();
     QPrinter &p = printer();
     QString error;
     bool ok = false;
@@ -711,12 +953,10 @@ bool TMainF::PrintPupils(const QList<int> &pupils)
     }
     FState.StopRequested = false;
     ShowWait(false, QString());
-    if (!error.isEmpty() && ShowError)
-        ShowError(error);
-    // What the drawing could not fit, said once after the job.
-    const QStringList warnings = std::exchange(FPrintWarnings, {});
-    if (!warnings.isEmpty())
-        Ask(QMessageBox::Warning, warnings.join(u'\n'), QMessageBox::Ok);
+    if (!error.isEmpty())
+        Ask(QMessageBox::Critical, error, QMessageBox::Ok);
+    // Subjects left off a sheet are never dropped silently.
+    showPendingMessages();
     return ok;
 }
 
@@ -798,8 +1038,8 @@ void TMainF::btnTestPrintClick()
         error = result.Error;
     }
     ShowWait(false, QString());
-    if (!error.isEmpty() && ShowError)
-        ShowError(error);
+    if (!error.isEmpty())
+        Ask(QMessageBox::Critical, error, QMessageBox::Ok);
 }
 
 void TMainF::placeFloatingPanels()
@@ -826,6 +1066,18 @@ void TMainF::wmDeferredStart()
     if (!message.isEmpty())
         FPendingMessages.prepend(message);
     syncControlsFromState();
+    FPreview->SetLines(FState.Lines->All());
+    connect(FState.Layout.get(), &TLayoutDocument::RedrawPreviewRequested, this, &TMainF::RedrawPreview,
+            Qt::UniqueConnection);
+    // The fit zoom, computed once with the scroll bars out of the way.
+    sScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FZoom.InitFitZoom(sScrollBox->viewport()->width(), sScrollBox->viewport()->height());
+    FState.FitZoomPercent = FZoom.FitZoomPercent();
+    ApplyZoom();
+    ShowPage(pTitul);
+    sScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    sScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // Loading the name must not run the live update: it is attached only now.
     mmSchool->setPlainText(FState.SchoolName);
     cbAutoNext->setChecked(FState.Print.AutoNext);
@@ -1071,6 +1323,8 @@ void TMainF::ProcessMessages()
 
 void TMainF::ActionList32Update()
 {
+    FStatusPanels[2]->setText(ActiveLineStatus(FState.ActiveLine));
+    action(QStringLiteral("acZoomToFit"))->setEnabled(FStarted && FZoom.FitEnabled());
     const bool modified = IsLayoutModified();
     lblModified->setVisible(modified);
     FStatusPanels[1]->setText(modified ? QStringLiteral("Зміни макету бланку не збережені !") : QString());
@@ -1106,12 +1360,17 @@ void TMainF::btnOKClick()
 
 void TMainF::mmSchoolChange()
 {
-    // The preview of the title spread follows every keystroke once it exists.
+    // The institution name on the title spread follows every keystroke.
+    const QString confirmed = std::exchange(FState.SchoolName, mmSchool->toPlainText());
+    ShowPage(pTitul);
+    FState.SchoolName = confirmed;
 }
 
 void TMainF::lbPupilsClick()
 {
+    ClearActiveLine();
     FState.PupilIndex = lbPupils->currentRow();
+    DrawData();
 }
 
 } // namespace blanker

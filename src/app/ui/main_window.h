@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "render/draw_state.h"
+#include "print/zoom_model.h"
 #include "settings/settings_store.h"
 #include "shareddata/shared_data.h"
 
@@ -84,6 +85,14 @@ public:
     // Redraw the data of the current spread, or the whole preview.
     void DrawData();
     void RedrawPreview();
+    // Preview: the spread shown, the zoom, the blank and the lines.
+    void ShowPage(TPart page);
+    void ApplyZoom();
+    void ShowPageLines(bool visible);
+    TZoomModel &zoom() { return FZoom; }
+    class TPreviewPanel *preview() const { return FPreview; }
+    // Warnings of the last data drawing (subjects left off the sheet).
+    const QStringList &drawWarnings() const { return FDrawWarnings; }
 
     // Tests choose file names instead of a dialog.
     std::function<QString(bool save, const QString &filter)> FileDialogHook;
@@ -97,17 +106,12 @@ public:
     // The print dialog: true when the user confirms a printer. Replaceable,
     // so a test can choose the printer without a modal dialog.
     std::function<bool(QPrinter &)> PrintDialog;
-    // Shows an error to the user (a message box unless replaced).
-    std::function<void(const QString &)> ShowError;
 
     // Draws the spread `part` of graduate `pupil` (index into the state's
     // Pupils) on a printer page: the data, then with `withBlank` the blank's
-    // lines and captions over it. The spread renderer's by default; tests
-    // may put a drawing of their own; without one the commands refuse.
+    // lines and captions over it. Given by the page drawing; without it the
+    // print commands refuse to print.
     std::function<void(TPagePainter &painter, int pupil, TPart part, bool withBlank)> DrawSpread;
-    // Asks a question with Yes and No; true for Yes (a message box unless
-    // replaced).
-    std::function<bool(const QString &)> AskYesNo;
 
     // One sheet with the shown spread of the selected graduate on the
     // current printer; then, with auto-advance on, the next graduate.
@@ -130,6 +134,7 @@ Q_SIGNALS:
     void markOptionsChanged();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -141,16 +146,21 @@ private:
     void createRibbon();
     void createCentre();
     void createStatusBar();
+    void createPreviewActions();
+    void applyIcons();
+    void ZoomTrackBarChange(int position);
+    void linePressed(class TImgLine *line);
+    void ClearActiveLine();
     void createSchoolNamePanel();
+    QMenu *createFontsMenu();
+    QMenu *createZViewMenu();
+    QWidget *createPartsSlider();
+    void syncControlsFromState();
     void createAdaptToPrinterPanel();
     // The question about an empty institution name; true to go on printing.
     bool ConfirmSchoolName();
     // Sheets of `pupils` as one job; false with the message shown on failure.
     bool PrintPupils(const QList<int> &pupils);
-    QMenu *createFontsMenu();
-    QMenu *createZViewMenu();
-    QWidget *createPartsSlider();
-    void syncControlsFromState();
     void placeFloatingPanels();
     void showPendingMessages();
     void layoutStateChanged();
@@ -179,20 +189,22 @@ private:
     QLabel *lblHelp1 = nullptr;
     QLabel *lblHelp2 = nullptr;
     QScrollArea *sScrollBox = nullptr;
-    QWidget *PanelPreview = nullptr;
+    class TPreviewPanel *FPreview = nullptr;
+    TZoomModel FZoom;
+    QSlider *ZoomTrackBar = nullptr;
+    QStringList FDrawWarnings;
     QList<QLabel *> FStatusPanels;
     QLabel *lblModified = nullptr;
     TWaitPanel *WaitPanel = nullptr;
     QWidget *SchoolNamePanel = nullptr;
     QPlainTextEdit *mmSchool = nullptr;
     QTimer *FIdleTimer = nullptr;
-    std::unique_ptr<QPrinter> FPrinter;
-    TAdaptToPrinterPanel *AdaptToPrinterPanel = nullptr;
-    QStringList FPrintWarnings; // what the drawing of a print job reported
-    QCheckBox *cbAutoNext = nullptr;
-    QCheckBox *cbPrintWithBlank = nullptr;
     QList<QAction *> FZViewItems;
     QSlider *sl3parts = nullptr;
+    std::unique_ptr<QPrinter> FPrinter;
+    TAdaptToPrinterPanel *AdaptToPrinterPanel = nullptr;
+    QCheckBox *cbAutoNext = nullptr;
+    QCheckBox *cbPrintWithBlank = nullptr;
 };
 
 } // namespace blanker

@@ -2,6 +2,7 @@
 
 #include "layout/img_line.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -37,6 +38,11 @@ void TLineControl::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
         Q_EMIT pressed(FLine);
+}
+
+void TLineControl::contextMenuEvent(QContextMenuEvent *event)
+{
+    Q_EMIT menuRequested(FLine, event->globalPos());
 }
 
 TPreviewPanel::TPreviewPanel(QScrollArea *scrollBox, QWidget *parent)
@@ -91,6 +97,7 @@ void TPreviewPanel::SetLines(const QList<TImgLine *> &lines)
     for (TImgLine *line : lines) {
         auto *control = new TLineControl(line, this);
         connect(control, &TLineControl::pressed, this, &TPreviewPanel::linePressed);
+        connect(control, &TLineControl::menuRequested, this, &TPreviewPanel::lineMenuRequested);
         FControls.insert(line, control);
     }
 }

@@ -28,10 +28,12 @@ public:
 
 Q_SIGNALS:
     void pressed(TImgLine *line);
+    void menuRequested(TImgLine *line, const QPoint &globalPos);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     TImgLine *FLine;
@@ -66,6 +68,7 @@ Q_SIGNALS:
     // A click on the page (not on a line), or a press on a line.
     void pageClicked();
     void linePressed(TImgLine *line);
+    void lineMenuRequested(TImgLine *line, const QPoint &globalPos);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

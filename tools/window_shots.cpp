@@ -1,0 +1,57 @@
+// Pictures of the main window for looking at it and for the README: every
+// ribbon tab and both spreads, with a sample group imported. Runs on the
+// offscreen platform: window_shots OUT_FOLDER [SHEET]
+#include "app/app_state.h"
+#include "app/folders.h"
+#include "app/ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QTabWidget>
+
+using namespace blanker;
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        fprintf(stderr, "usage: window_shots OUT_FOLDER [SHEET]\n");
+        return 2;
+    }
+    const QString out = args[1];
+    QDir().mkpath(out);
+    TAppState state(TFolders::Compute());
+    TMainF window(state);
+    window.AskHook = [](QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        fprintf(stderr, "message: %s\n", qPrintable(text));
+        return QMessageBox::Ok;
+    };
+    if (args.size() > 2)
+        window.setStartupSheet(args[2]);
+    window.resize(1366, 800);
+    window.show();
+    QElapsedTimer t;
+    t.start();
+    while ((!window.isStarted() || (args.size() > 2 && state.Pupils.isEmpty())) && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("sPageControl1"));
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        window.grab().save(QStringLiteral("%1/tab-%2.png").arg(out, tabs->widget(i)->objectName()));
+    }
+    window.action(QStringLiteral("acShowBack"))->trigger();
+    QCoreApplication::processEvents();
+    window.grab().save(out + QStringLiteral("/spread-back.png"));
+    window.action(QStringLiteral("acShowTitul"))->trigger();
+    QCoreApplication::processEvents();
+    window.grab().save(out + QStringLiteral("/spread-title.png"));
+    return 0;
+}
