@@ -27,6 +27,8 @@ QString VersionText()
     return QStringLiteral(BLANKER_PRODUCT_NAME " " BLANKER_VERSION_FULL);
 }
 
+std::function<int(const QStringList &args)> PrintCommandRunner;
+
 const QList<TCliCommand> &CliCommands()
 {
     static const QList<TCliCommand> commands = {
@@ -47,6 +49,10 @@ const QList<TCliCommand> &CliCommands()
          "записати додатки групи у PDF (також --spread title|back|both, --with-blank, --layout МАКЕТ, "
          "--shared ФАЙЛ.shd, --school ТЕКСТ, --graduates 1,3-5)",
          RunPdfCommand, true},
+        {"print", "ВІДОМІСТЬ [--printer ПРИНТЕР]",
+         "надрукувати показану сторінку всієї групи одним завданням (також --spread title|back і параметри pdf, "
+         "крім -o)",
+         [](const QStringList &args) { return PrintCommandRunner ? PrintCommandRunner(args) : 1; }, true},
     };
     return commands;
 }

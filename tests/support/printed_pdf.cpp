@@ -88,6 +88,9 @@ const TPrintedWord *TPrintedPdf::Find(const QString &text, int page) const
 
 QImage TPrintedPdf::Render(int page) const
 {
+    const auto cached = FRendered.find(page);
+    if (cached != FRendered.end())
+        return cached->second;
     QTemporaryDir dir;
     QByteArray out;
     QString error;
@@ -98,7 +101,9 @@ QImage TPrintedPdf::Render(int page) const
                   QStringLiteral("-singlefile"), FFile, base},
                  &out, &error))
         return QImage();
-    return QImage(base + QStringLiteral(".pgm")).convertToFormat(QImage::Format_Grayscale8);
+    const QImage image = QImage(base + QStringLiteral(".pgm")).convertToFormat(QImage::Format_Grayscale8);
+    FRendered[page] = image;
+    return image;
 }
 
 double BaselineMm(const QFont &font, double y)

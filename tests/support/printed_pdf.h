@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <vector>
 
 namespace blanker::testing {
@@ -68,6 +69,7 @@ public:
 
 private:
     QImage Render(int page) const;
+    mutable std::map<int, QImage> FRendered;
 
     QString FFile;
     QString FError;

@@ -1,0 +1,109 @@
+// `blanker print` as the user runs it: a group as one job through a real
+// CUPS queue, sheet for sheet where `blanker pdf` puts the same spreads.
+
+#include "cups_pdf_queue.h"
+#include "printed_pdf.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using blanker::testing::TCupsPdfQueue;
+using blanker::testing::TPrintedPdf;
+using blanker::testing::TPrintedWord;
+
+namespace {
+
+struct TRun {
+    int Status = -1;
+    QString Err;
+};
+
+TRun Blanker(const QTemporaryDir &user, const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("BLANKER_USER_DIR"), user.path());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(BLANKER_BIN_DIR "/blanker"), args);
+    TRun r;
+    if (!p.waitForFinished(180000))
+        return r;
+    r.Status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.Err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+const QString kSheet = QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx");
+
+} // namespace
+
+TEST(PrintCommand, GroupIsOneJobSheetForSheetLikeThePdf)
+{
+    TCupsPdfQueue queue;
+    ASSERT_TRUE(queue.Ok()) << queue.Error().toStdString();
+    QTemporaryDir user, dir;
+    const QStringList common = {kSheet, QStringLiteral("--spread"), QStringLiteral("back"), QStringLiteral("--graduates"),
+                                QStringLiteral("2-4")};
+    const TRun printed = Blanker(user, QStringList{QStringLiteral("print")} + common +
+                                           QStringList{QStringLiteral("--printer"), queue.Name()});
+    ASSERT_EQ(printed.Status, 0) << printed.Err.toStdString();
+    const QString reference = dir.filePath(QStringLiteral("reference.pdf"));
+    const TRun pdf = Blanker(user, QStringList{QStringLiteral("pdf")} + common + QStringList{QStringLiteral("-o"), reference});
+    ASSERT_EQ(pdf.Status, 0) << pdf.Err.toStdString();
+
+    QString error;
+    const QStringList files = queue.WaitForPdfs(1, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(files.size(), 1); // one job
+    const TPrintedPdf sheets(files[0]), expected(reference);
+    ASSERT_EQ(sheets.PageCount(), 3);
+    ASSERT_EQ(expected.PageCount(), 3);
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_NEAR(sheets.Sheet(page).WidthMm, 209, 0.2);
+        EXPECT_NEAR(sheets.Sheet(page).HeightMm, 297, 0.2);
+        std::vector<TPrintedWord> words;
+        for (const TPrintedWord &w : expected.Words())
+            if (w.Page == page)
+                words.push_back(w);
+        ASSERT_GE(words.size(), 10u);
+        int inked = 0;
+        for (size_t i = 0; i < words.size(); i += words.size() / 8) {
+            const TPrintedWord &r = words[i];
+            double a[4], b[4];
+            const bool inkR = expected.InkBox(page, r.Left - 0.3, r.Top, r.Right + 0.3, r.Bottom, a);
+            const bool inkP = sheets.InkBox(page, r.Left - 0.3, r.Top, r.Right + 0.3, r.Bottom, b);
+            ASSERT_EQ(inkR, inkP) << r.Text.toStdString();
+            if (!inkR)
+                continue;
+            ++inked;
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(b[k], a[k], k % 2 == 0 ? 0.5 : 0.25) << r.Text.toStdString() << " edge " << k;
+        }
+        EXPECT_GE(inked, 5);
+    }
+}
+
+TEST(PrintCommand, RefusesWhatItCannotDo)
+{
+    QTemporaryDir user;
+    struct TCase {
+        QStringList args;
+        int status;
+        QString message;
+    };
+    const TCase cases[] = {
+        {{kSheet, QStringLiteral("--printer"), QStringLiteral("Немає_такого_принтера")}, 1,
+         QStringLiteral("Принтер «Немає_такого_принтера» не знайдено.")},
+        {{kSheet, QStringLiteral("--spread"), QStringLiteral("both")}, 2, QStringLiteral("Використання: blanker print")},
+        {{kSheet, QStringLiteral("-o"), QStringLiteral("x.pdf")}, 2, QStringLiteral("Використання: blanker print")},
+        {{}, 2, QStringLiteral("Використання: blanker print")},
+    };
+    for (const TCase &c : cases) {
+        const TRun r = Blanker(user, QStringList{QStringLiteral("print")} + c.args);
+        EXPECT_EQ(r.Status, c.status) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(r.Err.contains(c.message)) << r.Err.toStdString();
+    }
+}
