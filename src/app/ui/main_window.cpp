@@ -1151,7 +1151,6 @@ void TMainF::ImportSheet(const QString &fileName)
         } restore{this};
         result = ImportGradeSheet(FState, fileName, callbacks);
         if (result.Imported()) {
-            Q_EMIT markOptionsChanged();
             lbPupils->clear();
             for (const TPupil &p : std::as_const(FState.Pupils))
                 lbPupils->addItem(p.FIO);

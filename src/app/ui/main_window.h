@@ -130,8 +130,6 @@ public:
 
 Q_SIGNALS:
     void started();
-    // The import changed the mark system; the mark controls follow.
-    void markOptionsChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
