@@ -498,6 +498,14 @@ void TMainF::createPreviewActions()
     connect(out, &QAction::triggered, this, [this] { ZoomTrackBar->setValue(ZoomTrackBar->value() - TZoomModel::StepPercent); });
 }
 
+void TMainF::fillZoomMenu(QMenu *menu)
+{
+    menu->addAction(action(QStringLiteral("acZoomToFit")));
+    menu->addSeparator();
+    for (const char *name : {"acZoomTo100", "acZoomIn", "acZoomOut"})
+        menu->addAction(action(QLatin1String(name)));
+}
+
 void TMainF::ClearActiveLine()
 {
     if (FState.Lines && FState.Lines->Created())
@@ -617,6 +625,18 @@ void TMainF::createRibbon()
     view->addButton(action(QStringLiteral("acShowBack")));
     view->addGroup(QStringLiteral("Вигляд"));
     view->addButton(action(QStringLiteral("acBlankAppearance")));
+    {
+        auto *zoomMenu = new QMenu(this);
+        zoomMenu->setObjectName(QStringLiteral("ZoomMenu"));
+        fillZoomMenu(zoomMenu);
+        auto *zoom = makeAction(QStringLiteral("acZoomMenu"), QStringLiteral("Масштаб"),
+                                QStringLiteral("<b>Масштаб попереднього перегляду</b>"));
+        zoom->setIcon(CommandIcon(QStringLiteral("zoom-in"), QStringLiteral("⤢"), QColor(0x6a, 0x70, 0x7c)));
+        auto *button = view->addButton(zoom);
+        button->setObjectName(QStringLiteral("btnZoom"));
+        button->setMenu(zoomMenu);
+        button->setPopupMode(QToolButton::InstantPopup);
+    }
     {
         auto *z = makeAction(QStringLiteral("acZView"), QStringLiteral("Варіанти\nнаписання Z"));
         z->setIcon(CommandIcon(QStringLiteral("format-text-strikethrough"), QStringLiteral("Z"), QColor(0x6a, 0x70, 0x7c)));
@@ -753,6 +773,19 @@ void TMainF::createCentre()
     sScrollBox->setAlignment(Qt::AlignCenter);
     sScrollBox->viewport()->installEventFilter(this);
     connect(FPreview, &TPreviewPanel::pageClicked, this, &TMainF::ClearActiveLine);
+    // The preview's own menu: undo, zoom, the spread and the blank.
+    auto *popup = new QMenu(this);
+    popup->setObjectName(QStringLiteral("MainPopupMenu"));
+    popup->addAction(action(QStringLiteral("acUndo")));
+    fillZoomMenu(popup->addMenu(QStringLiteral("Масштаб")));
+    popup->addSeparator();
+    popup->addAction(action(QStringLiteral("acShowTitul")));
+    popup->addAction(action(QStringLiteral("acShowBack")));
+    popup->addSeparator();
+    popup->addAction(action(QStringLiteral("acBlankAppearance")));
+    FPreview->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FPreview, &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint &at) { popup->popup(FPreview->mapToGlobal(at)); });
     connect(FPreview, &TPreviewPanel::linePressed, this, &TMainF::linePressed);
     // The registration-number line has a menu of its own: the printed words.
     auto *regNumMenu = new QMenu(this);

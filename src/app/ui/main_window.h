@@ -149,6 +149,7 @@ private:
     void ZoomTrackBarChange(int position);
     void linePressed(class TImgLine *line);
     void ClearActiveLine();
+    void fillZoomMenu(QMenu *menu);
     void createSchoolNamePanel();
     QMenu *createFontsMenu();
     QMenu *createZViewMenu();
