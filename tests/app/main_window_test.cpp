@@ -241,7 +241,20 @@ TEST_F(MainWindowTest, PreviewZoomPagesAndTheBlank)
     EXPECT_EQ(track->value(), state.FitZoomPercent);
     EXPECT_GE(state.FitZoomPercent, 40);
     EXPECT_EQ(window.preview()->size(), window.zoom().PanelSize());
-    QCoreApplication::processEvents();
+    // The fit command is off while the fit zoom is shown, on once the zoom changes.
+    auto idle = [] {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 400)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    idle();
+    EXPECT_FALSE(window.action(QStringLiteral("acZoomToFit"))->isEnabled());
+    window.action(QStringLiteral("acZoomIn"))->trigger();
+    idle();
+    EXPECT_TRUE(window.action(QStringLiteral("acZoomToFit"))->isEnabled());
+    window.action(QStringLiteral("acZoomToFit"))->trigger();
+    EXPECT_EQ(track->value(), state.FitZoomPercent);
     window.action(QStringLiteral("acZoomIn"))->trigger();
     EXPECT_EQ(track->value(), std::min(200, state.FitZoomPercent + 10));
     window.action(QStringLiteral("acZoomTo100"))->trigger();
