@@ -3,15 +3,12 @@
 #include "app/app_state.h"
 #include "app/cli.h"
 #include "app/folders.h"
-#include "import/grade_sheet_import.h"
-#include "layout/layout_files.h"
+#include "render/group_command.h"
 #include "render/print_fonts.h"
 #include "render/spread_renderer.h"
-#include "settings/settings_store.h"
 #include "shareddata/shared_data.h"
 #include "text/text_utils.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -158,115 +155,31 @@ bool WriteSupplementPdf(TAppState &state, const TSharedData &shared, const TPdfJ
 
 int RunPdfCommand(const QStringList &args)
 {
-    QString sheet, output, layout, sharedFile, school, graduates;
-    bool hasSchool = false, withBlank = false, hasGraduates = false;
-    QString spread = QStringLiteral("both");
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        auto value = [&](QString *to) {
-            if (i + 1 >= args.size())
-                return false;
-            *to = args.at(++i);
-            return true;
-        };
-        bool ok = true;
-        if (a == QLatin1String("-o") || a == QLatin1String("--output"))
-            ok = value(&output);
-        else if (a == QLatin1String("--spread"))
-            ok = value(&spread);
-        else if (a == QLatin1String("--with-blank"))
-            withBlank = true;
-        else if (a == QLatin1String("--layout"))
-            ok = value(&layout);
-        else if (a == QLatin1String("--shared"))
-            ok = value(&sharedFile);
-        else if (a == QLatin1String("--school"))
-            ok = hasSchool = value(&school);
-        else if (a == QLatin1String("--graduates"))
-            ok = hasGraduates = value(&graduates);
-        else if (a.startsWith(u'-') || !sheet.isEmpty())
-            ok = false;
-        else
-            sheet = a;
-        if (!ok) {
-            PrintErr(kUsage);
-            return 2;
-        }
-    }
-    if (sheet.isEmpty() || output.isEmpty()
-        || (spread != QLatin1String("both") && spread != QLatin1String("title") && spread != QLatin1String("back"))) {
+    TGroupArgs group;
+    group.Spread = QStringLiteral("both");
+    QString output;
+    const bool parsed = ParseGroupArgs(args, &group, [&](const QString &option, const TTakeValue &value) {
+        return (option == QLatin1String("-o") || option == QLatin1String("--output")) && value(&output);
+    });
+    if (!parsed || output.isEmpty()
+        || (group.Spread != QLatin1String("both") && group.Spread != QLatin1String("title")
+            && group.Spread != QLatin1String("back"))) {
         PrintErr(kUsage);
         return 2;
     }
 
     TAppState state(TFolders::Compute());
     TSharedData shared(state);
-    TSettingsStore store(state);
-    store.OpenSharedData = [&] {
-        if (sharedFile.isEmpty()) {
-            QString message;
-            shared.OpenSharedData(QString(), &message);
-            if (!message.isEmpty())
-                PrintErr(message + u'\n');
-        }
-    };
-    QString layoutError;
-    store.InitLayout = [&] { state.Layout->InitLayout(&layoutError); };
-    const QString settingsMessage = store.LoadSettings(false);
-    if (!settingsMessage.isEmpty())
-        PrintErr(settingsMessage + u'\n');
-    if (!state.Lines->Created()) // no settings hook ran: open the default layout
-        state.Layout->InitLayout(&layoutError);
-    QCoreApplication::processEvents();
-    if (!layoutError.isEmpty())
-        PrintErr(layoutError + u'\n');
-
-    if (!sharedFile.isEmpty()) {
-        QString message;
-        if (!shared.OpenSharedData(sharedFile, &message)) {
-            PrintErr(message + u'\n');
-            return 1;
-        }
-        if (!message.isEmpty())
-            PrintErr(message + u'\n');
-    }
-    if (!layout.isEmpty()) {
-        QString message;
-        if (state.Layout->OpenBlank(layout, &message) != TLayoutDocument::kOpened) {
-            PrintErr(QStringLiteral("%1: %2\n").arg(layout, message));
-            return 1;
-        }
-        QCoreApplication::processEvents(); // the parts mode of the structure read
-    }
-    if (hasSchool)
-        state.SchoolName = ReplaceAllText(school, QStringLiteral("~"), QStringLiteral("\n"));
-
-    TImportCallbacks callbacks;
-    callbacks.Message = [](const TImportMessage &m) { PrintErr(m.Text + u'\n'); };
-    const TImportResult result = ImportGradeSheet(state, sheet, callbacks);
-    if (!result.Imported())
-        return 1;
+    QList<int> pupils;
+    if (const int status = PrepareGroup(state, shared, group, &pupils); status >= 0)
+        return status;
 
     TPdfJob job;
     job.FileName = output;
-    job.Title = spread != QLatin1String("back");
-    job.Back = spread != QLatin1String("title");
-    job.WithBlank = withBlank;
-    if (hasGraduates) {
-        if (!ParseGraduateList(graduates, int(state.Pupils.size()), &job.Graduates)) {
-            PrintErr(QStringLiteral("Невірний список випускників «%1»: у відомості їх %2, нумерація з 1.\n")
-                         .arg(graduates)
-                         .arg(state.Pupils.size()));
-            return 2;
-        }
-    } else {
-        for (int i = 0; i < state.Pupils.size(); ++i)
-            job.Graduates.append(i);
-    }
-    if (job.Graduates.isEmpty()) {
-        PrintErr(QStringLiteral("У відомості немає жодного випускника.\n"));
-        return 1;
-    }
+    job.Title = group.Spread != QLatin1String("back");
+    job.Back = group.Spread != QLatin1String("title");
+    job.WithBlank = group.WithBlank;
+    job.Graduates = pupils;
     for (const TDtkFont *font : {static_cast<const TDtkFont *>(&state.FontSeriaNumb),
                                  static_cast<const TDtkFont *>(&state.FontFIO),
                                  static_cast<const TDtkFont *>(&state.FontSchool),

@@ -3,14 +3,10 @@
 #include "app/app_state.h"
 #include "app/cli.h"
 #include "app/folders.h"
-#include "import/grade_sheet_import.h"
-#include "layout/layout_files.h"
 #include "print/ui/print_job.h"
-#include "render/pdf_export.h"
+#include "render/group_command.h"
 #include "render/spread_renderer.h"
-#include "settings/settings_store.h"
 #include "shareddata/shared_data.h"
-#include "text/text_utils.h"
 
 #include <QCoreApplication>
 #include <QPrinter>
@@ -26,42 +22,13 @@ const QString kPrintUsage = QStringLiteral(
 
 int RunPrintCommand(const QStringList &args)
 {
-    QString sheet, printerName, layout, sharedFile, school, graduates;
-    bool hasSchool = false, withBlank = false, hasGraduates = false;
-    QString spread = QStringLiteral("title");
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        auto value = [&](QString *to) {
-            if (i + 1 >= args.size())
-                return false;
-            *to = args.at(++i);
-            return true;
-        };
-        bool ok = true;
-        if (a == QLatin1String("--printer"))
-            ok = value(&printerName);
-        else if (a == QLatin1String("--spread"))
-            ok = value(&spread);
-        else if (a == QLatin1String("--with-blank"))
-            withBlank = true;
-        else if (a == QLatin1String("--layout"))
-            ok = value(&layout);
-        else if (a == QLatin1String("--shared"))
-            ok = value(&sharedFile);
-        else if (a == QLatin1String("--school"))
-            ok = hasSchool = value(&school);
-        else if (a == QLatin1String("--graduates"))
-            ok = hasGraduates = value(&graduates);
-        else if (a.startsWith(u'-') || !sheet.isEmpty())
-            ok = false;
-        else
-            sheet = a;
-        if (!ok) {
-            PrintErr(kPrintUsage);
-            return 2;
-        }
-    }
-    if (sheet.isEmpty() || (spread != QLatin1String("title") && spread != QLatin1String("back"))) {
+    TGroupArgs group;
+    group.Spread = QStringLiteral("title");
+    QString printerName;
+    const bool parsed = ParseGroupArgs(args, &group, [&](const QString &option, const TTakeValue &value) {
+        return option == QLatin1String("--printer") && value(&printerName);
+    });
+    if (!parsed || (group.Spread != QLatin1String("title") && group.Spread != QLatin1String("back"))) {
         PrintErr(kPrintUsage);
         return 2;
     }
@@ -72,65 +39,9 @@ int RunPrintCommand(const QStringList &args)
 
     TAppState state(TFolders::Compute());
     TSharedData shared(state);
-    TSettingsStore store(state);
-    store.OpenSharedData = [&] {
-        if (sharedFile.isEmpty()) {
-            QString message;
-            shared.OpenSharedData(QString(), &message);
-            if (!message.isEmpty())
-                PrintErr(message + u'\n');
-        }
-    };
-    QString layoutError;
-    store.InitLayout = [&] { state.Layout->InitLayout(&layoutError); };
-    const QString settingsMessage = store.LoadSettings(false);
-    if (!settingsMessage.isEmpty())
-        PrintErr(settingsMessage + u'\n');
-    if (!state.Lines->Created())
-        state.Layout->InitLayout(&layoutError);
-    QCoreApplication::processEvents();
-    if (!layoutError.isEmpty())
-        PrintErr(layoutError + u'\n');
-    if (!sharedFile.isEmpty()) {
-        QString message;
-        if (!shared.OpenSharedData(sharedFile, &message)) {
-            PrintErr(message + u'\n');
-            return 1;
-        }
-    }
-    if (!layout.isEmpty()) {
-        QString message;
-        if (state.Layout->OpenBlank(layout, &message) != TLayoutDocument::kOpened) {
-            PrintErr(QStringLiteral("%1: %2\n").arg(layout, message));
-            return 1;
-        }
-        QCoreApplication::processEvents();
-    }
-    if (hasSchool)
-        state.SchoolName = ReplaceAllText(school, QStringLiteral("~"), QStringLiteral("\n"));
-
-    TImportCallbacks callbacks;
-    callbacks.Message = [](const TImportMessage &m) { PrintErr(m.Text + u'\n'); };
-    const TImportResult result = ImportGradeSheet(state, sheet, callbacks);
-    if (!result.Imported())
-        return 1;
-
     QList<int> pupils;
-    if (hasGraduates) {
-        if (!ParseGraduateList(graduates, int(state.Pupils.size()), &pupils)) {
-            PrintErr(QStringLiteral("Невірний список випускників «%1»: у відомості їх %2, нумерація з 1.\n")
-                         .arg(graduates)
-                         .arg(state.Pupils.size()));
-            return 2;
-        }
-    } else {
-        for (int i = 0; i < state.Pupils.size(); ++i)
-            pupils.append(i);
-    }
-    if (pupils.isEmpty()) {
-        PrintErr(QStringLiteral("У відомості немає жодного випускника.\n"));
-        return 1;
-    }
+    if (const int status = PrepareGroup(state, shared, group, &pupils); status >= 0)
+        return status;
 
     QPrinter printer(QPrinter::HighResolution);
     if (!printerName.isEmpty())
@@ -144,18 +55,18 @@ int RunPrintCommand(const QStringList &args)
         PrintErr(error + u'\n');
         return 1;
     }
-    const TPart part = spread == QLatin1String("back") ? pBack : pTitul;
+    const TPart part = group.Spread == QLatin1String("back") ? pBack : pTitul;
     QStringList warnings;
     TSpreadRenderer renderer(state, shared);
     const TPrintResult printed = RunPrintJob(
-        printer, state.Draw, state.Print, withBlank, int(pupils.size()),
+        printer, state.Draw, state.Print, group.WithBlank, int(pupils.size()),
         [&](TPagePainter &painter, int index) {
             state.PupilIndex = pupils[index];
             state.CurrentPage = part;
             for (const QString &w : renderer.DrawData(painter.Canvas()))
                 if (!warnings.contains(w))
                     warnings.append(w);
-            if (withBlank)
+            if (group.WithBlank)
                 renderer.DrawBlank(painter.Canvas());
         });
     for (const QString &w : std::as_const(warnings))

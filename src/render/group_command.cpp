@@ -1,0 +1,118 @@
+#include "render/group_command.h"
+
+#include "app/app_state.h"
+#include "app/cli.h"
+#include "import/grade_sheet_import.h"
+#include "layout/layout_files.h"
+#include "render/pdf_export.h"
+#include "settings/settings_store.h"
+#include "shareddata/shared_data.h"
+#include "text/text_utils.h"
+
+#include <QCoreApplication>
+
+namespace blanker {
+
+bool ParseGroupArgs(const QStringList &args, TGroupArgs *out,
+                    const std::function<bool(const QString &option, const TTakeValue &value)> &extra)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        const TTakeValue value = [&](QString *to) {
+            if (i + 1 >= args.size())
+                return false;
+            *to = args.at(++i);
+            return true;
+        };
+        bool ok = true;
+        if (a == QLatin1String("--spread"))
+            ok = value(&out->Spread);
+        else if (a == QLatin1String("--with-blank"))
+            out->WithBlank = true;
+        else if (a == QLatin1String("--layout"))
+            ok = value(&out->Layout);
+        else if (a == QLatin1String("--shared"))
+            ok = value(&out->SharedFile);
+        else if (a == QLatin1String("--school"))
+            ok = out->HasSchool = value(&out->School);
+        else if (a == QLatin1String("--graduates"))
+            ok = out->HasGraduates = value(&out->Graduates);
+        else if (a.startsWith(u'-'))
+            ok = extra(a, value);
+        else if (!out->Sheet.isEmpty())
+            ok = false;
+        else
+            out->Sheet = a;
+        if (!ok)
+            return false;
+    }
+    return !out->Sheet.isEmpty();
+}
+
+int PrepareGroup(TAppState &state, TSharedData &shared, const TGroupArgs &args, QList<int> *pupils)
+{
+    TSettingsStore store(state);
+    store.OpenSharedData = [&] {
+        if (args.SharedFile.isEmpty()) {
+            QString message;
+            shared.OpenSharedData(QString(), &message);
+            if (!message.isEmpty())
+                PrintErr(message + u'\n');
+        }
+    };
+    QString layoutError;
+    store.InitLayout = [&] { state.Layout->InitLayout(&layoutError); };
+    const QString settingsMessage = store.LoadSettings(false);
+    if (!settingsMessage.isEmpty())
+        PrintErr(settingsMessage + u'\n');
+    if (!state.Lines->Created()) // no settings hook ran: open the default layout
+        state.Layout->InitLayout(&layoutError);
+    QCoreApplication::processEvents();
+    if (!layoutError.isEmpty())
+        PrintErr(layoutError + u'\n');
+
+    if (!args.SharedFile.isEmpty()) {
+        QString message;
+        if (!shared.OpenSharedData(args.SharedFile, &message)) {
+            PrintErr(message + u'\n');
+            return 1;
+        }
+        if (!message.isEmpty())
+            PrintErr(message + u'\n');
+    }
+    if (!args.Layout.isEmpty()) {
+        QString message;
+        if (state.Layout->OpenBlank(args.Layout, &message) != TLayoutDocument::kOpened) {
+            PrintErr(QStringLiteral("%1: %2\n").arg(args.Layout, message));
+            return 1;
+        }
+        QCoreApplication::processEvents(); // the parts mode of the structure read
+    }
+    if (args.HasSchool)
+        state.SchoolName = ReplaceAllText(args.School, QStringLiteral("~"), QStringLiteral("\n"));
+
+    TImportCallbacks callbacks;
+    callbacks.Message = [](const TImportMessage &m) { PrintErr(m.Text + u'\n'); };
+    if (!ImportGradeSheet(state, args.Sheet, callbacks).Imported())
+        return 1;
+
+    pupils->clear();
+    if (args.HasGraduates) {
+        if (!ParseGraduateList(args.Graduates, int(state.Pupils.size()), pupils)) {
+            PrintErr(QStringLiteral("Невірний список випускників «%1»: у відомості їх %2, нумерація з 1.\n")
+                         .arg(args.Graduates)
+                         .arg(state.Pupils.size()));
+            return 2;
+        }
+    } else {
+        for (int i = 0; i < state.Pupils.size(); ++i)
+            pupils->append(i);
+    }
+    if (pupils->isEmpty()) {
+        PrintErr(QStringLiteral("У відомості немає жодного випускника.\n"));
+        return 1;
+    }
+    return -1;
+}
+
+} // namespace blanker
