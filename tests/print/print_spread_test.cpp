@@ -16,22 +16,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "test_files.h"
+
 using namespace blanker;
 using blanker::testing::TCupsPdfQueue;
 using blanker::testing::TPrintedPdf;
 using blanker::testing::TPrintedWord;
 
 namespace {
-
-TFolders SampleFolders(const QTemporaryDir &dir)
-{
-    TFolders f;
-    f.ExeDir = QStringLiteral(BLANKER_BIN_DIR "/");
-    f.UserDataDir = dir.filePath(QStringLiteral("user/"));
-    f.TempDir = f.UserDataDir + QStringLiteral("Temp/");
-    QDir().mkpath(f.TempDir);
-    return f;
-}
 
 // Words found once on the reference page and once on the printed one.
 std::vector<std::pair<TPrintedWord, TPrintedWord>> CommonWords(const TPrintedPdf &reference, const TPrintedPdf &printed)
@@ -62,7 +54,7 @@ TEST(CupsSpreadPrinting, SampleGraduateLandsWhereTheLayoutPutsIt)
     TCupsPdfQueue queue;
     ASSERT_TRUE(queue.Ok()) << queue.Error().toStdString();
     QTemporaryDir dir;
-    TAppState state(SampleFolders(dir));
+    TAppState state(blanker::test::FoldersIn(dir));
     TMainF window(state);
     QStringList messages, errors;
     window.AskHook = [&](QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons) {
