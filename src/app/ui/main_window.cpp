@@ -6,12 +6,7 @@
 #include "app/ui/wait_panel.h"
 #include "import/grade_sheet_import.h"
 #include "layout/layout_files.h"
-#include "print/printer_adaptation.h"
-#include "print/ui/adapt_to_printer_panel.h"
 #include "print/ui/preview_panel.h"
-#include "print/ui/print_job.h"
-#include "render/spread_renderer.h"
-#include "render/ui/font_dialog.h"
 #include "version.h"
 
 #include <QAction>
@@ -19,18 +14,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QUrl>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -41,7 +32,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 namespace blanker {
 
@@ -123,13 +113,6 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
 }
 
 TMainF::~TMainF() = default;
-
-QPrinter &TMainF::printer()
-{
-    if (!FPrinter)
-        FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *FPrinter;
-}
 
 QAction *TMainF::makeAction(const QString &name, const QString &caption, const QString &hint,
                             const QKeySequence &shortcut, const QString &icon)
@@ -262,77 +245,6 @@ void TMainF::createActions()
         FActions.value(QLatin1String(name))->setEnabled(false);
 }
 
-QMenu *TMainF::createFontsMenu()
-{
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("FontsMenu"));
-    const std::pair<int, const char *> items[] = {
-        {2, "Прізвище, ім'я та по батькові..."}, {3, "Назва навчального закладу..."},
-        {1, "Серія та номер диплому..."}, {4, "Дисципліни та оцінки..."}, {0, nullptr},
-        {5, "Решта надписів..."}, {0, nullptr}, {-1, "Відновити всі шрифти за замовчуванням"},
-    };
-    for (const auto &[tag, caption] : items) {
-        if (!caption) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction *item = menu->addAction(QString::fromUtf8(caption));
-        item->setData(tag);
-        connect(item, &QAction::triggered, this, [this, tag] {
-            if (tag == -1)
-                ApplyChosenFont(-1);
-            else
-                ChooseFont(tag);
-        });
-    }
-    return menu;
-}
-
-QMenu *TMainF::createZViewMenu()
-{
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("ZViewMenu"));
-    auto *group = new QActionGroup(menu);
-    const char *const captions[4] = {"Без Z", "Одна велика Z", "Одна велика Z з поперечною рисою",
-                                     "Друкована Z в кожному пустому рядку"};
-    const char *const names[4] = {"Z1", "mBigZ", "mBigZCrossed", "mPrintedZ"};
-    for (int tag = 0; tag < 4; ++tag) {
-        QAction *item = menu->addAction(QString::fromUtf8(captions[tag]));
-        item->setObjectName(QLatin1String(names[tag]));
-        item->setCheckable(true);
-        item->setChecked(tag == 0);
-        group->addAction(item);
-        connect(item, &QAction::triggered, this, [this, tag] { mBigZClick(tag); });
-        FZViewItems.append(item);
-    }
-    return menu;
-}
-
-QWidget *TMainF::createPartsSlider()
-{
-    auto *box = new QWidget;
-    auto *h = new QHBoxLayout(box);
-    h->setContentsMargins(4, 8, 4, 8);
-    h->addWidget(new QLabel(QStringLiteral("з 2-х\nчастин")));
-    sl3parts = new QSlider(Qt::Horizontal);
-    sl3parts->setObjectName(QStringLiteral("sl3parts"));
-    sl3parts->setRange(0, 1);
-    sl3parts->setPageStep(1);
-    sl3parts->setFixedWidth(44);
-    sl3parts->setValue(1);
-    sl3parts->setToolTip(QStringLiteral("<b>Кількість частин титульної сторінки</b><p>Перемикання відкриває макет "
-                                        "за замовчуванням<br>для обраної кількості частин"));
-    h->addWidget(sl3parts);
-    h->addWidget(new QLabel(QStringLiteral("з 3-х\nчастин")));
-    connect(sl3parts, &QSlider::valueChanged, this, [this](int value) {
-        QString error;
-        if (!FState.Layout->PartsSliderChanged(value == 1, &error) && !error.isEmpty())
-            Ask(QMessageBox::Critical, error, QMessageBox::Ok);
-        syncControlsFromState();
-    });
-    return box;
-}
-
 void TMainF::syncControlsFromState()
 {
     {
@@ -342,206 +254,6 @@ void TMainF::syncControlsFromState()
     for (int tag = 0; tag < FZViewItems.size(); ++tag)
         if (tag == FState.ZView)
             FZViewItems[tag]->setChecked(true);
-}
-
-void TMainF::ChooseFont(int tag)
-{
-    const TDtkFont *font = FState.FontByTag(tag);
-    if (!font)
-        return;
-    TPrintFontDialog dialog(this);
-    dialog.setCurrentFont(font->ToQFont());
-    connect(&dialog, &TPrintFontDialog::applied, this, [&] { ApplyChosenFont(tag, dialog.currentFont()); });
-    if (dialog.exec() == QDialog::Accepted)
-        ApplyChosenFont(tag, dialog.currentFont());
-}
-
-void TMainF::ApplyChosenFont(int tag, const QFont &font)
-{
-    if (TDtkFont *target = FState.FontByTag(tag)) {
-        target->Name = font.family();
-        target->Size = font.pointSize() > 0 ? font.pointSize() : qRound(font.pointSizeF());
-        target->Bold = font.bold();
-        target->Italic = font.italic();
-    } else if (tag == -1) {
-        if (Ask(QMessageBox::Question,
-                QStringLiteral("Ви дійсно бажаєте повернути\rвсі шрифти до налаштувань за замовчуванням?"),
-                QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes)
-            FState.RestoreDefaultFonts();
-    } else {
-        return;
-    }
-    DrawData();
-}
-
-void TMainF::mBigZClick(int zView)
-{
-    FState.ZView = quint8(zView);
-    DrawData();
-}
-
-void TMainF::DrawData()
-{
-    if (!FPreview)
-        return;
-    TSpreadRenderer renderer(FState, FShared);
-    FPreview->RedrawData([&](QPainter &painter) { FDrawWarnings = renderer.DrawData(painter); });
-    // What did not fit the sheet is said where the user looks, never dropped silently.
-    lblHelp2->setText(FDrawWarnings.join(QStringLiteral("\n\n")));
-    lblHelp2->setVisible(!FDrawWarnings.isEmpty());
-}
-
-void TMainF::RedrawPreview()
-{
-    if (!FPreview)
-        return;
-    FPreview->SetPageSize(FZoom.PanelSize());
-    TSpreadRenderer renderer(FState, FShared);
-    FPreview->RedrawBlank([&](QPainter &painter) { renderer.DrawBlank(painter); });
-    DrawData();
-    ShowPageLines(action(QStringLiteral("acBlankAppearance"))->isChecked());
-}
-
-void TMainF::ShowPageLines(bool visible)
-{
-    if (!FState.Lines || !FState.Lines->Created())
-        return;
-    const TImgLineList &shown = FState.CurrentPage == pBack ? FState.Lines->BackLines : FState.Lines->TitulLines;
-    const TImgLineList &other = FState.CurrentPage == pBack ? FState.Lines->TitulLines : FState.Lines->BackLines;
-    for (TImgLine *line : other)
-        line->SetVisible(false);
-    for (TImgLine *line : FState.Lines->HiddenLines)
-        line->SetVisible(false);
-    for (TImgLine *line : shown)
-        line->SetVisible(visible);
-    FPreview->ShowLines([](const TImgLine *line) { return line->Visible(); });
-}
-
-void TMainF::ShowPage(TPart page)
-{
-    action(page == pBack ? QStringLiteral("acShowBack") : QStringLiteral("acShowTitul"))->setChecked(true);
-    FState.PageWidthMm = 297;
-    FState.PageHeightMm = 209;
-    FState.CurrentPage = page;
-    RedrawPreview();
-    action(QStringLiteral("acTitulSmall"))->setChecked(page != pBack);
-    action(QStringLiteral("acBackSmall"))->setChecked(page == pBack);
-}
-
-void TMainF::ApplyZoom()
-{
-    FPreview->SetPageSize(FZoom.PanelSize());
-    if (FState.Lines && FState.Lines->Created())
-        FState.Lines->ReScaleAll();
-    FStatusPanels[3]->setText(FZoom.ZoomText());
-    ZoomTrackBar->setToolTip(FZoom.ZoomText());
-    const QSignalBlocker block(ZoomTrackBar);
-    ZoomTrackBar->setValue(FZoom.Position());
-}
-
-void TMainF::ZoomTrackBarChange(int position)
-{
-    // One update for the user: painting waits until the page is redrawn.
-    sScrollBox->setUpdatesEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Resume {
-        TMainF *w;
-        ~Resume()
-        {
-            w->sScrollBox->setUpdatesEnabled(true);
-            QApplication::restoreOverrideCursor();
-        }
-    } resume{this};
-    FZoom.SetPosition(position);
-    ApplyZoom();
-    RedrawPreview();
-}
-
-void TMainF::createPreviewActions()
-{
-    auto *titulSmall = makeAction(QStringLiteral("acTitulSmall"), QStringLiteral("Титул"));
-    auto *backSmall = makeAction(QStringLiteral("acBackSmall"), QStringLiteral("Оцінки"));
-    titulSmall->setCheckable(true);
-    backSmall->setCheckable(true);
-    titulSmall->setChecked(true);
-    auto *smallGroup = new QActionGroup(this);
-    smallGroup->addAction(titulSmall);
-    smallGroup->addAction(backSmall);
-    for (QAction *a : {action(QStringLiteral("acShowTitul")), titulSmall})
-        connect(a, &QAction::triggered, this, [this] { ShowPage(pTitul); });
-    for (QAction *a : {action(QStringLiteral("acShowBack")), backSmall})
-        connect(a, &QAction::triggered, this, [this] { ShowPage(pBack); });
-    connect(action(QStringLiteral("acBlankAppearance")), &QAction::triggered, this, [this](bool on) {
-        FPreview->SetBlankVisible(on);
-        ShowPageLines(on);
-    });
-
-    auto *fit = makeAction(QStringLiteral("acZoomToFit"), QStringLiteral("За розміром сторінки"),
-                           QStringLiteral("Масштаб за розміром сторінки"), {}, QStringLiteral("zoom-fit-best"));
-    auto *hundred = makeAction(QStringLiteral("acZoomTo100"), QStringLiteral("100%"), QStringLiteral("Масштаб 100%"), {},
-                               QStringLiteral("zoom-original"));
-    auto *in = makeAction(QStringLiteral("acZoomIn"), QStringLiteral("Збільшити масштаб"),
-                          QStringLiteral("Збільшити масштаб"), QKeySequence::ZoomIn, QStringLiteral("zoom-in"));
-    auto *out = makeAction(QStringLiteral("acZoomOut"), QStringLiteral("Зменшити масштаб"),
-                           QStringLiteral("Зменшити масштаб"), QKeySequence::ZoomOut, QStringLiteral("zoom-out"));
-    // Short faces for the status-bar buttons where the desktop theme has no icon.
-    for (auto [a, face] : {std::pair{fit, "⤢"}, std::pair{hundred, "100%"}, std::pair{in, "+"}, std::pair{out, "−"}})
-        if (a->icon().isNull())
-            a->setIconText(QString::fromUtf8(face));
-    connect(fit, &QAction::triggered, this, [this] {
-        ZoomTrackBar->setValue(FZoom.FitZoomPercent());
-        sScrollBox->ensureWidgetVisible(FPreview);
-    });
-    connect(hundred, &QAction::triggered, this, [this] { ZoomTrackBar->setValue(100); });
-    connect(in, &QAction::triggered, this, [this] { ZoomTrackBar->setValue(ZoomTrackBar->value() + TZoomModel::StepPercent); });
-    connect(out, &QAction::triggered, this, [this] { ZoomTrackBar->setValue(ZoomTrackBar->value() - TZoomModel::StepPercent); });
-}
-
-void TMainF::fillZoomMenu(QMenu *menu)
-{
-    menu->addAction(action(QStringLiteral("acZoomToFit")));
-    menu->addSeparator();
-    for (const char *name : {"acZoomTo100", "acZoomIn", "acZoomOut"})
-        menu->addAction(action(QLatin1String(name)));
-}
-
-void TMainF::ClearActiveLine()
-{
-    if (FState.Lines && FState.Lines->Created())
-        for (TImgLine *line : FState.Lines->All())
-            line->SetActive(false);
-    FState.ActiveLine = nullptr;
-}
-
-void TMainF::linePressed(TImgLine *line)
-{
-    ClearActiveLine();
-    line->SetActive(true);
-    FState.ActiveLine = line;
-    ActionList32Update();
-}
-
-bool TMainF::eventFilter(QObject *watched, QEvent *event)
-{
-    // A click on the unsaved-changes notice saves the layout.
-    if (watched == lblModified && event->type() == QEvent::MouseButtonRelease) {
-        acSaveBlankSettingsExecute();
-        return true;
-    }
-    // Ctrl + wheel zooms; the wheel alone scrolls the page.
-    if (sScrollBox && watched == sScrollBox->viewport() && event->type() == QEvent::Wheel) {
-        auto *wheel = static_cast<QWheelEvent *>(event);
-        if (wheel->modifiers() & Qt::ControlModifier) {
-            const int delta = wheel->angleDelta().y();
-            if (delta != 0)
-                ZoomTrackBar->setValue(ZoomTrackBar->value() + (delta > 0 ? 1 : -1) * TZoomModel::StepPercent);
-            if (FState.ActiveLine && FPreview->Control(FState.ActiveLine))
-                sScrollBox->ensureWidgetVisible(FPreview->Control(FState.ActiveLine));
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainF::applyIcons()
@@ -579,14 +291,6 @@ void TMainF::applyIcons()
     for (const auto &i : icons)
         if (QAction *a = action(QLatin1String(i.action)); a)
             a->setIcon(CommandIcon(QLatin1String(i.theme), QString::fromUtf8(i.glyph), i.tile));
-}
-
-void TMainF::setReady(const QString &actionName, bool ready)
-{
-    if (ready)
-        FNotReady.remove(actionName);
-    else
-        FNotReady.insert(actionName);
 }
 
 void TMainF::createRibbon()
@@ -911,170 +615,6 @@ void TMainF::createSchoolNamePanel()
     SchoolNamePanel = panel;
 }
 
-void TMainF::createAdaptToPrinterPanel()
-{
-    AdaptToPrinterPanel = new TAdaptToPrinterPanel(FState.Print, this);
-    connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::closeClicked, this, &TMainF::btnCloseAdaptToPrinterPanelClick);
-    connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::testPrintClicked, this, &TMainF::btnTestPrintClick);
-    PrintDialog = [this](QPrinter &p) {
-        QPrintDialog dialog(&p, this);
-        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
-                          QAbstractPrintDialog::PrintSelection);
-        dialog.setPrintRange(QAbstractPrintDialog::Selection);
-        return dialog.exec() == QDialog::Accepted;
-    };
-    // The spread of a graduate on paper, by the same drawing as the preview.
-    DrawSpread = [this](TPagePainter &painter, int pupil, TPart part, bool withBlank) {
-        const int shownPupil = FState.PupilIndex;
-        const TPart shownPage = FState.CurrentPage;
-        FState.PupilIndex = pupil;
-        FState.CurrentPage = part;
-        TSpreadRenderer renderer(FState, FShared);
-        FPendingMessages.append(renderer.DrawData(painter.Canvas()));
-        if (withBlank)
-            renderer.DrawBlank(painter.Canvas());
-        FState.PupilIndex = shownPupil;
-        FState.CurrentPage = shownPage;
-    };
-}
-
-bool TMainF::ConfirmSchoolName()
-{
-    if (!mmSchool->toPlainText().isEmpty())
-        return true;
-    return Ask(QMessageBox::Warning, QStringLiteral("Відсутня назва навчального закладу!\r\rВсе одно роздрукувати?"),
-               QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes;
-}
-
-bool TMainF::PrintPupils(const QList<int> &pupils)
-{
-    if (!DrawSpread) {
-        Ask(QMessageBox::Critical, QStringLiteral("Друк сторінок додатку в цій збірці програми недоступний."), QMessageBox::Ok);
-        return false;
-    }
-    for (const int i : pupils)
-        if (i < 0 || i >= FState.Pupils.size()) {
-            Ask(QMessageBox::Critical, QStringLiteral("Не вибрано випускника для друку."), QMessageBox::Ok);
-            return false;
-        }
-    ShowWait(true, QStringLiteral("Виведення на друк..."));
-    ProcessMessages();
-    FState.StopRequested = false;
-    QPrinter &p = printer();
-    QString error;
-    bool ok = false;
-    if (SetupPrinterPage(p, true, &error, FState.PageHeightMm, FState.PageWidthMm)) {
-        const TPart part = FState.CurrentPage;
-        const bool withBlank = FState.Print.PrintWithBlank;
-        const TPrintResult result = RunPrintJob(
-            p, FState.Draw, FState.Print, withBlank, int(pupils.size()),
-            [&](TPagePainter &painter, int index) { DrawSpread(painter, pupils[index], part, withBlank); },
-            [this] {
-                ProcessMessages();
-                return FState.StopRequested;
-            },
-            [&](int index) {
-                if (pupils.size() > 1)
-                    WaitPanel->setStatus(QStringLiteral("Виведення на друк: %1 із %2\n%3")
-                                             .arg(index + 1)
-                                             .arg(pupils.size())
-                                             .arg(FState.Pupils[pupils[index]].FIO));
-            });
-        ok = result.Ok;
-        error = result.Error;
-    }
-    FState.StopRequested = false;
-    ShowWait(false, QString());
-    if (!error.isEmpty())
-        Ask(QMessageBox::Critical, error, QMessageBox::Ok);
-    // Subjects left off a sheet are never dropped silently.
-    showPendingMessages();
-    return ok;
-}
-
-void TMainF::acPrintExecute()
-{
-    if (!ConfirmSchoolName())
-        return;
-    const int row = lbPupils->currentRow();
-    if (!PrintPupils({row}))
-        return;
-    if (FState.Print.AutoNext && row + 1 < lbPupils->count()) {
-        lbPupils->setCurrentRow(row + 1);
-        lbPupilsClick();
-    }
-}
-
-void TMainF::acSelectPrinterExecute()
-{
-    if (PrintDialog && PrintDialog(printer()))
-        acPrintExecute();
-}
-
-QList<int> TMainF::GroupPupils() const
-{
-    QList<int> all, checked;
-    for (int i = 0; i < lbPupils->count(); ++i) {
-        all.append(i);
-        if (lbPupils->item(i)->checkState() == Qt::Checked)
-            checked.append(i);
-    }
-    return checked.isEmpty() ? all : checked;
-}
-
-void TMainF::acPrintGroupExecute()
-{
-    const QList<int> pupils = GroupPupils();
-    if (pupils.isEmpty() || !ConfirmSchoolName())
-        return;
-    PrintPupils(pupils);
-}
-
-void TMainF::acAdaptToPrinterExecute()
-{
-    const bool shown = action(QStringLiteral("acAdaptToPrinter"))->isChecked();
-    AdaptToPrinterPanel->setVisible(shown);
-    if (!shown)
-        return;
-    // Centred in the window's client area; the measured values and the
-    // correction as they are now.
-    const QRect client = centralWidget() ? centralWidget()->geometry() : rect();
-    AdaptToPrinterPanel->move(client.left() + client.width() / 2 - AdaptToPrinterPanel->width() / 2,
-                              client.top() + client.height() / 2 - AdaptToPrinterPanel->height() / 2);
-    AdaptToPrinterPanel->LoadFromOptions();
-    AdaptToPrinterPanel->raise();
-    AdaptToPrinterPanel->edXFact1->setFocus();
-}
-
-void TMainF::btnCloseAdaptToPrinterPanelClick()
-{
-    action(QStringLiteral("acAdaptToPrinter"))->setChecked(false);
-    AdaptToPrinterPanel->hide();
-}
-
-void TMainF::btnTestPrintClick()
-{
-    QPrinter &p = printer();
-    if (!PrintDialog || !PrintDialog(p))
-        return;
-    ShowWait(true, QStringLiteral("Виведення на друк..."));
-    ProcessMessages();
-    QString error;
-    // The test sheet goes on the printer's own paper; only landscape is set.
-    if (SetupPrinterPage(p, false, &error)) {
-        const TDtkFont fontOthers = FState.FontOthers;
-        const TPrintResult result = RunPrintJob(p, FState.Draw, FState.Print, false, 1,
-                                                [&fontOthers](TPagePainter &painter, int) {
-                                                    DrawTestSheet(painter, fontOthers);
-                                                });
-        error = result.Error;
-    }
-    ShowWait(false, QString());
-    if (!error.isEmpty())
-        Ask(QMessageBox::Critical, error, QMessageBox::Ok);
-}
-
 void TMainF::placeFloatingPanels()
 {
     const QPoint below = sPageControl1->mapTo(this, QPoint(8, sPageControl1->height()));
@@ -1145,128 +685,6 @@ QString TMainF::chooseFile(bool save, const QString &filter, const QString &defa
     return file;
 }
 
-void TMainF::acImportFromExcelExecute()
-{
-    FState.StopRequested = false;
-    const QString file = chooseFile(false, QStringLiteral("Оціночні відомості (*.xlsx *.xlsm *.xls *.ods *.xltx);;"
-                                                          "Всі файли (*)"));
-    if (!file.isEmpty())
-        ImportSheet(file);
-}
-
-void TMainF::ImportSheet(const QString &fileName)
-{
-    FState.StopRequested = false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ShowWait(true, QStringLiteral("Імпорт даних..."));
-    ProcessMessages();
-
-    TImportCallbacks callbacks;
-    callbacks.Progress = [this](int done, int total) {
-        if (total > 0)
-            WaitPanel->setStatus(QStringLiteral("Імпорт даних... %1 з %2").arg(done).arg(total));
-        ProcessMessages();
-    };
-    callbacks.Message = [this](const TImportMessage &m) {
-        Ask(m.Kind == TImportMessage::Error ? QMessageBox::Critical : QMessageBox::Warning, m.Text, QMessageBox::Ok);
-    };
-    TImportResult result;
-    {
-        // Whatever way the import ends, the wait panel goes and Stop is cleared.
-        struct Restore {
-            TMainF *w;
-            ~Restore()
-            {
-                w->ShowWait(false, QString());
-                w->FState.StopRequested = false;
-                QApplication::restoreOverrideCursor();
-            }
-        } restore{this};
-        result = ImportGradeSheet(FState, fileName, callbacks);
-        if (result.Imported()) {
-            lbPupils->clear();
-            for (const TPupil &p : std::as_const(FState.Pupils))
-                lbPupils->addItem(p.FIO);
-            if (lbPupils->count() > 0) {
-                lbPupils->setCurrentRow(0);
-                lbPupilsClick();
-            }
-            for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup"})
-                if (!FNotReady.contains(QLatin1String(name)))
-                    action(QLatin1String(name))->setEnabled(true);
-            ShowTips(ImportTips());
-        }
-    }
-    if (result.Status != TImportStatus::Refused && result.Status != TImportStatus::Stopped)
-        sPageControl1->setCurrentIndex(sPageControl1->indexOf(findChild<QWidget *>(QStringLiteral("tshPrint"))));
-}
-
-void TMainF::btnOpenTemplateClick()
-{
-    const QString path = FState.Folders.ExeDir + GradeSheetTemplateName();
-    if (!QFileInfo::exists(path)) {
-        Ask(QMessageBox::Critical, QStringLiteral("Файл шаблону не знайдено!"), QMessageBox::Ok);
-        return;
-    }
-    // Spreadsheet programs open a template as a new workbook.
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        Ask(QMessageBox::Critical, QStringLiteral("Не вдалося відкрити шаблон!"), QMessageBox::Ok);
-}
-
-void TMainF::acOpenBlankExecute()
-{
-    const QString file = chooseFile(false, QStringLiteral("Всі файли макету (*.mkt *.blm5 *.str);;"
-                                                          "Файли макету версії 6 (*.mkt);;Файли структури (*.str);;"
-                                                          "Файли макету бланку версії 5 (*.blm5);;Всі файли (*)"));
-    if (file.isEmpty())
-        return;
-    QString message;
-    if (FState.Layout->OpenBlank(file, &message) != TLayoutDocument::kOpened)
-        Ask(QMessageBox::Critical, message, QMessageBox::Ok);
-}
-
-bool TMainF::SaveLayoutAs()
-{
-    const QString file = chooseFile(true, QStringLiteral("Файли макету (*.mkt);;Всі файли (*)"), QStringLiteral("mkt"));
-    if (file.isEmpty())
-        return false;
-    QString error;
-    if (!FState.Layout->SaveLayoutAs(file, &error)) {
-        Ask(QMessageBox::Critical, error, QMessageBox::Ok);
-        return false;
-    }
-    return true;
-}
-
-void TMainF::acSaveBlankSettingsExecute()
-{
-    QString error;
-    switch (FState.Layout->SaveBlankSettings(&error)) {
-    case TLayoutDocument::kNeedsName:
-        SaveLayoutAs();
-        break;
-    case TLayoutDocument::kSaveFailed:
-        Ask(QMessageBox::Critical, error, QMessageBox::Ok);
-        break;
-    case TLayoutDocument::kSaved:
-        break;
-    }
-}
-
-void TMainF::acRestoreDefaultBlankExecute()
-{
-    if (Ask(QMessageBox::Question, QStringLiteral("Ви дійсно бажаєте відновити\rналаштування макету за замовчуванням?"),
-            QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
-        return;
-    QString error;
-    if (!FState.Layout->RestoreDefaultBlank(&error)) {
-        Ask(QMessageBox::Critical, error, QMessageBox::Ok);
-        return;
-    }
-    Ask(QMessageBox::Information, QStringLiteral("Відновлені налаштування макету за замовчуванням"), QMessageBox::Ok);
-}
-
 void TMainF::closeEvent(QCloseEvent *event)
 {
     // The settings are written every time, also when the close is then cancelled.
@@ -1309,14 +727,6 @@ void TMainF::showPendingMessages()
 bool TMainF::IsLayoutModified() const
 {
     return FState.Layout->Modified();
-}
-
-void TMainF::layoutStateChanged()
-{
-    setWindowTitle(FState.Layout->WindowTitle());
-    action(QStringLiteral("acSaveBlankSettings"))->setEnabled(FState.Layout->Modified());
-    action(QStringLiteral("acRestoreDefaultBlank"))->setEnabled(FState.Layout->RestoreDefaultEnabled());
-    ActionList32Update();
 }
 
 void TMainF::resizeEvent(QResizeEvent *event)

@@ -170,7 +170,6 @@ private:
     void mmSchoolChange();
     void lbPupilsClick();
     QString chooseFile(bool save, const QString &filter, const QString &defaultSuffix = {});
-    void setReady(const QString &actionName, bool ready = true);
 
     TAppState &FState;
     TSettingsStore FStore;

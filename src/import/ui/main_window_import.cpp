@@ -1,0 +1,86 @@
+// The main window's grade-sheet commands: import and the template.
+#include "app/ui/main_window.h"
+
+#include "app/tips.h"
+#include "app/ui/wait_panel.h"
+#include "import/grade_sheet_import.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QUrl>
+
+namespace blanker {
+
+void TMainF::acImportFromExcelExecute()
+{
+    FState.StopRequested = false;
+    const QString file = chooseFile(false, QStringLiteral("Оціночні відомості (*.xlsx *.xlsm *.xls *.ods *.xltx);;"
+                                                          "Всі файли (*)"));
+    if (!file.isEmpty())
+        ImportSheet(file);
+}
+
+void TMainF::ImportSheet(const QString &fileName)
+{
+    FState.StopRequested = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ShowWait(true, QStringLiteral("Імпорт даних..."));
+    ProcessMessages();
+
+    TImportCallbacks callbacks;
+    callbacks.Progress = [this](int done, int total) {
+        if (total > 0)
+            WaitPanel->setStatus(QStringLiteral("Імпорт даних... %1 з %2").arg(done).arg(total));
+        ProcessMessages();
+    };
+    callbacks.Message = [this](const TImportMessage &m) {
+        Ask(m.Kind == TImportMessage::Error ? QMessageBox::Critical : QMessageBox::Warning, m.Text, QMessageBox::Ok);
+    };
+    TImportResult result;
+    {
+        // Whatever way the import ends, the wait panel goes and Stop is cleared.
+        struct Restore {
+            TMainF *w;
+            ~Restore()
+            {
+                w->ShowWait(false, QString());
+                w->FState.StopRequested = false;
+                QApplication::restoreOverrideCursor();
+            }
+        } restore{this};
+        result = ImportGradeSheet(FState, fileName, callbacks);
+        if (result.Imported()) {
+            lbPupils->clear();
+            for (const TPupil &p : std::as_const(FState.Pupils))
+                lbPupils->addItem(p.FIO);
+            if (lbPupils->count() > 0) {
+                lbPupils->setCurrentRow(0);
+                lbPupilsClick();
+            }
+            for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup"})
+                if (!FNotReady.contains(QLatin1String(name)))
+                    action(QLatin1String(name))->setEnabled(true);
+            ShowTips(ImportTips());
+        }
+    }
+    if (result.Status != TImportStatus::Refused && result.Status != TImportStatus::Stopped)
+        sPageControl1->setCurrentIndex(sPageControl1->indexOf(findChild<QWidget *>(QStringLiteral("tshPrint"))));
+}
+
+void TMainF::btnOpenTemplateClick()
+{
+    const QString path = FState.Folders.ExeDir + GradeSheetTemplateName();
+    if (!QFileInfo::exists(path)) {
+        Ask(QMessageBox::Critical, QStringLiteral("Файл шаблону не знайдено!"), QMessageBox::Ok);
+        return;
+    }
+    // Spreadsheet programs open a template as a new workbook.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        Ask(QMessageBox::Critical, QStringLiteral("Не вдалося відкрити шаблон!"), QMessageBox::Ok);
+}
+
+} // namespace blanker

@@ -1,0 +1,184 @@
+// The main window's preview: the shown spread, the zoom, the blank and the
+// layout lines on the page.
+#include "app/ui/main_window.h"
+
+#include "layout/img_line.h"
+#include "layout/line_set.h"
+#include "print/ui/preview_panel.h"
+#include "render/spread_renderer.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QSlider>
+#include <QWheelEvent>
+
+namespace blanker {
+
+void TMainF::DrawData()
+{
+    if (!FPreview)
+        return;
+    TSpreadRenderer renderer(FState, FShared);
+    FPreview->RedrawData([&](QPainter &painter) { FDrawWarnings = renderer.DrawData(painter); });
+    // What did not fit the sheet is said where the user looks, never dropped silently.
+    lblHelp2->setText(FDrawWarnings.join(QStringLiteral("\n\n")));
+    lblHelp2->setVisible(!FDrawWarnings.isEmpty());
+}
+
+void TMainF::RedrawPreview()
+{
+    if (!FPreview)
+        return;
+    FPreview->SetPageSize(FZoom.PanelSize());
+    TSpreadRenderer renderer(FState, FShared);
+    FPreview->RedrawBlank([&](QPainter &painter) { renderer.DrawBlank(painter); });
+    DrawData();
+    ShowPageLines(action(QStringLiteral("acBlankAppearance"))->isChecked());
+}
+
+void TMainF::ShowPageLines(bool visible)
+{
+    if (!FState.Lines || !FState.Lines->Created())
+        return;
+    const TImgLineList &shown = FState.CurrentPage == pBack ? FState.Lines->BackLines : FState.Lines->TitulLines;
+    const TImgLineList &other = FState.CurrentPage == pBack ? FState.Lines->TitulLines : FState.Lines->BackLines;
+    for (TImgLine *line : other)
+        line->SetVisible(false);
+    for (TImgLine *line : FState.Lines->HiddenLines)
+        line->SetVisible(false);
+    for (TImgLine *line : shown)
+        line->SetVisible(visible);
+    FPreview->ShowLines([](const TImgLine *line) { return line->Visible(); });
+}
+
+void TMainF::ShowPage(TPart page)
+{
+    action(page == pBack ? QStringLiteral("acShowBack") : QStringLiteral("acShowTitul"))->setChecked(true);
+    FState.PageWidthMm = 297;
+    FState.PageHeightMm = 209;
+    FState.CurrentPage = page;
+    RedrawPreview();
+    action(QStringLiteral("acTitulSmall"))->setChecked(page != pBack);
+    action(QStringLiteral("acBackSmall"))->setChecked(page == pBack);
+}
+
+void TMainF::ApplyZoom()
+{
+    FPreview->SetPageSize(FZoom.PanelSize());
+    if (FState.Lines && FState.Lines->Created())
+        FState.Lines->ReScaleAll();
+    FStatusPanels[3]->setText(FZoom.ZoomText());
+    ZoomTrackBar->setToolTip(FZoom.ZoomText());
+    const QSignalBlocker block(ZoomTrackBar);
+    ZoomTrackBar->setValue(FZoom.Position());
+}
+
+void TMainF::ZoomTrackBarChange(int position)
+{
+    // One update for the user: painting waits until the page is redrawn.
+    sScrollBox->setUpdatesEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Resume {
+        TMainF *w;
+        ~Resume()
+        {
+            w->sScrollBox->setUpdatesEnabled(true);
+            QApplication::restoreOverrideCursor();
+        }
+    } resume{this};
+    FZoom.SetPosition(position);
+    ApplyZoom();
+    RedrawPreview();
+}
+
+void TMainF::createPreviewActions()
+{
+    auto *titulSmall = makeAction(QStringLiteral("acTitulSmall"), QStringLiteral("Титул"));
+    auto *backSmall = makeAction(QStringLiteral("acBackSmall"), QStringLiteral("Оцінки"));
+    titulSmall->setCheckable(true);
+    backSmall->setCheckable(true);
+    titulSmall->setChecked(true);
+    auto *smallGroup = new QActionGroup(this);
+    smallGroup->addAction(titulSmall);
+    smallGroup->addAction(backSmall);
+    for (QAction *a : {action(QStringLiteral("acShowTitul")), titulSmall})
+        connect(a, &QAction::triggered, this, [this] { ShowPage(pTitul); });
+    for (QAction *a : {action(QStringLiteral("acShowBack")), backSmall})
+        connect(a, &QAction::triggered, this, [this] { ShowPage(pBack); });
+    connect(action(QStringLiteral("acBlankAppearance")), &QAction::triggered, this, [this](bool on) {
+        FPreview->SetBlankVisible(on);
+        ShowPageLines(on);
+    });
+
+    auto *fit = makeAction(QStringLiteral("acZoomToFit"), QStringLiteral("За розміром сторінки"),
+                           QStringLiteral("Масштаб за розміром сторінки"), {}, QStringLiteral("zoom-fit-best"));
+    auto *hundred = makeAction(QStringLiteral("acZoomTo100"), QStringLiteral("100%"), QStringLiteral("Масштаб 100%"), {},
+                               QStringLiteral("zoom-original"));
+    auto *in = makeAction(QStringLiteral("acZoomIn"), QStringLiteral("Збільшити масштаб"),
+                          QStringLiteral("Збільшити масштаб"), QKeySequence::ZoomIn, QStringLiteral("zoom-in"));
+    auto *out = makeAction(QStringLiteral("acZoomOut"), QStringLiteral("Зменшити масштаб"),
+                           QStringLiteral("Зменшити масштаб"), QKeySequence::ZoomOut, QStringLiteral("zoom-out"));
+    // Short faces for the status-bar buttons where the desktop theme has no icon.
+    for (auto [a, face] : {std::pair{fit, "⤢"}, std::pair{hundred, "100%"}, std::pair{in, "+"}, std::pair{out, "−"}})
+        if (a->icon().isNull())
+            a->setIconText(QString::fromUtf8(face));
+    connect(fit, &QAction::triggered, this, [this] {
+        ZoomTrackBar->setValue(FZoom.FitZoomPercent());
+        sScrollBox->ensureWidgetVisible(FPreview);
+    });
+    connect(hundred, &QAction::triggered, this, [this] { ZoomTrackBar->setValue(100); });
+    connect(in, &QAction::triggered, this, [this] { ZoomTrackBar->setValue(ZoomTrackBar->value() + TZoomModel::StepPercent); });
+    connect(out, &QAction::triggered, this, [this] { ZoomTrackBar->setValue(ZoomTrackBar->value() - TZoomModel::StepPercent); });
+}
+
+void TMainF::fillZoomMenu(QMenu *menu)
+{
+    menu->addAction(action(QStringLiteral("acZoomToFit")));
+    menu->addSeparator();
+    for (const char *name : {"acZoomTo100", "acZoomIn", "acZoomOut"})
+        menu->addAction(action(QLatin1String(name)));
+}
+
+void TMainF::ClearActiveLine()
+{
+    if (FState.Lines && FState.Lines->Created())
+        for (TImgLine *line : FState.Lines->All())
+            line->SetActive(false);
+    FState.ActiveLine = nullptr;
+}
+
+void TMainF::linePressed(TImgLine *line)
+{
+    ClearActiveLine();
+    line->SetActive(true);
+    FState.ActiveLine = line;
+    ActionList32Update();
+}
+
+bool TMainF::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click on the unsaved-changes notice saves the layout.
+    if (watched == lblModified && event->type() == QEvent::MouseButtonRelease) {
+        acSaveBlankSettingsExecute();
+        return true;
+    }
+    // Ctrl + wheel zooms; the wheel alone scrolls the page.
+    if (sScrollBox && watched == sScrollBox->viewport() && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            const int delta = wheel->angleDelta().y();
+            if (delta != 0)
+                ZoomTrackBar->setValue(ZoomTrackBar->value() + (delta > 0 ? 1 : -1) * TZoomModel::StepPercent);
+            if (FState.ActiveLine && FPreview->Control(FState.ActiveLine))
+                sScrollBox->ensureWidgetVisible(FPreview->Control(FState.ActiveLine));
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace blanker

@@ -1,0 +1,192 @@
+// The main window's print commands: one sheet, the print dialog, the whole
+// group, and the printer adaptation panel with its test sheet.
+#include "app/ui/main_window.h"
+
+#include "app/ui/wait_panel.h"
+#include "print/printer_adaptation.h"
+#include "print/ui/adapt_to_printer_panel.h"
+#include "print/ui/print_job.h"
+#include "render/spread_renderer.h"
+
+#include <QAction>
+#include <QDoubleSpinBox>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace blanker {
+
+QPrinter &TMainF::printer()
+{
+    if (!FPrinter)
+        FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *FPrinter;
+}
+
+void TMainF::createAdaptToPrinterPanel()
+{
+    AdaptToPrinterPanel = new TAdaptToPrinterPanel(FState.Print, this);
+    connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::closeClicked, this, &TMainF::btnCloseAdaptToPrinterPanelClick);
+    connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::testPrintClicked, this, &TMainF::btnTestPrintClick);
+    PrintDialog = [this](QPrinter &p) {
+        QPrintDialog dialog(&p, this);
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                          QAbstractPrintDialog::PrintSelection);
+        dialog.setPrintRange(QAbstractPrintDialog::Selection);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    // The spread of a graduate on paper, by the same drawing as the preview.
+    DrawSpread = [this](TPagePainter &painter, int pupil, TPart part, bool withBlank) {
+        const int shownPupil = FState.PupilIndex;
+        const TPart shownPage = FState.CurrentPage;
+        FState.PupilIndex = pupil;
+        FState.CurrentPage = part;
+        TSpreadRenderer renderer(FState, FShared);
+        FPendingMessages.append(renderer.DrawData(painter.Canvas()));
+        if (withBlank)
+            renderer.DrawBlank(painter.Canvas());
+        FState.PupilIndex = shownPupil;
+        FState.CurrentPage = shownPage;
+    };
+}
+
+bool TMainF::ConfirmSchoolName()
+{
+    if (!mmSchool->toPlainText().isEmpty())
+        return true;
+    return Ask(QMessageBox::Warning, QStringLiteral("Відсутня назва навчального закладу!\r\rВсе одно роздрукувати?"),
+               QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+bool TMainF::PrintPupils(const QList<int> &pupils)
+{
+    if (!DrawSpread) {
+        Ask(QMessageBox::Critical, QStringLiteral("Друк сторінок додатку в цій збірці програми недоступний."), QMessageBox::Ok);
+        return false;
+    }
+    for (const int i : pupils)
+        if (i < 0 || i >= FState.Pupils.size()) {
+            Ask(QMessageBox::Critical, QStringLiteral("Не вибрано випускника для друку."), QMessageBox::Ok);
+            return false;
+        }
+    ShowWait(true, QStringLiteral("Виведення на друк..."));
+    ProcessMessages();
+    FState.StopRequested = false;
+    QPrinter &p = printer();
+    QString error;
+    bool ok = false;
+    if (SetupPrinterPage(p, true, &error, FState.PageHeightMm, FState.PageWidthMm)) {
+        const TPart part = FState.CurrentPage;
+        const bool withBlank = FState.Print.PrintWithBlank;
+        const TPrintResult result = RunPrintJob(
+            p, FState.Draw, FState.Print, withBlank, int(pupils.size()),
+            [&](TPagePainter &painter, int index) { DrawSpread(painter, pupils[index], part, withBlank); },
+            [this] {
+                ProcessMessages();
+                return FState.StopRequested;
+            },
+            [&](int index) {
+                if (pupils.size() > 1)
+                    WaitPanel->setStatus(QStringLiteral("Виведення на друк: %1 із %2\n%3")
+                                             .arg(index + 1)
+                                             .arg(pupils.size())
+                                             .arg(FState.Pupils[pupils[index]].FIO));
+            });
+        ok = result.Ok;
+        error = result.Error;
+    }
+    FState.StopRequested = false;
+    ShowWait(false, QString());
+    if (!error.isEmpty())
+        Ask(QMessageBox::Critical, error, QMessageBox::Ok);
+    // Subjects left off a sheet are never dropped silently.
+    showPendingMessages();
+    return ok;
+}
+
+void TMainF::acPrintExecute()
+{
+    if (!ConfirmSchoolName())
+        return;
+    const int row = lbPupils->currentRow();
+    if (!PrintPupils({row}))
+        return;
+    if (FState.Print.AutoNext && row + 1 < lbPupils->count()) {
+        lbPupils->setCurrentRow(row + 1);
+        lbPupilsClick();
+    }
+}
+
+void TMainF::acSelectPrinterExecute()
+{
+    if (PrintDialog && PrintDialog(printer()))
+        acPrintExecute();
+}
+
+QList<int> TMainF::GroupPupils() const
+{
+    QList<int> all, checked;
+    for (int i = 0; i < lbPupils->count(); ++i) {
+        all.append(i);
+        if (lbPupils->item(i)->checkState() == Qt::Checked)
+            checked.append(i);
+    }
+    return checked.isEmpty() ? all : checked;
+}
+
+void TMainF::acPrintGroupExecute()
+{
+    const QList<int> pupils = GroupPupils();
+    if (pupils.isEmpty() || !ConfirmSchoolName())
+        return;
+    PrintPupils(pupils);
+}
+
+void TMainF::acAdaptToPrinterExecute()
+{
+    const bool shown = action(QStringLiteral("acAdaptToPrinter"))->isChecked();
+    AdaptToPrinterPanel->setVisible(shown);
+    if (!shown)
+        return;
+    // Centred in the window's client area; the measured values and the
+    // correction as they are now.
+    const QRect client = centralWidget() ? centralWidget()->geometry() : rect();
+    AdaptToPrinterPanel->move(client.left() + client.width() / 2 - AdaptToPrinterPanel->width() / 2,
+                              client.top() + client.height() / 2 - AdaptToPrinterPanel->height() / 2);
+    AdaptToPrinterPanel->LoadFromOptions();
+    AdaptToPrinterPanel->raise();
+    AdaptToPrinterPanel->edXFact1->setFocus();
+}
+
+void TMainF::btnCloseAdaptToPrinterPanelClick()
+{
+    action(QStringLiteral("acAdaptToPrinter"))->setChecked(false);
+    AdaptToPrinterPanel->hide();
+}
+
+void TMainF::btnTestPrintClick()
+{
+    QPrinter &p = printer();
+    if (!PrintDialog || !PrintDialog(p))
+        return;
+    ShowWait(true, QStringLiteral("Виведення на друк..."));
+    ProcessMessages();
+    QString error;
+    // The test sheet goes on the printer's own paper; only landscape is set.
+    if (SetupPrinterPage(p, false, &error)) {
+        const TDtkFont fontOthers = FState.FontOthers;
+        const TPrintResult result = RunPrintJob(p, FState.Draw, FState.Print, false, 1,
+                                                [&fontOthers](TPagePainter &painter, int) {
+                                                    DrawTestSheet(painter, fontOthers);
+                                                });
+        error = result.Error;
+    }
+    ShowWait(false, QString());
+    if (!error.isEmpty())
+        Ask(QMessageBox::Critical, error, QMessageBox::Ok);
+}
+
+} // namespace blanker

@@ -1,0 +1,96 @@
+// The main window's print fonts menu and the Z style menu of the back spread.
+#include "app/ui/main_window.h"
+
+#include "render/ui/font_dialog.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QMessageBox>
+
+namespace blanker {
+
+QMenu *TMainF::createFontsMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("FontsMenu"));
+    const std::pair<int, const char *> items[] = {
+        {2, "Прізвище, ім'я та по батькові..."}, {3, "Назва навчального закладу..."},
+        {1, "Серія та номер диплому..."}, {4, "Дисципліни та оцінки..."}, {0, nullptr},
+        {5, "Решта надписів..."}, {0, nullptr}, {-1, "Відновити всі шрифти за замовчуванням"},
+    };
+    for (const auto &[tag, caption] : items) {
+        if (!caption) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *item = menu->addAction(QString::fromUtf8(caption));
+        item->setData(tag);
+        connect(item, &QAction::triggered, this, [this, tag] {
+            if (tag == -1)
+                ApplyChosenFont(-1);
+            else
+                ChooseFont(tag);
+        });
+    }
+    return menu;
+}
+
+QMenu *TMainF::createZViewMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("ZViewMenu"));
+    auto *group = new QActionGroup(menu);
+    const char *const captions[4] = {"Без Z", "Одна велика Z", "Одна велика Z з поперечною рисою",
+                                     "Друкована Z в кожному пустому рядку"};
+    const char *const names[4] = {"Z1", "mBigZ", "mBigZCrossed", "mPrintedZ"};
+    for (int tag = 0; tag < 4; ++tag) {
+        QAction *item = menu->addAction(QString::fromUtf8(captions[tag]));
+        item->setObjectName(QLatin1String(names[tag]));
+        item->setCheckable(true);
+        item->setChecked(tag == 0);
+        group->addAction(item);
+        connect(item, &QAction::triggered, this, [this, tag] { mBigZClick(tag); });
+        FZViewItems.append(item);
+    }
+    return menu;
+}
+
+void TMainF::ChooseFont(int tag)
+{
+    const TDtkFont *font = FState.FontByTag(tag);
+    if (!font)
+        return;
+    TPrintFontDialog dialog(this);
+    dialog.setCurrentFont(font->ToQFont());
+    connect(&dialog, &TPrintFontDialog::applied, this, [&] { ApplyChosenFont(tag, dialog.currentFont()); });
+    if (dialog.exec() == QDialog::Accepted)
+        ApplyChosenFont(tag, dialog.currentFont());
+}
+
+void TMainF::ApplyChosenFont(int tag, const QFont &font)
+{
+    if (TDtkFont *target = FState.FontByTag(tag)) {
+        target->Name = font.family();
+        target->Size = font.pointSize() > 0 ? font.pointSize() : qRound(font.pointSizeF());
+        target->Bold = font.bold();
+        target->Italic = font.italic();
+    } else if (tag == -1) {
+        if (Ask(QMessageBox::Question,
+                QStringLiteral("Ви дійсно бажаєте повернути\rвсі шрифти до налаштувань за замовчуванням?"),
+                QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes)
+            FState.RestoreDefaultFonts();
+    } else {
+        return;
+    }
+    DrawData();
+}
+
+void TMainF::mBigZClick(int zView)
+{
+    FState.ZView = quint8(zView);
+    DrawData();
+}
+
+} // namespace blanker
