@@ -10,20 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "test_files.h"
+#include "window_answers.h"
 
 using namespace blanker;
 using namespace blanker::test;
 
 namespace {
-// Answers every message box with `answer` and records its text.
-void answerWith(TMainF &w, QStringList &texts, QMessageBox::StandardButton answer = QMessageBox::Ok)
-{
-    w.AskHook = [&texts, answer](QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-        texts.append(text);
-        return answer;
-    };
-}
-
 void waitStarted(TMainF &w)
 {
     QElapsedTimer t;
@@ -37,7 +29,7 @@ void waitStarted(TMainF &w)
 // and recorded.
 class MainWindowTest : public ::testing::Test {
 protected:
-    MainWindowTest() { answerWith(window, messages); }
+    MainWindowTest() { AnswerWith(window, messages); }
     void Start()
     {
         window.show();
@@ -159,7 +151,7 @@ TEST_F(MainWindowTest, SheetGivenAtStartIsImportedAfterTheStart)
 
 TEST_F(MainWindowTest, LayoutCommands)
 {
-    answerWith(window, messages, QMessageBox::Yes);
+    AnswerWith(window, messages, QMessageBox::Yes);
     Start();
     EXPECT_FALSE(window.action(QStringLiteral("acRestoreDefaultBlank"))->isEnabled());
 
@@ -185,7 +177,7 @@ TEST_F(MainWindowTest, LayoutCommands)
 
 TEST_F(MainWindowTest, ClosingWithUnsavedLayoutAnsweredCancelStaysOpen)
 {
-    answerWith(window, messages, QMessageBox::Cancel);
+    AnswerWith(window, messages, QMessageBox::Cancel);
     Start();
     state.Layout->SetModified(true);
     EXPECT_FALSE(window.close());
@@ -195,13 +187,13 @@ TEST_F(MainWindowTest, ClosingWithUnsavedLayoutAnsweredCancelStaysOpen)
     EXPECT_TRUE(QFile::exists(state.Folders.UserDataDir + QStringLiteral("common.dat")));
 
     messages.clear();
-    answerWith(window, messages, QMessageBox::No);
+    AnswerWith(window, messages, QMessageBox::No);
     EXPECT_TRUE(window.close());
 }
 
 TEST_F(MainWindowTest, FontsAndZStyle)
 {
-    answerWith(window, messages, QMessageBox::No);
+    AnswerWith(window, messages, QMessageBox::No);
     Start();
     QFont chosen(QStringLiteral("Liberation Sans"));
     chosen.setPointSize(14);
@@ -215,7 +207,7 @@ TEST_F(MainWindowTest, FontsAndZStyle)
     // Restoring the defaults answered No changes nothing; Yes restores all five.
     window.ApplyChosenFont(-1);
     EXPECT_EQ(state.FontSchool.Size, 14);
-    answerWith(window, messages, QMessageBox::Yes);
+    AnswerWith(window, messages, QMessageBox::Yes);
     window.ApplyChosenFont(-1);
     EXPECT_EQ(state.FontSchool.Size, 11);
     EXPECT_EQ(state.FontFIO.Size, 12);

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include "test_files.h"
+#include "window_answers.h"
 
 using namespace blanker;
 using blanker::test::FoldersIn;
@@ -87,10 +88,7 @@ TEST(AdaptToPrinterWindow, CancelledDialogPrintsNothingAndShowsNoWaitPanel)
         return false;
     };
     QString shownError;
-    window.AskHook = [&](QMessageBox::Icon, const QString &m, QMessageBox::StandardButtons) {
-        shownError = m;
-        return QMessageBox::Ok;
-    };
+    blanker::test::RecordLastMessage(window, shownError);
     window.btnTestPrintClick();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(counter.Shown, 0);
@@ -114,10 +112,7 @@ TEST(AdaptToPrinterWindow, PrinterThatCannotPrintGivesAMessageAndTheWindowKeepsW
         return true;
     };
     QString shownError;
-    window.AskHook = [&](QMessageBox::Icon, const QString &m, QMessageBox::StandardButtons) {
-        shownError = m;
-        return QMessageBox::Ok;
-    };
+    blanker::test::RecordLastMessage(window, shownError);
     window.btnTestPrintClick();
     EXPECT_TRUE(shownError.startsWith(QStringLiteral("Не вдалося розпочати друк"))) << shownError.toStdString();
     EXPECT_EQ(counter.Shown, 1);

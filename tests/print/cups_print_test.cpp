@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include "test_files.h"
+#include "window_answers.h"
 
 using namespace blanker;
 using blanker::test::FoldersIn;
@@ -64,10 +65,7 @@ TEST(CupsPrinting, TestSheetMarksLandAt50And120MmAndMoveByTheCorrection)
         TAppState state(FoldersIn(dir));
         TMainF window(state);
         QString shownError;
-        window.AskHook = [&](QMessageBox::Icon, const QString &m, QMessageBox::StandardButtons) {
-        shownError = m;
-        return QMessageBox::Ok;
-    };
+        blanker::test::RecordLastMessage(window, shownError);
         window.PrintDialog = [&](QPrinter &p) {
             p.setPrinterName(queue.Name());
             return true;
