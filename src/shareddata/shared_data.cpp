@@ -218,13 +218,17 @@ QDate TSharedData::ParseDate(const QString &text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return {};
-    const TLocaleFormat &lf = TLocaleFormat::current();
-    QDate d = lf.locale().toDate(t, lf.shortDateFormat());
+    // The form this program writes comes first, then the user's own short
+    // form, then what files written on other desktops carry: ISO, or the
+    // American month first (a first number over 12 can only be the day).
+    QDate d = QDate::fromString(t, QStringLiteral("d.M.yyyy"));
     if (d.isValid())
         return d;
-    // Files written on the users' desktops carry "01.09.2018"; ISO dates are
-    // accepted too, so a file moved between systems keeps its dates.
-    for (const QString &fmt : {QStringLiteral("dd.MM.yyyy"), QStringLiteral("d.M.yyyy"), QStringLiteral("yyyy-MM-dd")}) {
+    const TLocaleFormat &lf = TLocaleFormat::current();
+    d = lf.locale().toDate(t, lf.shortDateFormat());
+    if (d.isValid())
+        return d;
+    for (const QString &fmt : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("M/d/yyyy"), QStringLiteral("d/M/yyyy")}) {
         d = QDate::fromString(t, fmt);
         if (d.isValid())
             return d;
@@ -306,7 +310,6 @@ bool TSharedData::SaveSharedData(const QString &fileName, QString *error) const
             *error = ini.loadError() + QStringLiteral("\nСпільні дані не збережено, щоб не втратити вміст цього файлу.");
         return false;
     }
-    const TLocaleFormat &lf = TLocaleFormat::current();
     for (const TSharedControl &c : FControls) {
         switch (c.Kind) {
         case TSharedKind::Memo:
@@ -316,7 +319,9 @@ bool TSharedData::SaveSharedData(const QString &fileName, QString *error) const
             ini.writeString(kSharedData, c.Name, OneLine(c.Text));
             break;
         case TSharedKind::Date:
-            ini.writeString(kSharedData, c.Name, lf.ShortDate(c.Date));
+            // The Ukrainian desktop's short form on every system, so that a
+            // file moved between systems keeps its dates.
+            ini.writeString(kSharedData, c.Name, c.Date.toString(QStringLiteral("dd.MM.yyyy")));
             break;
         }
     }

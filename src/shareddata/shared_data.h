@@ -8,8 +8,9 @@
 //
 // Files (.shd) are INI texts:
 //   [SharedData]   one key per control, named after it: memos with every line
-//                  break written as "~", edits as typed, dates in the user's
-//                  short date form;
+//                  break written as "~", edits as typed, dates as
+//                  "01.09.2018" (read also in the user's short date form,
+//                  as ISO and as "9/1/2018");
 //   [DatesOptions] rgVoteYearDigits, rgDateYearDigits, cbYearWord,
 //                  rgInOutDateLength.
 // Saving into an existing file replaces these keys and keeps every other line.
@@ -102,7 +103,8 @@ public:
     static QString MemoToValue(const QString &text);
     static QString ValueToMemo(const QString &value);
     // Reads a date as a .shd file may carry it: the user's short date form,
-    // or the dotted Ukrainian desktop form, or ISO. Invalid when none fits.
+    // or "01.09.2018", "2018-09-01", "9/1/2018" (month first). Invalid when
+    // none fits.
     static QDate ParseDate(const QString &text);
 
 signals:

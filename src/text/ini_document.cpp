@@ -13,6 +13,15 @@ bool sameName(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
+
+// Text files of the program never hold a NUL byte, except as the high bytes
+// of UTF-16, which always starts with its byte-order mark.
+bool LooksBinary(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return false;
+    return bytes.contains('\0');
+}
 } // namespace
 
 TIniDocument::TIniDocument(const QString &fileName)
@@ -28,7 +37,20 @@ TIniDocument::TIniDocument(const QString &fileName)
         setText(QString());
         return;
     }
-    setText(DecodeText(file.readAll()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        FLoadError = QStringLiteral("Не вдалося прочитати файл %1: %2").arg(fileName, file.errorString());
+        setText(QString());
+        return;
+    }
+    if (LooksBinary(bytes)) {
+        // A picture or an archive chosen by mistake would read as an empty
+        // document and then be saved over with defaults.
+        FLoadError = QStringLiteral("Файл %1 не є текстовим файлом (містить двійкові дані).").arg(fileName);
+        setText(QString());
+        return;
+    }
+    setText(DecodeText(bytes));
 }
 
 void TIniDocument::setText(const QString &text)

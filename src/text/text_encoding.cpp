@@ -1,8 +1,12 @@
 #include "text/text_encoding.h"
 
+#include <cerrno>
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QStringDecoder>
 
 namespace blanker {
@@ -72,20 +76,64 @@ QString DecodeText(const QByteArray &bytes)
     return DecodeWindows1251(bytes);
 }
 
+QString WriteFailureReason(const QString &fileName, int errorNumber, qint64 bytesNeeded)
+{
+    switch (errorNumber) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("на диску недостатньо вільного місця");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("немає дозволу на запис");
+    case EROFS:
+        return QStringLiteral("диск доступний лише для читання");
+    case EFBIG:
+        return QStringLiteral("перевищено допустимий розмір файлу");
+    default:
+        break;
+    }
+    // The error number may have been overwritten by the clean-up after the
+    // failed write: tell the likely reason from the file system itself.
+    const QFileInfo file(fileName);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir())
+        return QStringLiteral("теки %1 не існує").arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    if (file.isDir())
+        return QStringLiteral("це тека, а не файл");
+    if (!folder.isWritable() || (file.exists() && !file.isWritable()))
+        return QStringLiteral("немає дозволу на запис");
+    const QStorageInfo storage(folder.absoluteFilePath());
+    if (storage.isValid() && storage.isReadOnly())
+        return QStringLiteral("диск доступний лише для читання");
+    if (storage.isValid() && storage.bytesAvailable() < bytesNeeded + 4096)
+        return QStringLiteral("на диску недостатньо вільного місця");
+    return QStringLiteral("помилка запису (код %1)").arg(errorNumber);
+}
+
 bool WriteFileAtomically(const QString &fileName, const QByteArray &bytes, QString *error)
 {
+    const auto fail = [&](int errorNumber) {
+        if (error)
+            *error = QStringLiteral("Не вдалося записати файл %1: %2.")
+                         .arg(QDir::toNativeSeparators(fileName), WriteFailureReason(fileName, errorNumber, bytes.size()));
+        return false;
+    };
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("Не вдалося записати файл %1: %2").arg(fileName, file.errorString());
-        return false;
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(errno);
+    // A small file stays in the device's buffer until it is flushed: the
+    // flush is where a full disk shows, and it must be seen before the new
+    // file takes the old one's place.
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const int errorNumber = errno;
+        file.cancelWriting(); // the temporary file goes, the old file stays
+        return fail(errorNumber);
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("Не вдалося записати файл %1: %2").arg(fileName, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
+    errno = 0;
+    if (!file.commit())
+        return fail(errno);
     return true;
 }
 

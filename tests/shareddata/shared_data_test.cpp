@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "full_disk.h"
+
 using namespace blanker;
 
 namespace {
@@ -203,7 +205,7 @@ TEST_F(SharedDataTest, FileFormatKeysInOrderMemosWithTildes)
     EXPECT_EQ(ini.readString(QStringLiteral("SharedData"), QStringLiteral("mmStudyLoad"), QString()),
               QStringLiteral("240 кредитів~ЄКТС~повний курс"));
     EXPECT_EQ(ini.readString(QStringLiteral("SharedData"), QStringLiteral("dtpDate"), QString()),
-              TLocaleFormat::current().ShortDate(QDate(2018, 7, 2)));
+              QStringLiteral("02.07.2018")); // whatever the locale
     EXPECT_EQ(ini.keys(QStringLiteral("DatesOptions")),
               QStringList({QStringLiteral("rgVoteYearDigits"), QStringLiteral("rgDateYearDigits"),
                            QStringLiteral("cbYearWord"), QStringLiteral("rgInOutDateLength")}));
@@ -247,8 +249,6 @@ TEST_F(SharedDataTest, BrokenFilesReadWithDefaultsAndSayWhat)
         {"cut off in the middle", "[SharedData]\nedDirector=Іваненко\ndtpVoteDate=25.06.20", "dtpVoteDate",
          TDateOptions{}, QDate::currentDate(), "Іваненко"},
         {"empty file", "", "не містить спільних даних", TDateOptions{}, QDate::currentDate(), ""},
-        {"not a shared-data file", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0", 20), "не містить спільних даних",
-         TDateOptions{}, QDate::currentDate(), ""},
         {"other INI", "[Settings]\nAutoNext=1\n", "не містить спільних даних", TDateOptions{}, QDate::currentDate(), ""},
     };
     for (const auto &c : cases) {
@@ -279,12 +279,15 @@ TEST_F(SharedDataTest, UnreadableOrMissingNamedFileLeavesTheDataAlone)
     const QString cases[] = {
         Path(QStringLiteral("no-such.shd")),
         Path(QStringLiteral("folder.shd")), // a folder cannot be read as a file
+        Path(QStringLiteral("picture.shd")), // binary junk would read as an empty set
     };
     QDir(FDir.path()).mkdir(QStringLiteral("folder.shd"));
+    WriteAll(Path(QStringLiteral("picture.shd")), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0", 20));
     for (const QString &file : cases) {
         QString message;
         EXPECT_FALSE(d.OpenSharedData(file, &message)) << file.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("без змін"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(file)) << message.toStdString();
         for (int i = 0; i < before.size(); ++i) {
             EXPECT_EQ(d.Controls()[i].Text, before[i].Text);
             EXPECT_EQ(d.Controls()[i].Date, before[i].Date);
@@ -356,11 +359,32 @@ TEST(SharedDataDates, ParseAcceptsTheForms)
     } cases[] = {
         {"25.06.2018", QDate(2018, 6, 25)}, {"5.6.2018", QDate(2018, 6, 5)}, {"2018-06-25", QDate(2018, 6, 25)},
         {" 25.06.2018 ", QDate(2018, 6, 25)}, {"31.02.2018", QDate()}, {"", QDate()}, {"сьогодні", QDate()},
-        {"25.06.20", QDate()},
+        {"25.06.20", QDate()}, {"01.09.2018", QDate(2018, 9, 1)}, {"2018-09-01", QDate(2018, 9, 1)},
+        {"9/1/2018", QDate(2018, 9, 1)}, {"09/01/2018", QDate(2018, 9, 1)}, {"25/9/2018", QDate(2018, 9, 25)},
+        {"13/13/2018", QDate()},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TSharedData::ParseDate(QString::fromUtf8(c.text)), c.date) << c.text;
     // The current locale's own short form.
     EXPECT_EQ(TSharedData::ParseDate(TLocaleFormat::current().ShortDate(QDate(2019, 12, 31))), QDate(2019, 12, 31));
     TLocaleFormat::setCurrent(QLocale::system());
+}
+
+TEST_F(SharedDataTest, SaveOnAFullDiskSaysSoAndKeepsTheOldFile)
+{
+    test::TFullDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    const QByteArray old = "[SharedData]\nedDirector=Старий директор\n";
+    ASSERT_TRUE(disk.put(QStringLiteral("default.shd"), old));
+    TSharedData d(*FState);
+    Fill(d); // far more than the few bytes left
+    QString error;
+    EXPECT_FALSE(d.SaveSharedData(disk.path() + QStringLiteral("default.shd"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("default.shd"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("недостатньо вільного місця"))) << error.toStdString();
+    EXPECT_EQ(ReadAll(disk.path() + QStringLiteral("default.shd")), old);
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral(".filler"), QStringLiteral("default.shd")}));
 }

@@ -102,6 +102,7 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
     createStatusBar();
     createSchoolNamePanel();
     createAdaptToPrinterPanel();
+    createSharedDataWindow();
     WaitPanel = new TWaitPanel(this);
     connect(WaitPanel, &TWaitPanel::stopClicked, this, [this] { FState.StopRequested = true; });
 
@@ -235,7 +236,7 @@ void TMainF::createActions()
 
     // Commands whose parts are not in this build yet stay disabled rather than
     // pretend to work.
-    for (const char *name : {"acSharedData", "acBlankStructure",
+    for (const char *name : {"acBlankStructure",
                              "acUndo", "acHelp", "acCheckUpdate", "acShowAbout"})
         FNotReady.insert(QLatin1String(name));
     for (const QString &name : FNotReady)
@@ -465,6 +466,7 @@ void TMainF::createCentre()
     lbPupils->setObjectName(QStringLiteral("lbPupils"));
     lbPupils->setToolTip(QStringLiteral("<b>Список випускників</b>,<br>що імпортовано з оціночної відомості MS Excel"));
     lbPupils->setFixedWidth(201);
+    lbPupils->setAccessibleName(QStringLiteral("Список випускників"));
     connect(lbPupils, &QListWidget::itemClicked, this, &TMainF::lbPupilsClick);
     h->addWidget(lbPupils);
 
@@ -576,6 +578,7 @@ void TMainF::createStatusBar()
     ZoomTrackBar->setFocusPolicy(Qt::NoFocus);
     ZoomTrackBar->setFixedWidth(160);
     ZoomTrackBar->setToolTip(QStringLiteral("Масштаб"));
+    ZoomTrackBar->setAccessibleName(QStringLiteral("Масштаб"));
     connect(ZoomTrackBar, &QSlider::valueChanged, this, &TMainF::ZoomTrackBarChange);
     zh->addWidget(ZoomTrackBar);
     addZoomButton("acZoomIn", "btnZoomIn");
@@ -594,6 +597,7 @@ void TMainF::createSchoolNamePanel()
     mmSchool->setObjectName(QStringLiteral("mmSchool"));
     mmSchool->setToolTip(QStringLiteral("<b>Назва навчального закладу</b><p>Розриви рядків друкуються так, як введено"));
     mmSchool->setMinimumSize(420, 110);
+    mmSchool->setAccessibleName(QStringLiteral("Назва навчального закладу"));
     v->addWidget(mmSchool);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -670,7 +674,7 @@ QString TMainF::chooseFile(bool save, const QString &filter, const QString &defa
 {
     if (FileDialogHook)
         return FileDialogHook(save, filter);
-    QFileDialog dialog(this);
+    QFileDialog dialog(DialogParent());
     dialog.setNameFilter(filter);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -713,8 +717,15 @@ QMessageBox::StandardButton TMainF::Ask(QMessageBox::Icon icon, const QString &t
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     shown.replace(u'\r', u'\n');
-    QMessageBox box(icon, QStringLiteral(BLANKER_PRODUCT_NAME), shown, buttons, this);
+    QMessageBox box(icon, QStringLiteral(BLANKER_PRODUCT_NAME), shown, buttons, DialogParent());
     return QMessageBox::StandardButton(box.exec());
+}
+
+QWidget *TMainF::DialogParent()
+{
+    // Over the modal window that asks, so the box is not hidden behind it.
+    QWidget *modal = QApplication::activeModalWidget();
+    return modal ? modal : this;
 }
 
 void TMainF::showPendingMessages()

@@ -33,6 +33,7 @@ class QToolButton;
 
 namespace blanker {
 
+class TSharedDataF;
 class TWaitPanel;
 class TAdaptToPrinterPanel;
 class TPagePainter;
@@ -46,6 +47,7 @@ public:
     TAppState &state() { return FState; }
     TSettingsStore &settingsStore() { return FStore; }
     TSharedData &sharedData() { return FShared; }
+    TSharedDataF *sharedDataWindow() const { return SharedDataF; }
     QAction *action(const QString &name) const { return FActions.value(name); }
 
     void ShowWait(bool show, const QString &text);
@@ -67,6 +69,9 @@ public:
     void setStartupSheet(const QString &fileName) { FStartupSheet = fileName; }
 
     // Commands of the "Дані" tab.
+    // The shared-data window, modal; OK saves the settings with the default
+    // shared data, anything else brings the saved data back.
+    void acSharedDataExecute();
     void ImportSheet(const QString &fileName);
     void acImportFromExcelExecute();
     void btnOpenTemplateClick();
@@ -162,6 +167,12 @@ private:
     bool PrintPupils(const QList<int> &pupils);
     void placeFloatingPanels();
     void showPendingMessages();
+    // The window a message box or file dialog belongs over.
+    QWidget *DialogParent();
+    void createSharedDataWindow();
+    // Notices of the shared-data window, received queued.
+    void wmSharedDataEnter();
+    void wmSharedDataChanged();
     void layoutStateChanged();
 
     void ActionList32Update();
@@ -194,6 +205,7 @@ private:
     QList<QLabel *> FStatusPanels;
     QLabel *lblModified = nullptr;
     TWaitPanel *WaitPanel = nullptr;
+    TSharedDataF *SharedDataF = nullptr;
     QWidget *SchoolNamePanel = nullptr;
     QPlainTextEdit *mmSchool = nullptr;
     QTimer *FIdleTimer = nullptr;

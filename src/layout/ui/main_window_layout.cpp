@@ -73,6 +73,7 @@ QWidget *TMainF::createPartsSlider()
     h->addWidget(new QLabel(QStringLiteral("з 2-х\nчастин")));
     sl3parts = new QSlider(Qt::Horizontal);
     sl3parts->setObjectName(QStringLiteral("sl3parts"));
+    sl3parts->setAccessibleName(QStringLiteral("Кількість частин титульної сторінки"));
     sl3parts->setRange(0, 1);
     sl3parts->setPageStep(1);
     sl3parts->setFixedWidth(44);

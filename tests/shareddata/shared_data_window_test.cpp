@@ -1,0 +1,347 @@
+#include "app/ui/main_window.h"
+#include "layout/structure.h"
+#include "print/ui/preview_panel.h"
+#include "shareddata/ui/shared_data_window.h"
+#include "text/ini_document.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAction>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "full_disk.h"
+#include "test_files.h"
+#include "window_answers.h"
+
+using namespace blanker;
+using namespace blanker::test;
+
+namespace {
+
+enum class TClose { Ok, Cancel, None };
+
+void ProcessEvents()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The main window over a fresh user folder, started, with a sample group
+// imported so that the title spread carries data. Message boxes are answered
+// from `answers` (then OK) and recorded.
+class SharedDataWindowTest : public ::testing::Test {
+protected:
+    SharedDataWindowTest()
+    {
+        window.AskHook = [this](QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+            messages.append(text);
+            return answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
+        };
+    }
+    void SetUp() override
+    {
+        window.show();
+        QElapsedTimer t;
+        t.start();
+        while (!window.isStarted() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(window.isStarted());
+        window.FileDialogHook = [](bool, const QString &) {
+            return QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx");
+        };
+        window.action(QStringLiteral("acImportFromExcel"))->trigger();
+        ASSERT_FALSE(state.Pupils.isEmpty());
+        window.FileDialogHook = [this](bool save, const QString &) {
+            fileDialogs.append(save ? QStringLiteral("save") : QStringLiteral("open"));
+            return chosenFile;
+        };
+        messages.clear();
+    }
+
+    // Opens the window with the "Дані" command and runs `step` while it is
+    // shown; then closes it with OK or Cancel if the step left it open.
+    // Returns whether the window closed accepted.
+    bool Run(const std::function<void(TSharedDataF &)> &step, TClose close)
+    {
+        TSharedDataF *f = window.sharedDataWindow();
+        bool ran = false;
+        auto *poll = new QTimer(f);
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, f, [&, f, poll] {
+            if (!f->isVisible() || ran)
+                return;
+            ran = true;
+            poll->stop();
+            ProcessEvents();
+            step(*f);
+            ProcessEvents();
+            if (f->isVisible() && close != TClose::None)
+                f->findChild<QPushButton *>(close == TClose::Ok ? QStringLiteral("btnSharedDataOK")
+                                                                 : QStringLiteral("btnSharedDataCancel"))
+                    ->click();
+            if (f->isVisible()) // a failed step must not hang the test
+                f->reject();
+        });
+        poll->start();
+        bool accepted = false;
+        QObject::connect(f, &QDialog::finished, f, [&accepted](int r) { accepted = r == QDialog::Accepted; },
+                         Qt::SingleShotConnection);
+        window.action(QStringLiteral("acSharedData"))->trigger();
+        delete poll;
+        EXPECT_TRUE(ran) << "the window was not shown";
+        ProcessEvents();
+        return accepted;
+    }
+
+    template <typename T>
+    static T *Control(TSharedDataF &f, const char *name)
+    {
+        T *w = f.findChild<T *>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QString DefaultFile() const { return state.Folders.UserDataDir + QStringLiteral("default.shd"); }
+    QString Saved(const char *key) const
+    {
+        return TIniDocument(DefaultFile()).readString(QStringLiteral("SharedData"), QLatin1String(key), QString());
+    }
+    QImage Data() const { return window.preview()->DataImage(); }
+
+    QTemporaryDir dir;
+    TAppState state{FoldersIn(dir)};
+    TMainF window{state};
+    QStringList messages;
+    QList<QMessageBox::StandardButton> answers;
+    QString chosenFile;
+    QStringList fileDialogs;
+};
+
+} // namespace
+
+TEST_F(SharedDataWindowTest, FirstStartShowsTodayCaptionsFromTheStructureAndRoomForThreeLines)
+{
+    ASSERT_FALSE(QFile::exists(DefaultFile()));
+    // A column caption with one "~" is shown on two lines.
+    state.Structure->FindField(QStringLiteral("PostPos"))->SetCaption(QStringLiteral("Посада~керівника закладу"));
+    Run(
+        [&](TSharedDataF &f) {
+            EXPECT_EQ(f.windowTitle(), QStringLiteral("Спільні дані"));
+            EXPECT_TRUE(f.isModal());
+            for (const char *name : {"dtpVoteDate", "dtpExitDate", "dtpEntryDate", "dtpDate"})
+                EXPECT_EQ(Control<QDateEdit>(f, name)->date(), QDate::currentDate()) << name;
+            EXPECT_EQ(f.CaptionOf(QStringLiteral("edPost"))->text(), QStringLiteral("Посада\nкерівника закладу"));
+            EXPECT_EQ(f.CaptionOf(QStringLiteral("mmStudyDirection"))->text(),
+                      QStringLiteral("Галузь знань,\nнапрям підготовки"));
+            // No column names these: the design captions stay.
+            EXPECT_EQ(f.CaptionOf(QStringLiteral("edDirector"))->text(), QStringLiteral("Директор"));
+            EXPECT_EQ(f.CaptionOf(QStringLiteral("dtpVoteDate"))->text(), QStringLiteral("Дата рішення комісії"));
+            // The default options.
+            EXPECT_TRUE(Control<QRadioButton>(f, "rgVoteYearDigits_0")->isChecked());
+            EXPECT_TRUE(Control<QRadioButton>(f, "rgDateYearDigits_1")->isChecked());
+            EXPECT_TRUE(Control<QRadioButton>(f, "rgInOutDateLength_0")->isChecked());
+            EXPECT_FALSE(Control<QAbstractButton>(f, "cbYearWord")->isChecked());
+            // "Структура бланку..." waits for the structure window.
+            EXPECT_FALSE(Control<QPushButton>(f, "btnOpenStructureF")->isEnabled());
+
+            int memos = 0;
+            for (auto *memo : f.findChildren<QPlainTextEdit *>()) {
+                ++memos;
+                EXPECT_GE(memo->viewport()->height(), 3 * memo->fontMetrics().lineSpacing())
+                    << memo->objectName().toStdString();
+                EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+            }
+            EXPECT_EQ(memos, 14);
+            EXPECT_EQ(f.findChildren<QLineEdit *>().size() - f.findChildren<QDateEdit *>().size(), 6);
+            EXPECT_EQ(f.findChildren<QDateEdit *>().size(), 4);
+            // Fits a 1366 x 768 screen (the offscreen screen is larger or the same).
+            EXPECT_LE(f.frameGeometry().height(), 768);
+            EXPECT_LE(f.width(), 1366);
+        },
+        TClose::Cancel);
+}
+
+TEST_F(SharedDataWindowTest, OkSavesTheDefaultSetAndCancelDropsTheEdit)
+{
+    const QImage before = Data();
+    EXPECT_TRUE(Run(
+        [&](TSharedDataF &f) {
+            Control<QPlainTextEdit>(f, "mmInstType")->setPlainText(QStringLiteral("Університет\nІІІ рівня\nакредитації"));
+            Control<QLineEdit>(f, "edDirector")->setText(QStringLiteral("І. П. Коваленко"));
+            Control<QDateEdit>(f, "dtpDate")->setDate(QDate(2024, 6, 30));
+            Control<QRadioButton>(f, "rgDateYearDigits_0")->click();
+        },
+        TClose::Ok));
+    // Three lines stored as one value with two "~".
+    EXPECT_EQ(Saved("mmInstType"), QStringLiteral("Університет~ІІІ рівня~акредитації"));
+    EXPECT_EQ(Saved("edDirector"), QStringLiteral("І. П. Коваленко"));
+    EXPECT_EQ(state.DateYearDigits, 0); // the copy the drawing reads follows OK
+    EXPECT_NE(Data(), before);
+    // The command line reads exactly what the window saved.
+    {
+        TAppState other(state.Folders);
+        TSharedData shared(other);
+        ASSERT_TRUE(shared.OpenSharedData());
+        EXPECT_EQ(shared.MemoLines(QStringLiteral("mmInstType")).size(), 3);
+        EXPECT_EQ(shared.Date(QStringLiteral("dtpDate")), QDate(2024, 6, 30));
+        EXPECT_EQ(shared.Options().DateYearDigits, 0);
+        EXPECT_EQ(other.DateYearDigits, 0);
+    }
+
+    // Reopened: the three lines come back; an edit then cancelled is lost.
+    const QByteArray savedBytes = ReadAll(DefaultFile());
+    const QImage afterOk = Data();
+    EXPECT_FALSE(Run(
+        [&](TSharedDataF &f) {
+            auto *memo = Control<QPlainTextEdit>(f, "mmInstType");
+            EXPECT_EQ(memo->toPlainText(), QStringLiteral("Університет\nІІІ рівня\nакредитації"));
+            memo->setPlainText(QStringLiteral("Не підтверджено"));
+            Control<QRadioButton>(f, "rgInOutDateLength_1")->click();
+        },
+        TClose::Cancel));
+    EXPECT_EQ(ReadAll(DefaultFile()), savedBytes);
+    EXPECT_EQ(window.sharedData().MemoLines(QStringLiteral("mmInstType")).first(), QStringLiteral("Університет"));
+    EXPECT_EQ(window.sharedData().Options().InOutDateLength, 0);
+    EXPECT_EQ(Data(), afterOk);
+    Run([&](TSharedDataF &f) { EXPECT_EQ(Control<QPlainTextEdit>(f, "mmInstType")->toPlainText().count(u'\n'), 2); },
+        TClose::Cancel);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+TEST_F(SharedDataWindowTest, TypingRedrawsBehindTheWindowAndFocusShowsTheTitleSpread)
+{
+    window.ShowPage(pBack);
+    Run(
+        [&](TSharedDataF &f) {
+            EXPECT_EQ(state.CurrentPage, pBack);
+            auto *memo = Control<QPlainTextEdit>(f, "mmInstType");
+            memo->setFocus();
+            ProcessEvents();
+            EXPECT_EQ(state.CurrentPage, pTitul);
+            const QImage before = Data();
+            memo->setPlainText(QStringLiteral("Університет"));
+            ProcessEvents();
+            EXPECT_NE(Data(), before); // drawn while the window is still open
+            EXPECT_TRUE(f.isVisible());
+        },
+        TClose::Cancel);
+}
+
+TEST_F(SharedDataWindowTest, OpeningASavedSetAsksFirst)
+{
+    const QString other = dir.filePath(QStringLiteral("група-2023.shd"));
+    WriteAll(other, "[SharedData]\nedDirector=О. Шевчук\nmmPractice=Перша~Друга\ndtpDate=01.07.2023\n"
+                    "[DatesOptions]\ncbYearWord=1\n");
+    const QString junk = dir.filePath(QStringLiteral("photo.shd"));
+    WriteAll(junk, QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11));
+    chosenFile = other;
+
+    // No: nothing is asked for, nothing changes, the window stays.
+    answers = {QMessageBox::No};
+    Run(
+        [&](TSharedDataF &f) {
+            Control<QPushButton>(f, "btnOpenSharedData")->click();
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_TRUE(fileDialogs.isEmpty());
+            EXPECT_EQ(Control<QLineEdit>(f, "edDirector")->text(), QString());
+        },
+        TClose::Cancel);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Існуючі спільні дані будуть замінені даними з файлу!")));
+
+    // A file that is not text at all: told so, naming it; the data stays.
+    chosenFile = junk;
+    answers = {QMessageBox::Yes};
+    messages.clear();
+    Run(
+        [&](TSharedDataF &f) {
+            Control<QLineEdit>(f, "edDirector")->setText(QStringLiteral("Набрано"));
+            Control<QPushButton>(f, "btnOpenSharedData")->click();
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(Control<QLineEdit>(f, "edDirector")->text(), QStringLiteral("Набрано"));
+        },
+        TClose::Cancel);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].contains(junk)) << messages[1].toStdString();
+
+    // Yes: the chosen file closes the window and becomes the default set.
+    chosenFile = other;
+    answers = {QMessageBox::Yes};
+    messages.clear();
+    EXPECT_TRUE(Run([&](TSharedDataF &f) { Control<QPushButton>(f, "btnOpenSharedData")->click(); }, TClose::None));
+    EXPECT_EQ(Saved("edDirector"), QStringLiteral("О. Шевчук"));
+    EXPECT_EQ(Saved("mmPractice"), QStringLiteral("Перша~Друга"));
+    EXPECT_TRUE(state.YearWord);
+    EXPECT_EQ(window.sharedData().Date(QStringLiteral("dtpDate")), QDate(2023, 7, 1));
+    EXPECT_EQ(messages.size(), 1); // only the question
+}
+
+TEST_F(SharedDataWindowTest, SaveAsAddsTheExtensionAndKeepsTheWindowOpen)
+{
+    chosenFile = dir.filePath(QStringLiteral("КН-41"));
+    Run(
+        [&](TSharedDataF &f) {
+            Control<QLineEdit>(f, "edGolova")->setText(QStringLiteral("В. Мельник"));
+            Control<QPushButton>(f, "btnSaveSharedData")->click();
+            EXPECT_TRUE(f.isVisible());
+        },
+        TClose::Cancel);
+    EXPECT_EQ(fileDialogs, QStringList{QStringLiteral("save")});
+    const QString saved = chosenFile + QStringLiteral(".shd");
+    ASSERT_TRUE(QFile::exists(saved));
+    EXPECT_EQ(TIniDocument(saved).readString(QStringLiteral("SharedData"), QStringLiteral("edGolova"), QString()),
+              QStringLiteral("В. Мельник"));
+    // A typed extension is kept.
+    EXPECT_EQ(TSharedDataF::WithShdSuffix(QStringLiteral("/a/set.ini")), QStringLiteral("/a/set.ini"));
+    EXPECT_EQ(TSharedDataF::WithShdSuffix(QStringLiteral("/a.b/set")), QStringLiteral("/a.b/set.shd"));
+}
+
+TEST_F(SharedDataWindowTest, OkOnAFullDiskSaysSoAndKeepsTheOldFile)
+{
+    TFullDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    const QByteArray old = "[SharedData]\nedDirector=Старий\n";
+    ASSERT_TRUE(disk.put(QStringLiteral("default.shd"), old));
+    state.Folders.UserDataDir = disk.path();
+    Run([&](TSharedDataF &f) { Control<QPlainTextEdit>(f, "mmAcademicRights")->setPlainText(QString(3000, u'щ')); },
+        TClose::Ok);
+    EXPECT_EQ(ReadAll(disk.path() + QStringLiteral("default.shd")), old);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.join(u'\n').contains(QStringLiteral("default.shd")));
+    EXPECT_TRUE(messages.join(u'\n').contains(QStringLiteral("недостатньо вільного місця")))
+        << messages.join(u'\n').toStdString();
+    // What was typed is still there to save again.
+    EXPECT_EQ(window.sharedData().Text(QStringLiteral("mmAcademicRights")).size(), 3000);
+}
+
+TEST_F(SharedDataWindowTest, EveryCaptionedControlHasAnAccessibleName)
+{
+    auto check = [](QWidget *top) {
+        for (QWidget *w : top->findChildren<QWidget *>()) {
+            const bool captioned = (qobject_cast<QAbstractButton *>(w) && !static_cast<QAbstractButton *>(w)->text().isEmpty())
+                                   || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QLineEdit *>(w)
+                                   || qobject_cast<QSlider *>(w);
+            if (!captioned || qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
+                continue; // the line edit inside a date edit is the date edit's own
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+            ASSERT_NE(a, nullptr);
+            EXPECT_FALSE(a->text(QAccessible::Name).trimmed().isEmpty())
+                << top->objectName().toStdString() << ": " << w->metaObject()->className() << " "
+                << w->objectName().toStdString();
+        }
+    };
+    check(&window);
+    Run([&](TSharedDataF &f) { check(&f); }, TClose::Cancel);
+}
