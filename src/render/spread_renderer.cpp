@@ -9,6 +9,7 @@
 
 #include <QPainter>
 #include <cmath>
+#include <utility>
 
 namespace blanker {
 
@@ -31,6 +32,38 @@ QString TwoDigits(int n)
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 } // namespace
+
+QImage DrawBackBlankSample(TAppState &state, const TSharedData &shared, int colCount, int widthPx)
+{
+    TStructureOptions &o = state.Structure->Options;
+    const int keptCount = std::exchange(o.MarksColCount, colCount);
+    const bool keptWithBlank = std::exchange(state.Draw.PrintingWithBlank, true);
+    TDrawState mini(state.Draw.ScreenDpi);
+    mini.PrintingWithBlank = true;
+    mini.ScaleFromSize(int(state.PageWidthMm > 0 ? state.PageWidthMm : 297), widthPx);
+    QImage image(widthPx, int(std::lround(209 * mini.ScaleY)), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TSpreadRenderer renderer(state, shared);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QColor(0x40, 0x40, 0x40));
+        TPagePainter p(painter, mini);
+        renderer.DrawBackBlank(p);
+    }
+    // Drawing decides which lines the back spread shows: decide again with
+    // the options in force.
+    o.MarksColCount = keptCount;
+    state.Draw.PrintingWithBlank = false;
+    {
+        QImage scratch(8, 8, QImage::Format_RGB32);
+        QPainter painter(&scratch);
+        TPagePainter p(painter, mini);
+        renderer.DrawBackBlank(p);
+    }
+    state.Draw.PrintingWithBlank = keptWithBlank;
+    return image;
+}
 
 TSpreadRenderer::TSpreadRenderer(TAppState &state, const TSharedData &shared)
     : FState(state)
@@ -377,9 +410,11 @@ void TSpreadRenderer::DrawBackBlank(TPagePainter &p)
     const bool three = FState.b3PartsMode;
     const bool five = o.MarksColCount == 5;
 
+    // The centre column of the table exists only on the three-part blank:
+    // on the two-part one its lines would stand inside the right column.
     for (int n = 1; n <= 2; ++n) {
         L.SetLinePage(L.LeftVertLines[n], !five, pBack);
-        L.SetLinePage(L.CenterVertLines[n], !five, pBack);
+        L.SetLinePage(L.CenterVertLines[n], !five && three, pBack);
         L.SetLinePage(L.RightVertLines[n], !five, pBack);
     }
     for (int n = 3; n <= 6; ++n) {

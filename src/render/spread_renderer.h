@@ -17,6 +17,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,11 @@ class TLineSet;
 class TImgLine;
 class TVertImgLine;
 class TStructureModel;
+
+// A small picture of the back spread's blank with `colCount` (3 or 5) mark
+// columns, ruled lines included, `widthPx` wide: the structure dialog shows
+// the two tables of marks with it. The state is left as it was.
+QImage DrawBackBlankSample(TAppState &state, const TSharedData &shared, int colCount, int widthPx);
 
 class TSpreadRenderer {
 public:

@@ -64,7 +64,7 @@ TEST_F(MainWindowTest, SchoolNameOkSavesAndCancelBringsBackTheSavedName)
     window.action(QStringLiteral("acSchoolName"))->trigger();
     EXPECT_TRUE(panel->isVisible());
     memo->setPlainText(QStringLiteral("Політехнічний коледж\nм. Київ"));
-    window.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+    panel->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FALSE(window.action(QStringLiteral("acSchoolName"))->isChecked());
     EXPECT_EQ(state.SchoolName, QStringLiteral("Політехнічний коледж\nм. Київ"));
@@ -76,7 +76,7 @@ TEST_F(MainWindowTest, SchoolNameOkSavesAndCancelBringsBackTheSavedName)
 
     window.action(QStringLiteral("acSchoolName"))->trigger();
     memo->setPlainText(QStringLiteral("Не підтверджена назва"));
-    window.findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+    panel->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(memo->toPlainText(), QStringLiteral("Політехнічний коледж\nм. Київ"));
     EXPECT_EQ(state.SchoolName, QStringLiteral("Політехнічний коледж\nм. Київ"));

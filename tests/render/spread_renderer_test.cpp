@@ -440,6 +440,54 @@ TEST_F(SpreadTest, BlankDecidesTheLinesOfTheSpread)
         EXPECT_EQ(L().CenterVertLines[n]->Part(), pNone) << n;
     }
     EXPECT_EQ(L().LeftVertLines[1]->Part(), pNone);
+
+    // The two-part blank's table of three columns has no centre part: its
+    // lines would stand inside the right column.
+    S().Options.MarksColCount = 3;
+    r.DrawBlank(p);
+    for (int n = 1; n <= 2; ++n) {
+        EXPECT_EQ(L().LeftVertLines[n]->Part(), pBack) << n;
+        EXPECT_EQ(L().RightVertLines[n]->Part(), pBack) << n;
+        EXPECT_EQ(L().CenterVertLines[n]->Part(), pNone) << n;
+    }
+    Open(true);
+    r.DrawBlank(p);
+    EXPECT_EQ(L().CenterVertLines[1]->Part(), pBack);
+}
+
+TEST_F(SpreadTest, BackBlankSamplesShowBothTablesAndLeaveTheStateAlone)
+{
+    QImage img(100, 100, QImage::Format_RGB32);
+    QPainter p(&img);
+    TSpreadRenderer r(*state, *shared);
+    state->CurrentPage = pBack;
+    r.DrawBlank(p);
+    auto pages = [&] {
+        QList<TPart> parts;
+        for (const TImgLine *line : L().All())
+            parts.append(line->Part());
+        return parts;
+    };
+    const QList<TPart> before = pages();
+    // Dark pixels in a column: the number of table rules a sample shows.
+    auto rules = [](const QImage &image) {
+        int columns = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            int dark = 0;
+            for (int y = 0; y < image.height(); ++y)
+                dark += qGray(image.pixel(x, y)) < 160;
+            columns += dark > image.height() / 3;
+        }
+        return columns;
+    };
+    const QImage three = DrawBackBlankSample(*state, *shared, 3, 330);
+    const QImage five = DrawBackBlankSample(*state, *shared, 5, 330);
+    EXPECT_EQ(three.width(), 330);
+    EXPECT_GT(rules(three), 0);
+    EXPECT_GT(rules(five), rules(three));
+    EXPECT_EQ(S().Options.MarksColCount, 3);
+    EXPECT_FALSE(state->Draw.PrintingWithBlank);
+    EXPECT_EQ(pages(), before);
 }
 
 TEST_F(SpreadTest, WrapTextKeepsEveryWordAndAlwaysEnds)

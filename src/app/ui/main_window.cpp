@@ -103,6 +103,7 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
     createSchoolNamePanel();
     createAdaptToPrinterPanel();
     createSharedDataWindow();
+    createStructureWindow();
     WaitPanel = new TWaitPanel(this);
     connect(WaitPanel, &TWaitPanel::stopClicked, this, [this] { FState.StopRequested = true; });
 
@@ -180,8 +181,9 @@ void TMainF::createActions()
     makeAction(QStringLiteral("acRestoreDefaultBlank"), QStringLiteral("Відновити налаштування макету за замовчуванням"),
                {}, {}, QStringLiteral("edit-clear"))
         ->setIconText(QStringLiteral("Макет за\nзамовчуванням"));
-    makeAction(QStringLiteral("acBlankStructure"), QStringLiteral("Структура бланка..."), {}, {},
-               QStringLiteral("view-list-details"));
+    makeAction(QStringLiteral("acBlankStructure"), QStringLiteral("Структура бланку..."),
+               QStringLiteral("<b>Загальна структура бланка</b><p>Розташування та порядок граф<br>в різних частинах бланка"),
+               {}, QStringLiteral("view-list-details"));
     makeAction(QStringLiteral("acFonts"), QStringLiteral("Шрифти..."),
                QStringLiteral("<b>Налаштування шрифтів...</b><p><p>Крім отримання бажаного зовнішнього вигляду,<br>"
                               "це може бути корисно, якщо, наприклад,<br>дуже довга назва навчального закладу<br>"
@@ -236,8 +238,7 @@ void TMainF::createActions()
 
     // Commands whose parts are not in this build yet stay disabled rather than
     // pretend to work.
-    for (const char *name : {"acBlankStructure",
-                             "acUndo", "acHelp", "acCheckUpdate", "acShowAbout"})
+    for (const char *name : {"acUndo", "acHelp", "acCheckUpdate", "acShowAbout"})
         FNotReady.insert(QLatin1String(name));
     for (const QString &name : FNotReady)
         FActions.value(name)->setEnabled(false);

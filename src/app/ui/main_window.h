@@ -34,6 +34,7 @@ class QToolButton;
 namespace blanker {
 
 class TSharedDataF;
+class TStructureF;
 class TWaitPanel;
 class TAdaptToPrinterPanel;
 class TPagePainter;
@@ -48,6 +49,7 @@ public:
     TSettingsStore &settingsStore() { return FStore; }
     TSharedData &sharedData() { return FShared; }
     TSharedDataF *sharedDataWindow() const { return SharedDataF; }
+    TStructureF *structureWindow() const { return StructureF; }
     QAction *action(const QString &name) const { return FActions.value(name); }
 
     void ShowWait(bool show, const QString &text);
@@ -76,7 +78,11 @@ public:
     void acImportFromExcelExecute();
     void btnOpenTemplateClick();
     // Commands of the "Макет" tab.
-    void acOpenBlankExecute();
+    // True when a layout was opened.
+    bool acOpenBlankExecute();
+    // The structure window, modal; OK keeps the changes (the layout counts as
+    // changed), anything else reads the layout in use again.
+    void acBlankStructureExecute();
     bool SaveLayoutAs();
     void acSaveBlankSettingsExecute();
     void acRestoreDefaultBlankExecute();
@@ -170,6 +176,7 @@ private:
     // The window a message box or file dialog belongs over.
     QWidget *DialogParent();
     void createSharedDataWindow();
+    void createStructureWindow();
     // Notices of the shared-data window, received queued.
     void wmSharedDataEnter();
     void wmSharedDataChanged();
@@ -206,6 +213,7 @@ private:
     QLabel *lblModified = nullptr;
     TWaitPanel *WaitPanel = nullptr;
     TSharedDataF *SharedDataF = nullptr;
+    TStructureF *StructureF = nullptr;
     QWidget *SchoolNamePanel = nullptr;
     QPlainTextEdit *mmSchool = nullptr;
     QTimer *FIdleTimer = nullptr;

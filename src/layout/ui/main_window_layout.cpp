@@ -11,16 +11,19 @@
 
 namespace blanker {
 
-void TMainF::acOpenBlankExecute()
+bool TMainF::acOpenBlankExecute()
 {
     const QString file = chooseFile(false, QStringLiteral("Всі файли макету (*.mkt *.blm5 *.str);;"
                                                           "Файли макету версії 6 (*.mkt);;Файли структури (*.str);;"
                                                           "Файли макету бланку версії 5 (*.blm5);;Всі файли (*)"));
     if (file.isEmpty())
-        return;
+        return false;
     QString message;
-    if (FState.Layout->OpenBlank(file, &message) != TLayoutDocument::kOpened)
+    if (FState.Layout->OpenBlank(file, &message) != TLayoutDocument::kOpened) {
         Ask(QMessageBox::Critical, message, QMessageBox::Ok);
+        return false;
+    }
+    return true;
 }
 
 bool TMainF::SaveLayoutAs()
