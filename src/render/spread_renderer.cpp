@@ -843,6 +843,54 @@ QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
     return warnings;
 }
 
+// ------------------------------------------------ where columns print
+
+QStringList TSpreadRenderer::ColumnsNotPrinted() const
+{
+    // Mirrors the drawing of the title spread above: the shared data and the
+    // graduate's data of each part.
+    auto is = [](const TFieldPos *f, std::initializer_list<const char *> names) {
+        for (const char *name : names)
+            if (f->Name() == QLatin1String(name))
+                return true;
+        return false;
+    };
+    auto printed = [&](const TFieldPos *f, int part, int index) {
+        switch (part) {
+        case 0:
+            return is(f, {"QWorkPos", "GosPos", "AtestationInfoPos", "GivedStupinPos", "PostPos", "CityPos",
+                          "GiveDatePos"});
+        case 1:
+            if (is(f, {"EntryConditionsPos", "PrevDocPos", "AllInstsPos", "AllStudyTimesPos"}))
+                return true;
+            // The first row always carries the institution type.
+            return index == 0 ? f->Name() == QLatin1String("InstTypePos") : FShared.FindDataMemo(f->Name()) != nullptr;
+        default:
+            // The first two rows always carry the graduate's name, whichever
+            // columns stand there.
+            if (index < 2 || is(f, {"SurnamePos", "NamePos"}))
+                return is(f, {"SurnamePos", "NamePos"});
+            return is(f, {"InstPos", "BirthdayPos", "PrevDocPos"}) || FShared.FindDataMemo(f->Name())
+                || FShared.FindDataEdit(f->Name()) || FShared.FindDataDateEdit(f->Name());
+        }
+    };
+    static const char *const partNames[3] = {"ліва частина", "середня частина", "права частина"};
+    QStringList lines;
+    const TPosList *lists[3] = {&FStructure.LeftFields, &FStructure.CenterFields, &FStructure.RightFields};
+    for (int part = 0; part < 3; ++part)
+        for (int i = 0; i < lists[part]->Count(); ++i) {
+            const TFieldPos *f = lists[part]->GetItem(i);
+            if (!IsUsed(f) || printed(f, part, i))
+                continue;
+            QString caption = f->Caption();
+            caption.replace(u'~', u' ');
+            caption = caption.simplified();
+            lines.append(QStringLiteral("«%1» (%2)")
+                             .arg(caption.isEmpty() ? f->Name() : caption, QString::fromUtf8(partNames[part])));
+        }
+    return lines;
+}
+
 // ------------------------------------------------------- back spread data
 
 bool TSpreadRenderer::TotalsRowKept() const

@@ -73,6 +73,13 @@ public:
     // The large Z over the empty rows of a column of the back spread.
     void DrawBigZ(TPagePainter &p, int left, double top, double bottom);
 
+    // The used columns of the title spread that print nothing where they
+    // stand: a column drawn on its own lines of the left part moved to
+    // another part, a column of the name or of the institution type's row
+    // taken by another, a graduate's or shared text in a part that does not
+    // draw it. One Ukrainian line each, naming the column and its part.
+    QStringList ColumnsNotPrinted() const;
+
     // Date forms of the title spread; an invalid (empty) date gives "".
     QString LongDate(const QDate &date) const;                   // "01 вересня 2018 року"
     static QString ShortDate(const QDate &date);                 // "01.09.2018"

@@ -203,6 +203,19 @@ TEST_F(StructureWindowTest, DraggingColumnsReordersThePartsAndRedrawsAtOnce)
         [&](TStructureF &f) {
             right = Columns(structure().RightFields);
             ASSERT_GE(right.size(), 3);
+            // A column drawn on its own lines of the left part, moved to the
+            // right part, would print nothing: the window says so.
+            auto *note = Control<QLabel>(f, "lblNotPrinted");
+            EXPECT_TRUE(note->isHidden());
+            TFieldPos *date = structure().FindField(QStringLiteral("GiveDatePos"));
+            f.DropColumn(f.List(0), date->Order(), f.List(2), 4);
+            EXPECT_FALSE(note->isHidden());
+            EXPECT_TRUE(note->text().contains(QStringLiteral("права частина"))) << note->text().toStdString();
+            f.List(2)->item(date->Order())->setCheckState(Qt::Unchecked);
+            EXPECT_TRUE(note->isHidden());
+            f.List(2)->item(date->Order())->setCheckState(Qt::Checked);
+            f.DropColumn(f.List(2), date->Order(), f.List(0), 99);
+            EXPECT_TRUE(note->isHidden());
             const QImage before = Data();
             // The third column of the right part dropped on its top.
             f.DropColumn(f.List(2), 2, f.List(2), 0);
@@ -236,6 +249,7 @@ TEST_F(StructureWindowTest, DraggingColumnsReordersThePartsAndRedrawsAtOnce)
             EXPECT_EQ(column->Part(), 1);
             EXPECT_TRUE(column->Used());
             EXPECT_EQ(f.List(1)->item(0)->checkState(), Qt::Checked);
+
         },
         TClose::Ok);
     EXPECT_TRUE(state.Layout->Modified());

@@ -751,3 +751,44 @@ TEST_F(SpreadTest, CaptionRowsAndRuledRows)
     ASSERT_EQ(rules.size(), S().Options.LeftSubjCount - 1);
     EXPECT_NEAR(rules.last(), L().RightLastLine->Y(), 0.3);
 }
+
+TEST_F(SpreadTest, ColumnsThatPrintNothingWhereTheyStandAreNamed)
+{
+    TSpreadRenderer r(*state, *shared);
+    EXPECT_EQ(r.ColumnsNotPrinted(), QStringList());
+    Open(false);
+    EXPECT_EQ(r.ColumnsNotPrinted(), QStringList());
+    Open(true);
+
+    const struct {
+        const char *column;
+        int part;
+        int index;
+        bool printed;
+    } moves[] = {
+        {"GiveDatePos", 2, 5, false},   // drawn on its own lines of the left part only
+        {"BirthdayPos", 1, 3, false},   // the graduate's birthday: right part only
+        {"EntryDatePos", 1, 3, false},  // a shared date: the centre draws memos only
+        {"ExitDatePos", 2, 0, false},   // the first rows carry the name
+        {"StudyLoadPos", 2, 4, true},   // a shared memo prints in the right part too
+        {"AllInstsPos", 1, 2, true},    // moved within its part
+        {"QWorkPos", 0, 0, true},
+    };
+    for (const auto &m : moves) {
+        Open(true);
+        TFieldPos *column = S().FindField(QLatin1String(m.column));
+        ASSERT_NE(column, nullptr) << m.column;
+        column->SetUsed(true);
+        S().MoveField(column, m.part, m.index);
+        const QStringList named = r.ColumnsNotPrinted();
+        QString caption = column->Caption();
+        caption.replace(u'~', u' ');
+        EXPECT_EQ(named.size(), m.printed ? 0 : 1) << m.column << ": " << named.join(u'|').toStdString();
+        if (!m.printed && !named.isEmpty()) {
+            EXPECT_TRUE(named.first().contains(caption.simplified())) << named.first().toStdString();
+        }
+        // An unused column prints nothing anyway.
+        column->SetUsed(false);
+        EXPECT_TRUE(r.ColumnsNotPrinted().isEmpty()) << m.column;
+    }
+}

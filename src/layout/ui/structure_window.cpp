@@ -231,6 +231,12 @@ QWidget *TStructureF::createTitulPage()
         h->addLayout(col, 1);
     }
 
+    lblNotPrinted = new QLabel(page);
+    lblNotPrinted->setObjectName(QStringLiteral("lblNotPrinted"));
+    lblNotPrinted->setWordWrap(true);
+    lblNotPrinted->setStyleSheet(QStringLiteral("color: #b00020;"));
+    lblNotPrinted->hide();
+
     // The editors of the selected column.
     auto *props = new QVBoxLayout;
     auto *captionLabel = new QLabel(QStringLiteral("Назва графи"));
@@ -297,6 +303,7 @@ QWidget *TStructureF::createTitulPage()
     propsBox->setFixedWidth(230);
     h->addWidget(propsBox);
     v->addLayout(h, 1);
+    v->addWidget(lblNotPrinted);
     return page;
 }
 
@@ -411,6 +418,20 @@ void TStructureF::FillLists()
     }
     CurrentFieldList = nullptr;
     FFilling = false;
+    UpdateNotPrinted();
+}
+
+void TStructureF::UpdateNotPrinted()
+{
+    const QStringList columns = TSpreadRenderer(FState, FShared).ColumnsNotPrinted();
+    lblNotPrinted->setVisible(!columns.isEmpty());
+    if (columns.isEmpty())
+        lblNotPrinted->clear();
+    else
+        lblNotPrinted->setText(QStringLiteral("Не друкуються на своєму місці: %1. Поверніть графу на її місце "
+                                              "або зніміть її прапорець.")
+                                   .arg(columns.join(QStringLiteral(", "))));
+    lblNotPrinted->setAccessibleName(lblNotPrinted->text());
 }
 
 void TStructureF::FillOptions()
@@ -485,6 +506,7 @@ void TStructureF::ItemChanged(QListWidgetItem *item)
     if (used == column->Used())
         return;
     FStructure.SetFieldUsed(column, used);
+    UpdateNotPrinted();
     // The diploma's name is printed once: by the column or above the number.
     if (used && IsColumn(column, kDiplomNamePos)) {
         FFilling = true;
@@ -521,6 +543,7 @@ void TStructureF::SeparateDiplomNameClick()
             if (ColumnOf(list->item(i)) == column && column)
                 list->item(i)->setCheckState(column->Used() ? Qt::Checked : Qt::Unchecked);
     FFilling = false;
+    UpdateNotPrinted();
 }
 
 void TStructureF::MarksColCountClick(int count)

@@ -89,6 +89,8 @@ private:
     QWidget *createTitulPage();
     QWidget *createMarksPage();
     void FillOptions();
+    // Names the used columns that print nothing where they stand.
+    void UpdateNotPrinted();
     void SelectColumn(TColumnList *list);
     void ClearEditors();
     void ItemChanged(QListWidgetItem *item);
@@ -110,6 +112,7 @@ private:
 
     QTabWidget *Pages = nullptr;
     QLabel *lblCenterHint = nullptr;
+    QLabel *lblNotPrinted = nullptr;
     QPlainTextEdit *mmCaption = nullptr;
     QSpinBox *edRowCount = nullptr;
     QSpinBox *edFirstLineShift = nullptr;
