@@ -2,6 +2,7 @@
 #include "app/cli.h"
 #include "app/folders.h"
 #include "app/ui/main_window.h"
+#include "app/ui/translations.h"
 #include "print/ui/print_command.h"
 #include "version.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
+    InstallUkrainianQtTranslation(app);
     QCoreApplication::setApplicationName(QStringLiteral(BLANKER_LATIN_NAME));
     const TFolders folders = TFolders::Compute();
     TAppState state(folders);

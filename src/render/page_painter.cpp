@@ -10,6 +10,8 @@ TPagePainter::TPagePainter(QPainter &canvas, const TDrawState &state)
     , FState(state)
     , FFontColor(canvas.pen().color())
 {
+    const QFont f = canvas.font();
+    SetMeasureFont(f, f.pointSize() > 0 ? f.pointSize() : 10);
 }
 
 int TPagePainter::TextWidth(const QString &text) const
@@ -25,9 +27,23 @@ int TPagePainter::TextHeight(const QString &) const
     return fm.ascent() + fm.descent();
 }
 
+namespace {
+// Texts are measured as if drawn at this resolution: fine enough that the
+// rounding to whole millimetres never depends on a pixel.
+constexpr int kMeasureDpi = 1200;
+} // namespace
+
 int TPagePainter::TextWidthMm(const QString &text) const
 {
-    return FState.WidthToMm(TextWidth(text));
+    const QFontMetricsF fm(FMeasureFont);
+    return RoundHalfEven(fm.horizontalAdvance(text) * 25.4 / kMeasureDpi);
+}
+
+void TPagePainter::SetMeasureFont(const QFont &font, int points)
+{
+    FMeasureFont = font;
+    FMeasureFont.setHintingPreference(QFont::PreferNoHinting);
+    FMeasureFont.setPixelSize(qMax(1, points) * kMeasureDpi / 72);
 }
 
 QPoint TPagePainter::TextOutOrigin(int x, double y, int textHeight) const
@@ -109,6 +125,7 @@ void TPagePainter::ApplySize(QFont &font, int points) const
 void TPagePainter::SetCanvasFont(const TDtkFont &font)
 {
     QFont f = font.ToQFont();
+    SetMeasureFont(f, font.Size);
     ApplySize(f, font.Size);
     FFontColor = font.Color;
     FCanvas.setFont(f);
@@ -120,6 +137,7 @@ void TPagePainter::SetCanvasFontSize(int size, bool bold)
     f.setBold(bold);
     f.setItalic(false);
     PrepareDrawingFont(f);
+    SetMeasureFont(f, size);
     ApplySize(f, size);
     FCanvas.setFont(f);
 }

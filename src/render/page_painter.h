@@ -14,6 +14,7 @@
 #include "render/print_fonts.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPoint>
 #include <QString>
 
@@ -32,8 +33,13 @@ public:
     // Size of a text in the canvas font, in device pixels.
     int TextWidth(const QString &text) const;
     int TextHeight(const QString &text) const;
-    // Width of a text in whole millimetres on the current target.
+    // Width of a text in whole millimetres, measured at one reference
+    // resolution with hinting off whatever the target, so that the preview at
+    // any zoom, the printer and the PDF break and fit texts alike.
     int TextWidthMm(const QString &text) const;
+    // The font texts are measured in (the canvas font at the reference
+    // resolution); its key names the measurement for caches.
+    const QFont &MeasureFont() const { return FMeasureFont; }
 
     // Text with its left edge at x and its bottom at y.
     void TextOutMm(int x, const QString &text, double y);
@@ -69,10 +75,12 @@ private:
     void DrawTextCell(const QPoint &topLeft, const QString &text);
     void StrokeLine(const QPoint &from, const QPoint &to);
     void ApplySize(QFont &font, int points) const;
+    void SetMeasureFont(const QFont &font, int points);
 
     QPainter &FCanvas;
     const TDrawState &FState;
     QColor FFontColor;
+    QFont FMeasureFont;
 };
 
 } // namespace blanker

@@ -123,9 +123,8 @@ QStringList TSpreadRenderer::MemoLines(const QString &text)
 
 int TSpreadRenderer::TextWidthMm(TPagePainter &p, const QString &text)
 {
-    const TDrawState &d = p.State();
-    const QString key = p.Canvas().font().key() + u'|' + QString::number(int(d.DrawTarget)) + u'|'
-        + QString::number(double(d.ScaleX)) + u'|' + QString::number(d.PrinterDpiX);
+    // The same on every target: one cache per measuring font.
+    const QString key = p.MeasureFont().key();
     if (key != FWidthFontKey) {
         FWidthCache.clear();
         FWidthFontKey = key;

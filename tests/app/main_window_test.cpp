@@ -308,3 +308,20 @@ TEST_F(MainWindowTest, DamagedSettingsAreToldOnceAndDefaultsApply)
     EXPECT_TRUE(state.Print.AutoNext);
     EXPECT_EQ(state.FontFIO.Size, 12);
 }
+
+#include "app/ui/translations.h"
+
+#include <QMessageBox>
+
+TEST(QtTranslation, StandardButtonsSpeakUkrainian)
+{
+    ASSERT_TRUE(InstallUkrainianQtTranslation(*QCoreApplication::instance()))
+        << "Qt's Ukrainian translation (qt6-translations-l10n) is missing";
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Бланкер"), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::Ok);
+    auto text = [&](QMessageBox::StandardButton b) { return box.button(b)->text().remove(u'&'); };
+    EXPECT_EQ(text(QMessageBox::Yes), QStringLiteral("Так"));
+    EXPECT_EQ(text(QMessageBox::No), QStringLiteral("Ні"));
+    EXPECT_EQ(text(QMessageBox::Cancel), QStringLiteral("Скасувати"));
+    EXPECT_EQ(text(QMessageBox::Ok), QStringLiteral("Гаразд"));
+}

@@ -792,3 +792,69 @@ TEST_F(SpreadTest, ColumnsThatPrintNothingWhereTheyStandAreNamed)
         EXPECT_TRUE(r.ColumnsNotPrinted().isEmpty()) << m.column;
     }
 }
+
+TEST_F(SpreadTest, LineBreaksAreTheSameOnScreenAtEveryZoomOnThePrinterAndInThePdf)
+{
+    const QStringList texts = {
+        QStringLiteral("Розроблення інформаційної системи обліку успішності студентів закладу вищої освіти з "
+                       "використанням хмарних технологій"),
+        QStringLiteral("Іноземна мова (за професійним спрямуванням) та ділове спілкування в галузі"),
+        QStringLiteral("Атестат про повну загальну середню освіту, ВК № 59515456, 2021"),
+        QStringLiteral("Вінницький національний технічний університет, факультет інформаційних технологій"),
+    };
+    const int widths[] = {60, 73, 80, 95};
+    TSpreadRenderer r(*state, *shared);
+    // Rows and each row's width, per text and width, on one target.
+    auto breaks = [&](QPainter &painter, TDrawState &d) {
+        TPagePainter p(painter, d);
+        QList<int> all;
+        for (const TDtkFont *font : {static_cast<const TDtkFont *>(&state->FontOthers),
+                                     static_cast<const TDtkFont *>(&state->FontFIO)}) {
+            p.SetCanvasFont(*font);
+            for (const QString &text : texts) {
+                for (int width : widths)
+                    all.append(r.WrapText(p, text, 10, 12, width, 50, 5));
+                // Every word-boundary prefix: where a break would fall.
+                const QStringList words = text.split(u' ');
+                for (int n = 1; n <= words.size(); ++n)
+                    all.append(p.TextWidthMm(words.mid(0, n).join(u' ')));
+            }
+        }
+        return all;
+    };
+
+    QList<int> reference;
+    for (int zoom = 40; zoom <= 200; zoom += 8) {
+        TDrawState d(96);
+        d.Zoom = float(zoom) / 100.0f;
+        d.ScaleFromZoom();
+        QImage img(d.ScreenX(297), d.ScreenY(209), QImage::Format_RGB32);
+        QPainter painter(&img);
+        const QList<int> got = breaks(painter, d);
+        if (reference.isEmpty())
+            reference = got;
+        EXPECT_EQ(got, reference) << "zoom " << zoom << "%";
+    }
+    ASSERT_FALSE(reference.isEmpty());
+    {
+        TDrawState d(96);
+        d.DrawTarget = TDrawTarget::Printer;
+        d.SetPrinter(600, 600, 0.25, 0.25);
+        QImage img(600 * 297 / 254, 600 * 209 / 254, QImage::Format_RGB32);
+        img.setDotsPerMeterX(23622);
+        img.setDotsPerMeterY(23622);
+        QPainter painter(&img);
+        EXPECT_EQ(breaks(painter, d), reference) << "printer at 600 dpi";
+    }
+    {
+        QPdfWriter pdf(dir.filePath(QStringLiteral("breaks.pdf")));
+        pdf.setResolution(1200);
+        pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(297, 209), QPageSize::Millimeter), QPageLayout::Portrait,
+                                      QMarginsF()));
+        TDrawState d(96);
+        d.DrawTarget = TDrawTarget::Printer;
+        d.SetPrinter(1200, 1200, 0, 0);
+        QPainter painter(&pdf);
+        EXPECT_EQ(breaks(painter, d), reference) << "PDF";
+    }
+}
