@@ -9,6 +9,7 @@
 
 #include <QPainter>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace blanker {
@@ -910,6 +911,7 @@ QList<TSpreadRenderer::TColumn> TSpreadRenderer::BackColumns() const
     auto add = [&](const TImgLine *textLine, const TImgLine *top, int rows, bool right, TVertImgLine *const *vert) {
         TColumn c;
         c.TextX = textLine->X() + 1;
+        c.RightX = textLine->X() + textLine->Length();
         c.TopY = top->Y();
         c.Rows = rows;
         c.Offered = right && TotalsRowKept() ? rows - 1 : rows;
@@ -946,7 +948,29 @@ void TSpreadRenderer::DrawBigZ(TPagePainter &p, int left, double top, double bot
     c.setPen(pen);
 }
 
-int TSpreadRenderer::FillSubjectColumn(TPagePainter *p, const TPupil &pupil, int first, const TColumn &col)
+void TSpreadRenderer::CheckFit(TPagePainter &m, bool draw, const QString &text, int x, int right, double y,
+                               const char *what)
+{
+    const int width = m.TextWidthMm(text);
+    if (text.isEmpty() || x + width <= right)
+        return;
+    WideTexts << QStringLiteral("«%1» (%2, на %3 мм)").arg(text, QString::fromUtf8(what)).arg(x + width - right);
+    const TDrawState &d = m.State();
+    if (!draw || d.DrawTarget != TDrawTarget::Screen)
+        return;
+    // Only the preview shows the frame; paper never does.
+    QPainter &c = m.Canvas();
+    const QPen pen = c.pen();
+    const QBrush brush = c.brush();
+    c.setPen(QPen(QColor(0xd0, 0x10, 0x20), 1));
+    c.setBrush(Qt::NoBrush);
+    const int h = m.TextHeight(text);
+    c.drawRect(QRect(QPoint(d.PxX(x) - 1, d.PxY(y) - h), QPoint(d.PxX(x) + m.TextWidth(text) + 1, d.PxY(y) + 1)));
+    c.setPen(pen);
+    c.setBrush(brush);
+}
+
+int TSpreadRenderer::FillSubjectColumn(TPagePainter &m, bool draw, const TPupil &pupil, int first, const TColumn &col)
 {
     if (pupil.Marks.isEmpty())
         return 0;
@@ -954,6 +978,9 @@ int TSpreadRenderer::FillSubjectColumn(TPagePainter *p, const TPupil &pupil, int
     const TLocaleFormat &fmt = TLocaleFormat::current();
     auto Y = [&](int r) { return col.TopY + r * col.Step; };
     auto vx = [&](int n) { return col.Vert[n]->X() + 3; };
+    // The cells of a row: the name up to the first line of the table, then
+    // hours (and credits and the mark's digits), then the mark in words.
+    const int nameRight = col.Vert[five ? 3 : 1]->X();
     const int n = col.Offered;
     int r = 0, i = first;
     const int count = int(std::min<qsizetype>(FState.SubjectNames.count(), pupil.Marks.size()));
@@ -970,46 +997,94 @@ int TSpreadRenderer::FillSubjectColumn(TPagePainter *p, const TPupil &pupil, int
         ++i;
         if (name.isEmpty() || mark.isEmpty())
             continue;
-        qsizetype star;
-        while ((star = name.indexOf(u'*')) >= 0 && r + 1 < n) {
-            if (p)
-                p->TextOutMm(col.TextX, name.left(star), Y(r));
-            name.remove(0, star + 1);
+        // Rows of the name: "*" breaks it; a piece wider than its cell is
+        // wrapped at blanks while rows are left.
+        QStringList pieces = name.split(u'*');
+        for (int k = 0; k < pieces.size(); ++k) {
+            QString piece = pieces.at(k);
+            const bool last = k + 1 == pieces.size();
+            while (r + 1 < n && col.TextX + m.TextWidthMm(piece) > nameRight) {
+                const QStringList words = piece.split(u' ', Qt::SkipEmptyParts);
+                int fit = words.size() - 1;
+                while (fit > 0 && col.TextX + m.TextWidthMm(words.mid(0, fit).join(u' ')) > nameRight)
+                    --fit;
+                if (fit == 0)
+                    break; // one word wider than the cell: it stays whole
+                const QString row = words.mid(0, fit).join(u' ');
+                if (draw)
+                    m.TextOutMm(col.TextX, row, Y(r));
+                piece = words.mid(fit).join(u' ');
+                ++r;
+            }
+            if (last) {
+                name = piece;
+                break;
+            }
+            if (r + 1 >= n) { // no rows left: the rest goes on the last row
+                name = pieces.mid(k).join(u' ');
+                break;
+            }
+            if (draw)
+                m.TextOutMm(col.TextX, piece, Y(r));
+            CheckFit(m, draw, piece, col.TextX, nameRight, Y(r), "назва дисципліни");
             ++r;
         }
-        if (p) {
-            p->TextOutMm(col.TextX, name, Y(r));
-            if (hours != 0) {
-                if (!five) {
-                    const QString h = FState.Marks.CreditsWithHours
-                        ? QStringLiteral("%1 / %2").arg(hoursText, creditsText)
-                        : hoursText;
-                    p->TextCenterAtMm((vx(1) + vx(2)) / 2 - 3, h, Y(r));
-                } else {
-                    p->TextCenterAtMm((vx(3) + vx(4)) / 2 - 3, hoursText, Y(r));
-                    p->TextCenterAtMm((vx(4) + vx(5)) / 2 - 2, creditsText, Y(r));
-                    if (mark != QLatin1String("."))
-                        p->TextCenterAtMm((vx(5) + vx(6)) / 2 - 2, DigitsOnly(mark), Y(r));
+        if (draw)
+            m.TextOutMm(col.TextX, name, Y(r));
+        CheckFit(m, draw, name, col.TextX, nameRight, Y(r), "назва дисципліни");
+        if (hours != 0) {
+            if (!five) {
+                const QString h = FState.Marks.CreditsWithHours ? QStringLiteral("%1 / %2").arg(hoursText, creditsText)
+                                                                : hoursText;
+                const int c = (vx(1) + vx(2)) / 2 - 3;
+                if (draw)
+                    m.TextCenterAtMm(c, h, Y(r));
+                const int w = m.TextWidthMm(h);
+                CheckFit(m, draw, h, std::max(c - w / 2, col.Vert[1]->X()), col.Vert[2]->X(), Y(r), "години");
+            } else {
+                const struct {
+                    QString text;
+                    int centre;
+                    int left, right;
+                    const char *what;
+                } cells[] = {
+                    {hoursText, (vx(3) + vx(4)) / 2 - 3, col.Vert[3]->X(), col.Vert[4]->X(), "години"},
+                    {creditsText, (vx(4) + vx(5)) / 2 - 2, col.Vert[4]->X(), col.Vert[5]->X(), "кредити"},
+                    {mark != QLatin1String(".") ? DigitsOnly(mark) : QString(), (vx(5) + vx(6)) / 2 - 2,
+                     col.Vert[5]->X(), col.Vert[6]->X(), "оцінка в балах"},
+                };
+                for (const auto &cell : cells) {
+                    if (cell.text.isEmpty())
+                        continue;
+                    if (draw)
+                        m.TextCenterAtMm(cell.centre, cell.text, Y(r));
+                    const int w = m.TextWidthMm(cell.text);
+                    CheckFit(m, draw, cell.text, std::max(cell.centre - w / 2, cell.left), cell.right, Y(r),
+                             cell.what);
                 }
             }
-            if (mark != QLatin1String("."))
-                p->TextOutMm(five ? vx(6) : vx(2), mark, Y(r));
+        }
+        if (mark != QLatin1String(".")) {
+            const int x = five ? vx(6) : vx(2);
+            if (draw)
+                m.TextOutMm(x, mark, Y(r));
+            CheckFit(m, draw, mark, x, col.RightX, Y(r), "оцінка");
         }
         TotalHours += hours;
         TotalCredits += credits;
         ++r;
     }
-    if (p && r < n && FState.ZView != 0) {
+    if (draw && r < n && FState.ZView != 0) {
         if (FState.ZView == 3) {
             const int last = col.Right ? col.Rows - 1 : col.Rows; // the totals row stays free
             for (int k = r; k < last; ++k)
-                p->TextOutMm(col.TextX + 20, QStringLiteral("Z"), Y(k));
+                m.TextOutMm(col.TextX + 20, QStringLiteral("Z"), Y(k));
         } else {
             const double bottom = FLines.RightLastLine->Y() - (col.Right ? 1.5 : 0.5) * col.Step;
             // The right column keeps its last row for the totals even when
             // subjects may take it.
             if (!(col.Right && r >= col.Rows - 1))
-                DrawBigZ(*p, col.TextX + 5, Y(r) - col.Step / 2, bottom);
+                DrawBigZ(m, col.TextX + 5, Y(r) - col.Step / 2, bottom);
         }
     }
     return i;
@@ -1020,9 +1095,21 @@ void TSpreadRenderer::LayBackSubjects(TPagePainter *p, const TPupil &pupil)
     TotalHours = 0;
     TotalCredits = 0;
     LeftOffSubjects.clear();
+    WideTexts.clear();
+    // Without a painter the texts are measured all the same: the same rows
+    // are taken whether the spread is drawn or only counted.
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    QPainter scratchPainter;
+    std::optional<TPagePainter> measure;
+    if (!p) {
+        scratchPainter.begin(&scratch);
+        measure.emplace(scratchPainter, FState.Draw);
+        measure->SetCanvasFont(FState.FontSubjMark);
+    }
+    TPagePainter &m = p ? *p : *measure;
     int next = 0;
     for (const TColumn &c : BackColumns())
-        next = FillSubjectColumn(p, pupil, next, c);
+        next = FillSubjectColumn(m, p != nullptr, pupil, next, c);
     if (pupil.Marks.isEmpty())
         return;
     const int count = int(std::min<qsizetype>(FState.SubjectNames.count(), pupil.Marks.size()));
@@ -1040,6 +1127,7 @@ QStringList TSpreadRenderer::DrawBackData(TPagePainter &p)
     TotalHours = 0;
     TotalCredits = 0;
     LeftOffSubjects.clear();
+    WideTexts.clear();
     if (!pupil)
         return {};
     LayBackSubjects(&p, *pupil);
@@ -1062,6 +1150,10 @@ QStringList TSpreadRenderer::DrawBackData(TPagePainter &p)
     }
 
     QStringList warnings;
+    if (!WideTexts.isEmpty())
+        warnings << QStringLiteral("%1: на звороті додатка не вміщаються у свої графи: %2. Вони надруковані як є; "
+                                   "зменште шрифт або скоротіть текст.")
+                        .arg(pupil->FIO, WideTexts.join(QStringLiteral(", ")));
     if (!LeftOffSubjects.isEmpty())
         warnings << QStringLiteral("%1: на звороті додатка не вмістилися дисципліни (%2): %3. Збільште кількість "
                                    "рядків у структурі бланка.")

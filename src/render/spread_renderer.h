@@ -90,6 +90,10 @@ public:
     double TotalCredits = 0;
     // Subjects of the selected graduate that did not fit the back spread.
     QStringList LeftOffSubjects;
+    // Texts of the back spread wider than their cell of the table (a word of
+    // a subject's name, a mark, hours or credits): "«text» (what, на N мм)".
+    // They are printed as they are; the preview frames them in red.
+    QStringList WideTexts;
 
     // The row pitch of a part: rows spread evenly from `top` to `bottom`.
     static double RowStep(double top, double bottom, int rows);
@@ -97,6 +101,7 @@ public:
 private:
     struct TColumn {
         int TextX = 0;
+        int RightX = 0; // the column's right edge
         double TopY = 0;
         int Rows = 0;
         int Offered = 0; // rows subjects may take (the totals row kept free)
@@ -104,10 +109,13 @@ private:
         bool Right = false;
         const TVertImgLine *const *Vert = nullptr; // index 1..6
     };
-    // Fills one column from subject `first`; returns the next subject. With
-    // a null painter nothing is drawn (the totals and the left-off subjects
-    // are still counted).
-    int FillSubjectColumn(TPagePainter *p, const TPupil &pupil, int first, const TColumn &column);
+    // Fills one column from subject `first`; returns the next subject. Texts
+    // are measured with `m`; they are drawn only when `draw` (otherwise the
+    // totals, the left-off subjects and the wide texts are still counted).
+    int FillSubjectColumn(TPagePainter &m, bool draw, const TPupil &pupil, int first, const TColumn &column);
+    // A text written at x (its bottom at y) that must end by `right`: noted
+    // in WideTexts when wider, and framed in red on the preview when drawn.
+    void CheckFit(TPagePainter &m, bool draw, const QString &text, int x, int right, double y, const char *what);
     // Lays the subjects of `pupil` over the columns, drawing when p is set.
     void LayBackSubjects(TPagePainter *p, const TPupil &pupil);
     QList<TColumn> BackColumns() const;

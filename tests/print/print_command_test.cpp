@@ -79,8 +79,10 @@ TEST(PrintCommand, GroupIsOneJobSheetForSheetLikeThePdf)
             if (!inkR)
                 continue;
             ++inked;
+            // The queue renders glyphs as bitmaps at its 300 dpi: an edge of
+            // a glyph may land a few device pixels from the vector's.
             for (int k = 0; k < 4; ++k)
-                EXPECT_NEAR(b[k], a[k], k % 2 == 0 ? 0.5 : 0.25) << r.Text.toStdString() << " edge " << k;
+                EXPECT_NEAR(b[k], a[k], k % 2 == 0 ? 0.5 : 0.35) << r.Text.toStdString() << " edge " << k;
         }
         EXPECT_GE(inked, 5);
     }

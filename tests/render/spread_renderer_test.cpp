@@ -858,3 +858,58 @@ TEST_F(SpreadTest, LineBreaksAreTheSameOnScreenAtEveryZoomOnThePrinterAndInThePd
         EXPECT_EQ(breaks(painter, d), reference) << "PDF";
     }
 }
+
+TEST_F(SpreadTest, BackSpreadWrapsLongNamesAndNamesWhatCrossesItsCell)
+{
+    // A long name wraps at blanks into the next row, as "*" does; one word
+    // wider than the name cell and a mark wider than its cell are printed as
+    // they are, reported with how far they cross, and framed on the preview.
+    state->SubjectNames = TStringList({QStringLiteral("Іноземна мова (за професійним спрямуванням)=120~4"),
+                                       QStringLiteral("Електроенергопостачальнотехнологічний=30~1"),
+                                       QStringLiteral("Філософія=90~3")});
+    TPupil &g = state->Pupils[0];
+    // A mark the names do not know is printed as it stands.
+    const QString longMark = QStringLiteral("Дуже-дуже-дуже-довга-оцінка");
+    g.Marks = {QStringLiteral("5"), QStringLiteral("4"), longMark};
+    QStringList warnings;
+    const auto words = Pdf(false, true, false, &warnings);
+    const TImgLine *f = L().LeftFirstLine;
+    const double s = (L().RightLastLine->Y() - f->Y()) / (S().Options.LeftSubjCount - 1);
+    const QStringList rows = pdfwords::Rows(words, 1, f->X(), f->X() + f->Length() + 40);
+    ASSERT_GE(rows.size(), 4) << rows.join(u'|').toStdString();
+    EXPECT_EQ(rows.at(0), QStringLiteral("Іноземна мова (за"));
+    EXPECT_TRUE(rows.at(1).startsWith(QStringLiteral("професійним спрямуванням) 120"))) << rows.at(1).toStdString();
+    EXPECT_TRUE(rows.at(2).startsWith(QStringLiteral("Електроенергопостачальнотехнологічний 30")));
+    EXPECT_LE(Miss(words, 1, QStringLiteral("Філософія"), f->X() + 1.0, f->Y() + 3 * s), kTol);
+
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(u'\n').toStdString();
+    const QString w = warnings.first();
+    EXPECT_TRUE(w.startsWith(g.FIO)) << w.toStdString();
+    EXPECT_TRUE(w.contains(QStringLiteral("«Електроенергопостачальнотехнологічний» (назва дисципліни, на ")))
+        << w.toStdString();
+    EXPECT_TRUE(w.contains(QStringLiteral("«") + longMark + QStringLiteral("» (оцінка, на "))) << w.toStdString();
+    EXPECT_FALSE(w.contains(QStringLiteral("Філософія"))) << w.toStdString();
+
+    // Red frames on the preview, never on paper.
+    auto redPixels = [&](TDrawTarget target) {
+        state->Draw.DrawTarget = target;
+        if (target == TDrawTarget::Printer)
+            state->Draw.SetPrinter(150, 150, 0, 0);
+        QImage img(target == TDrawTarget::Screen ? state->Draw.ScreenX(297) : 1754,
+                   target == TDrawTarget::Screen ? state->Draw.ScreenY(209) : 1235, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter painter(&img);
+        state->CurrentPage = pBack;
+        TSpreadRenderer(*state, *shared).DrawData(painter);
+        int red = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb c = img.pixel(x, y);
+                red += qRed(c) > 180 && qGreen(c) < 80 && qBlue(c) < 80;
+            }
+        return red;
+    };
+    EXPECT_GT(redPixels(TDrawTarget::Screen), 20);
+    EXPECT_EQ(redPixels(TDrawTarget::Printer), 0);
+    state->Draw.DrawTarget = TDrawTarget::Screen;
+}
