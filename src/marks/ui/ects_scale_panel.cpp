@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -71,11 +72,9 @@ TEctsScalePanel::TEctsScalePanel(TMarkOptions &options, QWidget *parent)
     connect(btnEctsOK, &QPushButton::clicked, this, &TEctsScalePanel::okClicked);
     connect(btnEctsCancel, &QPushButton::clicked, this, &TEctsScalePanel::cancelClicked);
 
-    LoadFromOptions();
-    // Room for a two-line note, so the panel keeps its size as the note changes.
+    // The width of the ranges; a long note wraps under them.
     setFixedWidth(sizeHint().width());
-    lblEctsNote->setMinimumHeight(2 * lblEctsNote->fontMetrics().lineSpacing());
-    adjustSize();
+    LoadFromOptions();
     hide();
 }
 
@@ -106,6 +105,8 @@ void TEctsScalePanel::ApplyToOptions()
 void TEctsScalePanel::UpdateNote()
 {
     lblEctsNote->setText(EctsRangesNote(Ranges()));
+    // The panel floats outside any layout: it grows and shrinks with the note itself.
+    resize(width(), layout()->totalHeightForWidth(width()));
 }
 
 } // namespace blanker
