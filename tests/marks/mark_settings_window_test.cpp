@@ -74,7 +74,7 @@ protected:
         return tabs->mapTo(window.get(), QPoint(0, tabs->height())).y();
     }
     int LeftOf(QWidget *w) const { return w->mapTo(window.get(), QPoint(0, 0)).x(); }
-    // The user picks an item of an order list.
+    // The user picks an item of an order list from its drop-down.
     void Choose(int n, int item) const
     {
         Order(n)->setCurrentIndex(item);
@@ -377,13 +377,16 @@ TEST_F(MarkSettingsWindowTest, OrderListsSetThePiecesAndTheExample)
         {1, 2, 3, "Приклад: A/Відмінно/100"},
     };
     for (const auto &c : cases) {
+        // From the drop-down, or by the arrow keys on the closed list.
         Choose(1, c.first);
         Choose(2, c.second);
-        Choose(3, c.third);
+        Order(3)->setCurrentIndex(c.third);
         EXPECT_EQ(lblEctsExample()->text(), QString::fromUtf8(c.example)) << c.example;
         EXPECT_EQ(state.Marks.EctsOrder, (std::array<int, 3>{c.first, c.second, c.third})) << c.example;
         EXPECT_EQ(Data() == defaultOrder, c.first == 1 && c.second == 2 && c.third == 3) << c.example;
     }
+    // A choice from the drop-down hands the keys back to the graduate list.
+    EXPECT_EQ(window->focusWidget(), Find<QListWidget>("lbPupils"));
 }
 
 TEST_F(MarkSettingsWindowTest, ImportedSheetSetsTheMarkSystemAndTheControlsShowIt)

@@ -138,6 +138,7 @@ public:
     // The "Оцінювання" tab: reactions of its controls and of its two panels.
     void rgMarkSystemChange();
     void cbUseECTSClick();
+    void cbEctsOrderChange();
     void cbEctsOrder1CloseUp();
     void acMark5NamesExecute();
     void btnMarkNamesOKClick();

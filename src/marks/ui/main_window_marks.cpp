@@ -93,10 +93,11 @@ TRibbonPage *TMainF::createMarksPage()
         grid->addWidget(combo, 1, slot * 2);
         if (slot < 2)
             grid->addWidget(new QLabel(QStringLiteral("/"), order), 1, slot * 2 + 1);
+        // Any change, from the drop-down or by the arrow keys, shows at once.
         connect(combo, &QComboBox::currentIndexChanged, this, [this, slot](int item) {
             FState.Marks.EctsOrder[slot] = item;
+            cbEctsOrderChange();
         });
-        // Choosing from the list, by mouse or keys, is when the example and the data follow.
         connect(combo, &QComboBox::activated, this, &TMainF::cbEctsOrder1CloseUp);
     }
     lblEctsExample = new QLabel(order);
@@ -204,11 +205,16 @@ void TMainF::cbUseECTSClick()
     RedrawMarksIfLoaded();
 }
 
-void TMainF::cbEctsOrder1CloseUp()
+void TMainF::cbEctsOrderChange()
 {
     UpdateEctsExample();
-    lbPupils->setFocus();
     RedrawMarksIfLoaded();
+}
+
+void TMainF::cbEctsOrder1CloseUp()
+{
+    // A choice made, the keys go back to the graduate list.
+    lbPupils->setFocus();
 }
 
 void TMainF::acMark5NamesExecute()
