@@ -324,12 +324,19 @@ TEST_F(MarkSettingsWindowTest, RangesPanelNotesGapsAndOverlapsAndOkAppliesThem)
         EXPECT_EQ(p->Edit(TEctsGrade(g), true)->objectName(), QStringLiteral("ed") + TMarkOptions::RangeKey(TEctsGrade(g), true));
     }
     EXPECT_EQ(p->lblEctsNote->text(), QString());
+    // The panel is as large as what it holds, with or without a note.
+    EXPECT_GE(p->height(), p->minimumSizeHint().height());
+    EXPECT_TRUE(p->btnEctsOK->geometry().bottom() < p->height()) << p->height();
 
     // The note follows every change; a value beyond 1..100 is held at the limit.
     p->Edit(gA, false)->setValue(95);
     EXPECT_EQ(p->lblEctsNote->text(), QStringLiteral("Без діапазону: 90–94 — друкується F"));
     p->Edit(gB, true)->setValue(96);
     EXPECT_EQ(p->lblEctsNote->text(), QStringLiteral("Перетин A і B: 95–96 — друкується A"));
+    p->Edit(gF, true)->setValue(40);
+    EXPECT_GE(p->height(), p->minimumSizeHint().height());
+    EXPECT_TRUE(p->btnEctsOK->geometry().bottom() < p->height()) << p->height();
+    p->Edit(gF, true)->setValue(34);
     p->Edit(gB, true)->setValue(150);
     EXPECT_EQ(p->Edit(gB, true)->value(), 100);
     p->Edit(gB, true)->setValue(94);

@@ -11,6 +11,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace blanker {
 
 TEctsScalePanel::TEctsScalePanel(TMarkOptions &options, QWidget *parent)
@@ -106,7 +108,8 @@ void TEctsScalePanel::UpdateNote()
 {
     lblEctsNote->setText(EctsRangesNote(Ranges()));
     // The panel floats outside any layout: it grows and shrinks with the note itself.
-    resize(width(), layout()->totalHeightForWidth(width()));
+    const int wrapped = hasHeightForWidth() ? heightForWidth(width()) : -1;
+    resize(width(), std::max(wrapped, sizeHint().height()));
 }
 
 } // namespace blanker
