@@ -23,7 +23,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "../render/pdf_words.h"
+#include "pdf_words.h"
 #include "test_files.h"
 #include "window_answers.h"
 
