@@ -47,6 +47,17 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         window.grab().save(QStringLiteral("%1/tab-%2.png").arg(out, tabs->widget(i)->objectName()));
     }
+    // The floating panels of the marks tab, opened and closed unconfirmed.
+    tabs->setCurrentWidget(window.findChild<QWidget *>(QStringLiteral("tshMarks")));
+    for (const char *panel : {"acMark5Names", "acEctsScale"}) {
+        QAction *toggle = window.action(QLatin1String(panel));
+        if (!toggle->isEnabled() || !toggle->isVisible())
+            continue;
+        toggle->trigger();
+        QCoreApplication::processEvents();
+        window.grab().save(QStringLiteral("%1/panel-%2.png").arg(out, QLatin1String(panel).mid(2)));
+        toggle->trigger();
+    }
     window.action(QStringLiteral("acShowBack"))->trigger();
     QCoreApplication::processEvents();
     window.grab().save(out + QStringLiteral("/spread-back.png"));

@@ -6,6 +6,8 @@
 #include "app/ui/wait_panel.h"
 #include "import/grade_sheet_import.h"
 #include "layout/layout_files.h"
+#include "marks/ui/ects_scale_panel.h"
+#include "marks/ui/mark_names_panel.h"
 #include "print/ui/preview_panel.h"
 #include "version.h"
 
@@ -49,7 +51,7 @@ QToolButton { padding: 3px; }
 QToolButton:hover { background: #e2eaf5; border-radius: 3px; }
 QLabel#lblHelp1 { color: #1f4e9c; }
 QLabel#lblModified { color: #b00020; font-weight: bold; }
-QFrame#WaitPanel, QFrame#SchoolNamePanel { background: white; border: 1px solid #9aa3b1; border-radius: 4px; }
+QFrame#WaitPanel, QFrame#SchoolNamePanel, QFrame#MarkNamesPanel, QFrame#EctsScalePanel { background: white; border: 1px solid #9aa3b1; border-radius: 4px; }
 QScrollArea#sScrollBox { background: #8d939c; border: 0; }
 )";
 
@@ -310,20 +312,7 @@ void TMainF::createRibbon()
     data->addButton(action(QStringLiteral("acImportFromExcel")));
     data->finish();
 
-    auto *marks = new TRibbonPage(QStringLiteral("tshMarks"));
-    // The mark settings come with their panels; until then the tab says what
-    // will be here, and the mark system follows the imported sheet.
-    marks->addGroup(QStringLiteral("Оцінювання"));
-    for (const auto &[name, caption] : {std::pair{"acMarkSystem", "Шкала\nоцінювання"},
-                                        std::pair{"acMark5Names", "Розшифровка\nоцінок..."},
-                                        std::pair{"acEctsScale", "Налаштування\nшкали ECTS..."}}) {
-        QAction *a = makeAction(QLatin1String(name), QString::fromUtf8(caption));
-        a->setIcon(CommandIcon(QString(), QStringLiteral("5"), QColor(0x2e, 0x8b, 0x57)));
-        a->setEnabled(false);
-        FNotReady.insert(QLatin1String(name));
-        marks->addButton(a);
-    }
-    marks->finish();
+    TRibbonPage *marks = createMarksPage();
 
     auto *view = new TRibbonPage(QStringLiteral("tshView"));
     view->addGroup(QStringLiteral("Сторінка"));
@@ -625,6 +614,10 @@ void TMainF::placeFloatingPanels()
     const QPoint below = sPageControl1->mapTo(this, QPoint(8, sPageControl1->height()));
     SchoolNamePanel->move(below);
     SchoolNamePanel->raise();
+    // The mark panels drop down under their toggle buttons.
+    const int ribbonBottom = below.y();
+    MarkNamesPanel->move(btnMarkNames->mapTo(this, QPoint(0, 0)).x() + 4, ribbonBottom);
+    EctsScalePanel->move(btnEctsScale->mapTo(this, QPoint(0, 0)).x() + 4, ribbonBottom);
 }
 
 void TMainF::showEvent(QShowEvent *event)
@@ -644,6 +637,7 @@ void TMainF::wmDeferredStart()
     if (!message.isEmpty())
         FPendingMessages.prepend(message);
     syncControlsFromState();
+    ShowMarkOptions();
     FPreview->SetLines(FState.Lines->All());
     connect(FState.Layout.get(), &TLayoutDocument::RedrawPreviewRequested, this, &TMainF::RedrawPreview,
             Qt::UniqueConnection);
@@ -778,6 +772,7 @@ void TMainF::ActionList32Update()
 {
     FStatusPanels[2]->setText(ActiveLineStatus(FState.ActiveLine));
     action(QStringLiteral("acZoomToFit"))->setEnabled(FStarted && FZoom.FitEnabled());
+    UpdateMarkControlsEnabled();
     const bool modified = IsLayoutModified();
     lblModified->setVisible(modified);
     FStatusPanels[1]->setText(modified ? QStringLiteral("Зміни макету бланку не збережені !") : QString());

@@ -15,11 +15,13 @@
 #include <QMainWindow>
 #include <QMessageBox>
 
+#include <array>
 #include <functional>
 #include <memory>
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QPrinter;
 class QLabel;
 class QListWidget;
@@ -38,6 +40,10 @@ class TStructureF;
 class TWaitPanel;
 class TAdaptToPrinterPanel;
 class TPagePainter;
+class TRadioGroup;
+class TRibbonPage;
+class TMarkNamesPanel;
+class TEctsScalePanel;
 
 class TMainF : public QMainWindow {
     Q_OBJECT
@@ -135,6 +141,23 @@ public:
     // The graduates a group job prints, in list order.
     QList<int> GroupPupils() const;
 
+    // The "Оцінювання" tab: reactions of its controls and of its two panels.
+    void rgMarkSystemChange();
+    void cbUseECTSClick();
+    void cbEctsOrderChange();
+    void cbEctsOrder1CloseUp();
+    void acMark5NamesExecute();
+    void btnMarkNamesOKClick();
+    void btnCancelMarkNamesClick();
+    void acEctsScaleExecute();
+    void btnEctsOKClick();
+    void btnEctsCancelClick();
+    // The tab's controls from the mark options (after loading the settings
+    // and after an import has applied the sheet's mark system).
+    void ShowMarkOptions();
+    TMarkNamesPanel *markNamesPanel() const { return MarkNamesPanel; }
+    TEctsScalePanel *ectsScalePanel() const { return EctsScalePanel; }
+
     void acAdaptToPrinterExecute();
     void btnCloseAdaptToPrinterPanelClick();
     void btnTestPrintClick();
@@ -167,6 +190,13 @@ private:
     QWidget *createPartsSlider();
     void syncControlsFromState();
     void createAdaptToPrinterPanel();
+    TRibbonPage *createMarksPage();
+    // Shows the 12-point view or the names button, as the scale asks; with
+    // `closeNamesPanel` the names panel is closed unconfirmed.
+    void ShowMarkSystem(bool closeNamesPanel);
+    void UpdateMarkControlsEnabled();
+    void UpdateEctsExample();
+    void RedrawMarksIfLoaded();
     // The question about an empty institution name; true to go on printing.
     bool ConfirmSchoolName();
     // Sheets of `pupils` as one job; false with the message shown on failure.
@@ -223,6 +253,16 @@ private:
     TAdaptToPrinterPanel *AdaptToPrinterPanel = nullptr;
     QCheckBox *cbAutoNext = nullptr;
     QCheckBox *cbPrintWithBlank = nullptr;
+    TRadioGroup *rgMarkSystem = nullptr;
+    TRadioGroup *rgMark12View = nullptr;
+    QToolButton *btnMarkNames = nullptr;
+    QCheckBox *cbUseECTS = nullptr;
+    QToolButton *btnEctsScale = nullptr;
+    QCheckBox *cbCreditsWithHours = nullptr;
+    std::array<QComboBox *, 3> cbEctsOrder{};
+    QLabel *lblEctsExample = nullptr;
+    TMarkNamesPanel *MarkNamesPanel = nullptr;
+    TEctsScalePanel *EctsScalePanel = nullptr;
 };
 
 } // namespace blanker

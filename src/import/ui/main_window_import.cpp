@@ -54,6 +54,8 @@ void TMainF::ImportSheet(const QString &fileName)
         } restore{this};
         result = ImportGradeSheet(FState, fileName, callbacks);
         if (result.Imported()) {
+            // The sheet's mark system has been applied to the options; the tab shows it.
+            ShowMarkOptions();
             lbPupils->clear();
             for (const TPupil &p : std::as_const(FState.Pupils))
                 lbPupils->addItem(p.FIO);

@@ -1,0 +1,277 @@
+// The main window's "Оцінювання" tab: the mark system, the 12-point view,
+// ECTS with its order of pieces, credits with hours, and the two floating
+// panels of mark names and ECTS ranges. The controls are kept in step with
+// the state's mark options, which is all the drawing reads.
+#include "app/ui/main_window.h"
+
+#include "app/ui/icons.h"
+#include "app/ui/radio_group.h"
+#include "app/ui/ribbon.h"
+#include "marks/mark_text.h"
+#include "marks/ui/ects_scale_panel.h"
+#include "marks/ui/mark_names_panel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace blanker {
+
+namespace {
+QString Shown(const char *text)
+{
+    // Captions are kept with the line breaks they are shown with.
+    return QString::fromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+} // namespace
+
+TRibbonPage *TMainF::createMarksPage()
+{
+    TMarkOptions &m = FState.Marks;
+    auto *page = new TRibbonPage(QStringLiteral("tshMarks"));
+
+    page->addGroup(QStringLiteral("Оцінки"));
+    rgMarkSystem = new TRadioGroup(QStringLiteral("rgMarkSystem"), QStringLiteral("Шкала оцінювання"),
+                                   {QStringLiteral("5 балів"), QStringLiteral("12 балів")});
+    page->addWidget(rgMarkSystem);
+    rgMark12View = new TRadioGroup(QStringLiteral("rgMark12View"), QStringLiteral("Вигляд"),
+                                   {QStringLiteral("Дванадцять"), QStringLiteral("12 (Дванадцять)")});
+    page->addWidget(rgMark12View);
+    auto *names = makeAction(QStringLiteral("acMark5Names"), QStringLiteral("Розшифровка оцінок..."),
+                             QStringLiteral("<b>Вибір варіантів розшифровки оцінок</b>(тільки для 5-бальної системи)<p>"));
+    names->setCheckable(true);
+    names->setIconText(QStringLiteral("Розшифровка\nоцінок..."));
+    names->setIcon(CommandIcon(QString(), QStringLiteral("5"), QColor(0x2e, 0x8b, 0x57)));
+    btnMarkNames = page->addButton(names);
+    btnMarkNames->setObjectName(QStringLiteral("btnMarkNames"));
+
+    page->addGroup(QStringLiteral("ECTS"));
+    cbUseECTS = new QCheckBox(Shown("Використовувати\r\nшкалу ECTS"));
+    cbUseECTS->setObjectName(QStringLiteral("cbUseECTS"));
+    cbUseECTS->setAccessibleName(QStringLiteral("Використовувати шкалу ECTS"));
+    cbUseECTS->setToolTip(QStringLiteral("<b>Використовувати шкалу ECTS</b><p>Використання 100-бальної шкали<br>"
+                                         "замість традиційної 5-бальної"));
+    page->addWidget(cbUseECTS);
+    auto *scale = makeAction(QStringLiteral("acEctsScale"), QStringLiteral("Налаштування шкали ECTS..."),
+                             QStringLiteral("<b>Налаштування шкали ECTS</b><p>Переведення 100-бальної шкали<br>в шкалу "
+                                            "\"A, B, C, D, E, FX, F\""));
+    scale->setCheckable(true);
+    scale->setEnabled(false);
+    scale->setIconText(QStringLiteral("Налаштування\nшкали ECTS..."));
+    scale->setIcon(CommandIcon(QString(), QStringLiteral("A"), QColor(0x2f, 0x6f, 0xb7)));
+    btnEctsScale = page->addButton(scale);
+    cbCreditsWithHours = new QCheckBox(Shown("Друкувати кредити\r\nECTS разом \r\nз навчальним часом"));
+    cbCreditsWithHours->setObjectName(QStringLiteral("cbCreditsWithHours"));
+    cbCreditsWithHours->setAccessibleName(QStringLiteral("Друкувати кредити ECTS разом з навчальним часом"));
+    cbCreditsWithHours->setToolTip(Shown("<b>Друкувати кредити ECTS разом з навчальним часом</b>\r\n<p><p>Наприклад: "
+                                         "45 / 1,5.\r\n<p>Де 45 - години, а 1,5 - кредити ECTS"));
+    page->addWidget(cbCreditsWithHours);
+
+    auto *order = new QWidget;
+    order->setObjectName(QStringLiteral("EctsOrderGroup"));
+    auto *grid = new QGridLayout(order);
+    grid->setContentsMargins(6, 0, 0, 0);
+    grid->setVerticalSpacing(2);
+    auto *orderCaption = new QLabel(QStringLiteral("Налаштування послідовності"), order);
+    orderCaption->setObjectName(QStringLiteral("lblEctsOrder"));
+    grid->addWidget(orderCaption, 0, 0, 1, 5);
+    static const char *const slotNames[3] = {"Перший", "Другий", "Третій"};
+    for (int slot = 0; slot < 3; ++slot) {
+        auto *combo = new QComboBox(order);
+        combo->setObjectName(QStringLiteral("cbEctsOrder%1").arg(slot + 1));
+        combo->addItems({QStringLiteral(" "), QStringLiteral("A"), QStringLiteral("Відмінно"), QStringLiteral("100")});
+        combo->setAccessibleName(QString::fromUtf8(slotNames[slot]) + QStringLiteral(" елемент оцінки ECTS"));
+        cbEctsOrder[slot] = combo;
+        grid->addWidget(combo, 1, slot * 2);
+        if (slot < 2)
+            grid->addWidget(new QLabel(QStringLiteral("/"), order), 1, slot * 2 + 1);
+        // Any change, from the drop-down or by the arrow keys, shows at once.
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, slot](int item) {
+            FState.Marks.EctsOrder[slot] = item;
+            cbEctsOrderChange();
+        });
+        connect(combo, &QComboBox::activated, this, &TMainF::cbEctsOrder1CloseUp);
+    }
+    lblEctsExample = new QLabel(order);
+    lblEctsExample->setObjectName(QStringLiteral("lblEctsExample"));
+    lblEctsExample->setAccessibleName(QStringLiteral("Приклад оцінки ECTS"));
+    grid->addWidget(lblEctsExample, 2, 0, 1, 5);
+    page->addWidget(order);
+    page->finish();
+
+    connect(rgMarkSystem, &TRadioGroup::itemChanged, this, [this](int item) {
+        FState.Marks.MarkSystem = item;
+        rgMarkSystemChange();
+    });
+    connect(rgMark12View, &TRadioGroup::itemChanged, this, [this](int item) {
+        FState.Marks.Mark12View = item;
+        rgMarkSystemChange();
+    });
+    connect(cbUseECTS, &QCheckBox::toggled, this, [this](bool on) {
+        FState.Marks.UseECTS = on;
+        cbUseECTSClick();
+    });
+    connect(cbCreditsWithHours, &QCheckBox::toggled, this, [this](bool on) {
+        FState.Marks.CreditsWithHours = on;
+        cbUseECTSClick();
+    });
+    connect(names, &QAction::triggered, this, &TMainF::acMark5NamesExecute);
+    connect(scale, &QAction::triggered, this, &TMainF::acEctsScaleExecute);
+
+    MarkNamesPanel = new TMarkNamesPanel(m, this);
+    connect(MarkNamesPanel, &TMarkNamesPanel::okClicked, this, &TMainF::btnMarkNamesOKClick);
+    connect(MarkNamesPanel, &TMarkNamesPanel::cancelClicked, this, &TMainF::btnCancelMarkNamesClick);
+    EctsScalePanel = new TEctsScalePanel(m, this);
+    connect(EctsScalePanel, &TEctsScalePanel::okClicked, this, &TMainF::btnEctsOKClick);
+    connect(EctsScalePanel, &TEctsScalePanel::cancelClicked, this, &TMainF::btnEctsCancelClick);
+
+    ShowMarkOptions();
+    return page;
+}
+
+void TMainF::ShowMarkOptions()
+{
+    const TMarkOptions &m = FState.Marks;
+    const bool scaleChanged = rgMarkSystem->ItemIndex() != m.MarkSystem;
+    {
+        const QSignalBlocker b1(rgMarkSystem), b2(rgMark12View), b3(cbUseECTS), b4(cbCreditsWithHours);
+        rgMarkSystem->SetItemIndex(m.MarkSystem);
+        rgMark12View->SetItemIndex(m.Mark12View);
+        cbUseECTS->setChecked(m.UseECTS);
+        cbCreditsWithHours->setChecked(m.CreditsWithHours);
+    }
+    for (int slot = 0; slot < 3; ++slot) {
+        const QSignalBlocker block(cbEctsOrder[slot]);
+        cbEctsOrder[slot]->setCurrentIndex(m.EctsOrder[slot]);
+    }
+    if (!MarkNamesPanel->isVisible())
+        MarkNamesPanel->LoadFromOptions();
+    ShowMarkSystem(scaleChanged);
+    UpdateMarkControlsEnabled();
+    UpdateEctsExample();
+}
+
+void TMainF::ShowMarkSystem(bool closeNamesPanel)
+{
+    if (closeNamesPanel) {
+        action(QStringLiteral("acMark5Names"))->setChecked(false);
+        MarkNamesPanel->hide();
+    }
+    // The names panel is for the 5-point scale, the 12-point view for the 12-point one.
+    const bool twelve = FState.Marks.MarkSystem == 1;
+    rgMark12View->setVisible(twelve);
+    action(QStringLiteral("acMark5Names"))->setVisible(!twelve);
+    btnMarkNames->setVisible(!twelve);
+}
+
+void TMainF::UpdateMarkControlsEnabled()
+{
+    const bool ects = cbUseECTS->isChecked();
+    rgMarkSystem->setEnabled(!ects);
+    action(QStringLiteral("acEctsScale"))->setEnabled(ects);
+    for (QComboBox *combo : cbEctsOrder)
+        combo->setEnabled(ects);
+    lblEctsExample->setEnabled(ects);
+}
+
+void TMainF::UpdateEctsExample()
+{
+    lblEctsExample->setText(EctsExampleText(FState.Marks));
+}
+
+void TMainF::RedrawMarksIfLoaded()
+{
+    if (!FState.Pupils.isEmpty())
+        DrawData();
+}
+
+void TMainF::rgMarkSystemChange()
+{
+    ShowMarkSystem(true);
+    RedrawMarksIfLoaded();
+}
+
+void TMainF::cbUseECTSClick()
+{
+    UpdateMarkControlsEnabled();
+    RedrawMarksIfLoaded();
+}
+
+void TMainF::cbEctsOrderChange()
+{
+    UpdateEctsExample();
+    RedrawMarksIfLoaded();
+}
+
+void TMainF::cbEctsOrder1CloseUp()
+{
+    // A choice made, the keys go back to the graduate list.
+    lbPupils->setFocus();
+}
+
+void TMainF::acMark5NamesExecute()
+{
+    const bool shown = action(QStringLiteral("acMark5Names"))->isChecked();
+    if (shown) {
+        MarkNamesPanel->LoadFromOptions();
+        placeFloatingPanels();
+        MarkNamesPanel->raise();
+    }
+    MarkNamesPanel->setVisible(shown);
+    if (shown)
+        MarkNamesPanel->edMarkNames5->setFocus();
+}
+
+void TMainF::btnMarkNamesOKClick()
+{
+    MarkNamesPanel->ApplyToOptions();
+    action(QStringLiteral("acMark5Names"))->setChecked(false);
+    MarkNamesPanel->hide();
+    // The names also word the ECTS marks.
+    UpdateEctsExample();
+    DrawData();
+}
+
+void TMainF::btnCancelMarkNamesClick()
+{
+    action(QStringLiteral("acMark5Names"))->setChecked(false);
+    MarkNamesPanel->hide();
+}
+
+void TMainF::acEctsScaleExecute()
+{
+    const bool shown = action(QStringLiteral("acEctsScale"))->isChecked();
+    if (shown) {
+        EctsScalePanel->LoadFromOptions();
+        placeFloatingPanels();
+        EctsScalePanel->raise();
+    }
+    EctsScalePanel->setVisible(shown);
+    if (shown)
+        EctsScalePanel->Edit(gA, false)->setFocus();
+}
+
+void TMainF::btnEctsOKClick()
+{
+    action(QStringLiteral("acEctsScale"))->setChecked(false);
+    EctsScalePanel->hide();
+    EctsScalePanel->ApplyToOptions();
+    UpdateEctsExample();
+    DrawData();
+}
+
+void TMainF::btnEctsCancelClick()
+{
+    action(QStringLiteral("acEctsScale"))->setChecked(false);
+    EctsScalePanel->hide();
+}
+
+} // namespace blanker
