@@ -1150,10 +1150,13 @@ QStringList TSpreadRenderer::DrawBackData(TPagePainter &p)
     }
 
     QStringList warnings;
-    if (!WideTexts.isEmpty())
+    if (!WideTexts.isEmpty()) {
+        QStringList once = WideTexts; // the same mark in many rows is named once
+        once.removeDuplicates();
         warnings << QStringLiteral("%1: на звороті додатка не вміщаються у свої графи: %2. Вони надруковані як є; "
                                    "зменште шрифт або скоротіть текст.")
-                        .arg(pupil->FIO, WideTexts.join(QStringLiteral(", ")));
+                        .arg(pupil->FIO, once.join(QStringLiteral(", ")));
+    }
     if (!LeftOffSubjects.isEmpty())
         warnings << QStringLiteral("%1: на звороті додатка не вмістилися дисципліни (%2): %3. Збільште кількість "
                                    "рядків у структурі бланка.")
