@@ -325,3 +325,45 @@ TEST(QtTranslation, StandardButtonsSpeakUkrainian)
     EXPECT_EQ(text(QMessageBox::Cancel), QStringLiteral("Скасувати"));
     EXPECT_EQ(text(QMessageBox::Ok), QStringLiteral("Гаразд"));
 }
+
+#include "app/ui/icons.h"
+
+#include <QStatusBar>
+#include <QToolButton>
+
+TEST_F(MainWindowTest, SmallWindowKeepsTheZoomControlsAndTheIconsInARow)
+{
+    window.resize(1024, 700);
+    Start();
+    // The zoom controls of the status bar stay whole inside the window.
+    for (const char *name : {"btnZoomTo100", "btnZoomToFit", "btnZoomOut", "ZoomTrackBar", "btnZoomIn"}) {
+        auto *w = window.findChild<QWidget *>(QLatin1String(name));
+        ASSERT_NE(w, nullptr) << name;
+        const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(w->isVisible()) << name;
+        EXPECT_LE(r.right(), window.width() - 1) << name;
+        EXPECT_GE(r.left(), 0) << name;
+    }
+    // The large buttons of a ribbon page put their icons in one row, whether
+    // their captions take one line or two.
+    auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("sPageControl1"));
+    ASSERT_NE(tabs, nullptr);
+    for (int t = 0; t < tabs->count(); ++t) {
+        QList<int> tops;
+        for (QToolButton *b : tabs->widget(t)->findChildren<QToolButton *>())
+            if (b->toolButtonStyle() == Qt::ToolButtonTextUnderIcon && b->isVisibleTo(tabs->widget(t)))
+                tops.append(b->mapTo(tabs->widget(t), QPoint(0, 0)).y());
+        for (int top : tops)
+            EXPECT_EQ(top, tops.first()) << tabs->tabText(t).toStdString();
+    }
+    // No command shows the box of a letter the icon font lacks: the symbols
+    // it lacks are drawn as shapes.
+    const QImage missing = GlyphIcon(QString(QChar(0xE000)), Qt::blue).pixmap(32).toImage();
+    const QImage printer = GlyphIcon(QStringLiteral("⎙"), Qt::blue).pixmap(32).toImage();
+    EXPECT_NE(printer, missing);
+    for (QAction *a : window.findChildren<QAction *>()) {
+        if (a->objectName().startsWith(QLatin1String("ac")) && !a->icon().isNull()) {
+            EXPECT_NE(a->icon().pixmap(32).toImage(), missing) << a->objectName().toStdString();
+        }
+    }
+}

@@ -9,7 +9,10 @@
 
 namespace blanker {
 
+// A symbol on a tile; a symbol the icon font lacks is drawn as a shape
+// (a printer, a target), never as a box of a missing letter.
 QIcon GlyphIcon(const QString &glyph, const QColor &tile);
+bool GlyphInIconFont(const QString &glyph);
 QIcon CommandIcon(const QString &themeName, const QString &glyph, const QColor &tile);
 
 } // namespace blanker

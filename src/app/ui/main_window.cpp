@@ -521,7 +521,9 @@ void TMainF::createStatusBar()
     auto *bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("sStatusBar"));
     bar->setSizeGripEnabled(true);
-    const int widths[5] = {0, 240, 330, 100, 0};
+    // The texts give way before the zoom controls do: those stay whole down
+    // to a 1024 pixel wide window.
+    const int widths[5] = {0, 110, 150, 60, 0};
     for (int i = 0; i < 5; ++i) {
         auto *label = new QLabel(bar);
         label->setObjectName(QStringLiteral("statusPanel%1").arg(i));
@@ -542,7 +544,7 @@ void TMainF::createStatusBar()
     }
     bar->addWidget(pages);
     for (int i = 1; i < 4; ++i)
-        bar->addWidget(FStatusPanels[i]);
+        bar->addWidget(FStatusPanels[i], i == 2 ? 3 : 1);
     auto *zoomBox = new QWidget(bar);
     auto *zh = new QHBoxLayout(zoomBox);
     zh->setContentsMargins(0, 0, 0, 0);

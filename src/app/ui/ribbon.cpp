@@ -50,7 +50,8 @@ QToolButton *TRibbonPage::addButton(QAction *action, bool large)
     button->setAutoRaise(true);
     if (large)
         button->setMinimumWidth(84);
-    FGroupLayout->addWidget(button);
+    // Captions of one or two lines: the icons stay in one row.
+    FGroupLayout->addWidget(button, 0, large ? Qt::AlignTop : Qt::Alignment());
     return button;
 }
 

@@ -57,8 +57,11 @@ void TMainF::ImportSheet(const QString &fileName)
             // The sheet's mark system has been applied to the options; the tab shows it.
             ShowMarkOptions();
             lbPupils->clear();
-            for (const TPupil &p : std::as_const(FState.Pupils))
-                lbPupils->addItem(p.FIO);
+            for (const TPupil &p : std::as_const(FState.Pupils)) {
+                // A name wider than the list is read whole in its tip.
+                auto *item = new QListWidgetItem(p.FIO, lbPupils);
+                item->setToolTip(p.FIO);
+            }
             if (lbPupils->count() > 0) {
                 lbPupils->setCurrentRow(0);
                 lbPupilsClick();
