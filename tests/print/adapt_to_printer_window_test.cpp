@@ -61,6 +61,12 @@ TEST(AdaptToPrinterWindow, FirstButtonOfThePrintTabOpensThePanelCentred)
     const QRect client = window.centralWidget()->geometry();
     EXPECT_EQ(panel->x(), client.left() + client.width() / 2 - panel->width() / 2);
     EXPECT_EQ(panel->y(), client.top() + client.height() / 2 - panel->height() / 2);
+    // Every text of the panel is shown whole.
+    for (QLabel *label : panel->findChildren<QLabel *>()) {
+        if (label->isVisible()) {
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        }
+    }
 
     panel->btnCloseAdaptToPrinterPanel->click();
     EXPECT_FALSE(adapt->isChecked());

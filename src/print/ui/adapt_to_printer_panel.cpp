@@ -30,7 +30,6 @@ TAdaptToPrinterPanel::TAdaptToPrinterPanel(TPrintOptions &options, QWidget *pare
     setObjectName(QStringLiteral("AdaptToPrinterPanel"));
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
-    setFixedSize(457, 241);
 
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 6);
@@ -123,6 +122,9 @@ TAdaptToPrinterPanel::TAdaptToPrinterPanel(TPrintOptions &options, QWidget *pare
     connect(btnCloseBar, &QToolButton::clicked, this, &TAdaptToPrinterPanel::closeClicked);
 
     LoadFromOptions();
+    // As large as its texts need in the desktop's font, never smaller than
+    // the classic panel.
+    setFixedSize(sizeHint().expandedTo(QSize(457, 241)));
     hide();
 }
 
