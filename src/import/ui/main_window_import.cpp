@@ -54,16 +54,21 @@ void TMainF::ImportSheet(const QString &fileName)
         } restore{this};
         result = ImportGradeSheet(FState, fileName, callbacks);
         if (result.Imported()) {
-            lbPupils->clear();
-            for (const TPupil &p : std::as_const(FState.Pupils))
-                lbPupils->addItem(p.FIO);
-            if (lbPupils->count() > 0) {
-                lbPupils->setCurrentRow(0);
-                lbPupilsClick();
+            {
+                const QSignalBlocker block(lbPupils);
+                lbPupils->clear();
+                for (const TPupil &p : std::as_const(FState.Pupils))
+                    lbPupils->addItem(p.FIO);
             }
+            // The first graduate is shown; with none, nothing of the
+            // previous group stays on the preview or can be printed.
+            if (lbPupils->count() > 0)
+                lbPupils->setCurrentRow(0);
+            lbPupilsClick();
+            const bool printable = !FState.Pupils.isEmpty();
             for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup"})
                 if (!FNotReady.contains(QLatin1String(name)))
-                    action(QLatin1String(name))->setEnabled(true);
+                    action(QLatin1String(name))->setEnabled(printable);
             ShowTips(ImportTips());
         }
     }

@@ -3,10 +3,13 @@
 #include "layout/img_line.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace blanker {
 
@@ -16,6 +19,7 @@ TLineControl::TLineControl(TImgLine *line, QWidget *parent)
 {
     setObjectName(line->Name());
     setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::StrongFocus);
     connect(line, &TImgLine::Changed, this, &TLineControl::Sync);
     Sync();
 }
@@ -25,6 +29,7 @@ void TLineControl::Sync()
     setGeometry(FLine->Geometry());
     setToolTip(FLine->Hint());
     setCursor(FLine->Cursor());
+    setAccessibleName(FLine->AccessibleName());
     update();
 }
 
@@ -36,8 +41,65 @@ void TLineControl::paintEvent(QPaintEvent *)
 
 void TLineControl::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        Q_EMIT pressed(FLine);
+    // Any button makes the line active; the page under it does not pan.
+    event->accept();
+    Q_EMIT pressed(FLine, event->button(), mapToParent(event->position().toPoint()));
+}
+
+void TLineControl::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (event->buttons() != Qt::NoButton)
+        Q_EMIT dragged(FLine, mapToParent(event->position().toPoint()));
+}
+
+void TLineControl::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    Q_EMIT released(FLine);
+}
+
+namespace {
+bool IsArrow(int key)
+{
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+} // namespace
+
+void TLineControl::keyPressEvent(QKeyEvent *event)
+{
+    if (IsArrow(event->key())) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TLineControl::keyReleaseEvent(QKeyEvent *event)
+{
+    if (IsArrow(event->key())) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            Q_EMIT arrowReleased(event->key(), event->modifiers());
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void TLineControl::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    Q_EMIT focused(FLine);
+}
+
+bool TLineControl::focusNextPrevChild(bool next)
+{
+    auto *panel = qobject_cast<TPreviewPanel *>(parentWidget());
+    TLineControl *to = panel ? panel->NextShownControl(this, next) : nullptr;
+    if (!to)
+        return QWidget::focusNextPrevChild(next);
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void TLineControl::contextMenuEvent(QContextMenuEvent *event)
@@ -94,12 +156,39 @@ void TPreviewPanel::SetLines(const QList<TImgLine *> &lines)
 {
     qDeleteAll(FControls);
     FControls.clear();
+    FOrder.clear();
     for (TImgLine *line : lines) {
         auto *control = new TLineControl(line, this);
         connect(control, &TLineControl::pressed, this, &TPreviewPanel::linePressed);
+        connect(control, &TLineControl::dragged, this, &TPreviewPanel::lineDragged);
+        connect(control, &TLineControl::released, this, &TPreviewPanel::lineReleased);
+        connect(control, &TLineControl::arrowReleased, this, &TPreviewPanel::lineArrowReleased);
+        connect(control, &TLineControl::focused, this, &TPreviewPanel::lineFocused);
         connect(control, &TLineControl::menuRequested, this, &TPreviewPanel::lineMenuRequested);
         FControls.insert(line, control);
+        FOrder.append(control);
     }
+}
+
+TLineControl *TPreviewPanel::NextShownControl(const TLineControl *from, bool forward) const
+{
+    QList<TLineControl *> shown;
+    for (TLineControl *control : FOrder)
+        if (control->isVisibleTo(this))
+            shown.append(control);
+    if (shown.isEmpty())
+        return nullptr;
+    // Reading order of the rules on the page.
+    std::stable_sort(shown.begin(), shown.end(), [](const TLineControl *a, const TLineControl *b) {
+        const QRect ra = a->line()->Geometry(), rb = b->line()->Geometry();
+        const int ya = ra.top() + a->line()->DeltaY(), yb = rb.top() + b->line()->DeltaY();
+        return ya != yb ? ya < yb : ra.left() < rb.left();
+    });
+    const qsizetype at = shown.indexOf(const_cast<TLineControl *>(from));
+    if (at < 0)
+        return forward ? shown.first() : shown.last();
+    const qsizetype n = shown.size();
+    return shown[(at + (forward ? 1 : n - 1)) % n];
 }
 
 void TPreviewPanel::ShowLines(const std::function<bool(const TImgLine *)> &visible)
