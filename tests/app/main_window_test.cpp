@@ -445,8 +445,10 @@ TEST(MainWindowPlacement, FirstStartMaximisedThenWhereTheUserLeftIt)
 
 TEST_F(MainWindowTest, PrintingWithoutAnyPrinterSaysSoInUkrainian)
 {
-    if (!QPrinterInfo::availablePrinterNames().isEmpty())
-        GTEST_SKIP() << "this system has printers";
+    // A print server that is not there shows no printer at all (each test
+    // runs in a process of its own, so no other test sees this).
+    qputenv("CUPS_SERVER", dir.filePath(QStringLiteral("no-cupsd.sock")).toLocal8Bit());
+    ASSERT_TRUE(QPrinterInfo::availablePrinterNames().isEmpty());
     Start();
     window.ImportSheet(sample("sample-5.xlsx"));
     window.findChild<QPlainTextEdit *>(QStringLiteral("mmSchool"))->setPlainText(QStringLiteral("Коледж"));

@@ -162,13 +162,20 @@ TEST_F(LineEditingWindow, RightClickThenArrowKeysAndUndo)
         Key(line, Qt::Key_Right);
     Key(line, Qt::Key_Right, Qt::NoModifier, true); // a held key's repeat moves nothing
     Key(line, Qt::Key_Down, Qt::ControlModifier);
+    {
+        // Ctrl let go just before the arrow: still the fine step.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::ControlModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(Control(line), &press);
+        QApplication::sendEvent(Control(line), &release);
+    }
     EXPECT_EQ(line->X(), start.X + 3);
-    EXPECT_NEAR(line->Y(), start.Y + 0.2, 1e-9);
+    EXPECT_NEAR(line->Y(), start.Y + 0.4, 1e-9);
     EXPECT_EQ(Tab(), QStringLiteral("tshMaket"));
     EXPECT_EQ(Status(2), ActiveLineStatus(line));
     EXPECT_TRUE(ModifiedShown());
 
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         EXPECT_TRUE(Enabled("acUndo")) << i;
         Trigger("acUndo");
     }

@@ -82,8 +82,11 @@ TEST(PrinterPage, SetUpFailuresAreToldInUkrainian)
 
 TEST(PrinterPage, NoPrinterInstalledIsSaidSo)
 {
-    if (!QPrinterInfo::availablePrinterNames().isEmpty())
-        GTEST_SKIP() << "this system has printers";
+    // A print server that is not there shows no printer at all (each test
+    // runs in a process of its own).
+    QTemporaryDir dir;
+    qputenv("CUPS_SERVER", dir.filePath(QStringLiteral("no-cupsd.sock")).toLocal8Bit());
+    ASSERT_TRUE(QPrinterInfo::availablePrinterNames().isEmpty());
     QPrinter printer(QPrinter::HighResolution);
     QString error;
     EXPECT_FALSE(SetupPrinterPage(printer, true, &error));

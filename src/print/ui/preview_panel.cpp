@@ -70,6 +70,10 @@ void TLineControl::keyPressEvent(QKeyEvent *event)
 {
     if (IsArrow(event->key())) {
         event->accept();
+        if (!event->isAutoRepeat()) {
+            FPressedArrow = event->key();
+            FPressModifiers = event->modifiers();
+        }
         return;
     }
     QWidget::keyPressEvent(event);
@@ -79,8 +83,13 @@ void TLineControl::keyReleaseEvent(QKeyEvent *event)
 {
     if (IsArrow(event->key())) {
         event->accept();
-        if (!event->isAutoRepeat())
-            Q_EMIT arrowReleased(event->key(), event->modifiers());
+        if (event->isAutoRepeat())
+            return;
+        // The modifiers held when the arrow went down: Ctrl let go a moment
+        // before the arrow still means the fine step.
+        const Qt::KeyboardModifiers modifiers = FPressedArrow == event->key() ? FPressModifiers : event->modifiers();
+        FPressedArrow = 0;
+        Q_EMIT arrowReleased(event->key(), modifiers);
         return;
     }
     QWidget::keyReleaseEvent(event);

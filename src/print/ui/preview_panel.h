@@ -20,8 +20,9 @@ class TImgLine;
 // its model says and shows its hint and cursor. It takes the keyboard focus
 // (a click or Tab), is named for screen readers after the line, and passes
 // the mouse, in page pixels, and the arrow keys on to the line editor. An
-// arrow acts once, on its release; a held key's repeats are swallowed, so
-// the scroll box does not scroll under the line.
+// arrow acts once, on its release, with the modifiers held when it went
+// down; a held key's repeats are swallowed, so the scroll box does not
+// scroll under the line.
 class TLineControl : public QWidget {
     Q_OBJECT
 public:
@@ -51,6 +52,8 @@ protected:
 
 private:
     TImgLine *FLine;
+    int FPressedArrow = 0; // the arrow down, with the modifiers it went down with
+    Qt::KeyboardModifiers FPressModifiers;
 };
 
 class TPreviewPanel : public QWidget {
