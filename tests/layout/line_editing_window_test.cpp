@@ -277,4 +277,9 @@ TEST_F(LineEditingWindow, LinesAreNamedAndTabCyclesThroughTheShownSpread)
     // The keys move the line reached by Tab.
     Key(first, Qt::Key_Left);
     EXPECT_TRUE(Enabled("acUndo"));
+    // Ctrl+Tab leaves the lines for the window's other controls.
+    QKeyEvent ctrlTab(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &ctrlTab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(qobject_cast<TLineControl *>(QApplication::focusWidget()), nullptr);
 }

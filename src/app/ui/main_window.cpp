@@ -384,6 +384,12 @@ void TMainF::createRibbon()
     lblModified->setCursor(Qt::PointingHandCursor);
     lblModified->installEventFilter(this);
     lblModified->setObjectName(QStringLiteral("lblModified"));
+    {
+        // Its place is kept while hidden, so the tab's buttons do not jump.
+        QSizePolicy policy = lblModified->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        lblModified->setSizePolicy(policy);
+    }
     lblModified->hide();
     maket->addWidget(lblModified);
     maket->finish();

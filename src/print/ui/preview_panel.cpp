@@ -68,6 +68,22 @@ bool IsArrow(int key)
 
 void TLineControl::keyPressEvent(QKeyEvent *event)
 {
+    // Tab goes round the lines; Ctrl+Tab and Ctrl+Shift+Tab leave them for
+    // the window's other controls.
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && (event->modifiers() & Qt::ControlModifier)) {
+        const bool forward = event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+        for (QWidget *w = forward ? nextInFocusChain() : previousInFocusChain(); w && w != this;
+             w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+            if (!qobject_cast<TLineControl *>(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible()
+                && w->isEnabled() && w->window() == window()) {
+                w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                break;
+            }
+        }
+        event->accept();
+        return;
+    }
     if (IsArrow(event->key())) {
         event->accept();
         if (!event->isAutoRepeat()) {

@@ -22,7 +22,8 @@ class TImgLine;
 // the mouse, in page pixels, and the arrow keys on to the line editor. An
 // arrow acts once, on its release, with the modifiers held when it went
 // down; a held key's repeats are swallowed, so the scroll box does not
-// scroll under the line.
+// scroll under the line. Tab and Shift+Tab go round the shown lines,
+// Ctrl+Tab and Ctrl+Shift+Tab leave them.
 class TLineControl : public QWidget {
     Q_OBJECT
 public:
