@@ -198,6 +198,9 @@ TEST_F(LineEditingWindow, RightClickThenArrowKeysAndUndo)
 
 TEST_F(LineEditingWindow, ClickOnThePageClearsTheActiveLine)
 {
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    QCoreApplication::processEvents();
     TImgLine *line = state.Lines->SurnameLine;
     Mouse(line, QEvent::MouseButtonPress, line->Geometry().center(), Qt::LeftButton);
     Mouse(line, QEvent::MouseButtonRelease, line->Geometry().center(), Qt::LeftButton);
@@ -211,6 +214,9 @@ TEST_F(LineEditingWindow, ClickOnThePageClearsTheActiveLine)
     EXPECT_EQ(state.ActiveLine, nullptr);
     EXPECT_FALSE(line->Active());
     EXPECT_TRUE(Status(2).isEmpty());
+    // The arrows no longer reach the line.
+    EXPECT_FALSE(Control(line)->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), window.preview());
 }
 
 TEST_F(LineEditingWindow, UndoAndRedoInTheRibbonAndThePreviewMenu)

@@ -114,7 +114,9 @@ void TLineControl::keyReleaseEvent(QKeyEvent *event)
 void TLineControl::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
-    Q_EMIT focused(FLine);
+    // Coming back to the window or from a menu is not a choice of this line.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        Q_EMIT focused(FLine);
 }
 
 bool TLineControl::focusNextPrevChild(bool next)
@@ -138,6 +140,9 @@ TPreviewPanel::TPreviewPanel(QScrollArea *scrollBox, QWidget *parent)
 {
     setObjectName(QStringLiteral("PanelPreview"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A click on the page takes the focus from a line, so its arrows stop
+    // moving it (they scroll the page instead).
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 void TPreviewPanel::SetPageSize(const QSize &size)
