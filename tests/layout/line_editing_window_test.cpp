@@ -45,6 +45,18 @@ protected:
         ASSERT_EQ(state.Pupils.size(), 25);
     }
 
+    // Focus needs the window active; the platform makes it so asynchronously.
+    void Activate()
+    {
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        QElapsedTimer t;
+        t.start();
+        while (!window.isActiveWindow() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(window.isActiveWindow());
+    }
     TLineControl *Control(TImgLine *line) const { return window.preview()->Control(line); }
     int Px(double mm) const { return qRound(mm * double(state.Draw.ScaleX)); }
     QString Tab() const { return window.findChild<QTabWidget *>(QStringLiteral("sPageControl1"))->currentWidget()->objectName(); }
@@ -198,9 +210,7 @@ TEST_F(LineEditingWindow, RightClickThenArrowKeysAndUndo)
 
 TEST_F(LineEditingWindow, ClickOnThePageClearsTheActiveLine)
 {
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
-    QCoreApplication::processEvents();
+    Activate();
     TImgLine *line = state.Lines->SurnameLine;
     Mouse(line, QEvent::MouseButtonPress, line->Geometry().center(), Qt::LeftButton);
     Mouse(line, QEvent::MouseButtonRelease, line->Geometry().center(), Qt::LeftButton);
@@ -250,9 +260,7 @@ TEST_F(LineEditingWindow, LinesAreNamedAndTabCyclesThroughTheShownSpread)
     EXPECT_FALSE(state.Lines->AttestationInfoFirstLine->Text().isEmpty());
     EXPECT_EQ(Control(state.Lines->RegNumLine)->accessibleName(), QStringLiteral("Реєстраційний номер")); // no caption
 
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
-    QCoreApplication::processEvents();
+    Activate();
     TImgLine *first = state.Lines->SurnameLine;
     Mouse(first, QEvent::MouseButtonPress, first->Geometry().center(), Qt::LeftButton);
     Mouse(first, QEvent::MouseButtonRelease, first->Geometry().center(), Qt::LeftButton);

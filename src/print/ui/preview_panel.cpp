@@ -250,6 +250,7 @@ void TPreviewPanel::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    setFocus(Qt::MouseFocusReason);
     // Panning: the page follows the mouse.
     FPanning = true;
     FMoved = false;
