@@ -1,6 +1,7 @@
 #include "app/app_state.h"
 
 #include "layout/layout_files.h"
+#include "layout/line_editor.h"
 #include "layout/line_set.h"
 #include "layout/structure.h"
 
@@ -14,10 +15,12 @@ TAppState::TAppState(const TFolders &folders, QObject *parent)
     Lines = std::make_unique<TLineSet>(*this);
     Structure = std::make_unique<TStructureModel>(*this);
     Layout = std::make_unique<TLayoutDocument>(*this, *Lines, *Structure);
+    Editor = std::make_unique<TLineEditor>(*this, *Lines, *Layout);
 }
 
 TAppState::~TAppState()
 {
+    Editor.reset();
     Layout.reset();
     Structure.reset();
     Lines.reset();

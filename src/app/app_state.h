@@ -13,6 +13,7 @@
 #include "text/string_list.h"
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -25,6 +26,7 @@ class TImgLine;
 class TLineSet;
 class TStructureModel;
 class TLayoutDocument;
+class TLineEditor;
 
 // One graduate: one row of the grade sheet, texts exactly as the sheet gives them.
 struct TPupil {
@@ -90,6 +92,11 @@ public:
     bool YearWord = false;
     int InOutDateLength = 0;
 
+    // Where the user left the main window: its normal (not maximised)
+    // geometry, empty until the first close, and whether it was maximised.
+    QRect WindowRect;
+    bool WindowMaximized = true;
+
     TPrintOptions Print;
     TUpdateOptions Update;
 
@@ -98,6 +105,8 @@ public:
     std::unique_ptr<TLineSet> Lines;
     std::unique_ptr<TStructureModel> Structure;
     std::unique_ptr<TLayoutDocument> Layout;
+    // Moving the lines: the active line, drags, keys, undo and redo.
+    std::unique_ptr<TLineEditor> Editor;
 
     // The one mapping from millimetres to the preview, the printer or a PDF,
     // with the preview zoom and the printer correction; every drawing obeys it.

@@ -44,6 +44,6 @@ int main(int argc, char **argv)
     // has started ("Open with" of file managers).
     if (args.size() == 1)
         window.setStartupSheet(args.first());
-    window.show();
+    window.ShowAtStart();
     return app.exec();
 }

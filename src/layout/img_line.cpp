@@ -120,7 +120,17 @@ void TImgLine::SetConstHint(const QString &value)
 {
     if (value == FConstHint)
         return;
+    FHumanName = value;
     FConstHint = QStringLiteral("<b>%1</b><p><p>").arg(value);
+}
+
+QString TImgLine::AccessibleName() const
+{
+    if (!FText.trimmed().isEmpty())
+        return FText.simplified();
+    if (!FHumanName.isEmpty())
+        return FHumanName;
+    return Name();
 }
 
 void TImgLine::SetText(const QString &value)

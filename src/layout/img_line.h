@@ -66,6 +66,9 @@ public:
     void SetPart(TPart value) { FPart = value; } // the line set keeps the lists
     const QString &ConstHint() const { return FConstHint; }
     void SetConstHint(const QString &value);
+    // What the line is called for a screen reader: its caption, else the
+    // human name of its hint, else its component name.
+    QString AccessibleName() const;
     const QString &Hint() const { return FHint; }
     const QString &Text() const { return FText; }
     void SetText(const QString &value);
@@ -124,6 +127,7 @@ protected:
     bool FIsDragging = false;
     TPart FPart = pNone;
     QString FConstHint;
+    QString FHumanName; // the hint's name without markup
     QString FText;
     int FTextHeight = 0;
     int FDeltaY = 4;

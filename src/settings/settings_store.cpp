@@ -26,6 +26,18 @@ int radioItem(int value)
 }
 } // namespace
 
+void ReadWindowPlacement(const TIniDocument &ini, TAppState &state)
+{
+    const QRect rect(ini.readInteger(kSettings, QStringLiteral("WindowLeft"), 0),
+                     ini.readInteger(kSettings, QStringLiteral("WindowTop"), 0),
+                     ini.readInteger(kSettings, QStringLiteral("WindowWidth"), 0),
+                     ini.readInteger(kSettings, QStringLiteral("WindowHeight"), 0));
+    // A size no window could have is no placement at all.
+    const bool sane = rect.width() >= 200 && rect.height() >= 150 && rect.width() <= 20000 && rect.height() <= 20000;
+    state.WindowRect = sane ? rect : QRect();
+    state.WindowMaximized = ini.readBool(kSettings, QStringLiteral("WindowMaximized"), true);
+}
+
 void ReadSettingsIni(const TIniDocument &ini, TAppState &state, bool partial)
 {
     // Line breaks of the institution name are stored as "~".
@@ -46,6 +58,7 @@ void ReadSettingsIni(const TIniDocument &ini, TAppState &state, bool partial)
         font->Italic = ini.readBool(section, QStringLiteral("Italic"), true);
     }
 
+    ReadWindowPlacement(ini, state);
     state.Print.AutoNext = ini.readBool(kSettings, QStringLiteral("AutoNext"), true);
     state.Print.PrintWithBlank = ini.readBool(kSettings, QStringLiteral("PrintWithBlank"), false);
     const int z = ini.readInteger(kSettings, QStringLiteral("ZView"), 0);
@@ -105,6 +118,13 @@ void WriteSettingsIni(TIniDocument &ini, const TAppState &state)
     }
 
     ini.writeBool(kSettings, QStringLiteral("AutoCheckUpdate"), state.Update.AutoCheckUpdate);
+    if (state.WindowRect.isValid()) {
+        ini.writeInteger(kSettings, QStringLiteral("WindowLeft"), state.WindowRect.left());
+        ini.writeInteger(kSettings, QStringLiteral("WindowTop"), state.WindowRect.top());
+        ini.writeInteger(kSettings, QStringLiteral("WindowWidth"), state.WindowRect.width());
+        ini.writeInteger(kSettings, QStringLiteral("WindowHeight"), state.WindowRect.height());
+    }
+    ini.writeBool(kSettings, QStringLiteral("WindowMaximized"), state.WindowMaximized);
     ini.writeBool(kSettings, QStringLiteral("AutoNext"), state.Print.AutoNext);
     ini.writeBool(kSettings, QStringLiteral("PrintWithBlank"), state.Print.PrintWithBlank);
     ini.writeInteger(kSettings, QStringLiteral("ZView"), state.ZView);
@@ -184,6 +204,20 @@ QString TSettingsStore::LoadSettings(bool partial)
     if (!partial && InitLayout)
         InitLayout();
     return message;
+}
+
+void TSettingsStore::LoadWindowPlacement()
+{
+    // Before the window is shown; a file that cannot be read is reported by
+    // the full load that follows.
+    QFile file(DatFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    if (const auto plain = DecipherSettings(file.readAll())) {
+        TIniDocument ini;
+        ini.setText(DecodeText(*plain));
+        ReadWindowPlacement(ini, FState);
+    }
 }
 
 QString TSettingsStore::SaveSettings()

@@ -13,6 +13,8 @@ namespace blanker {
 // Reads the options from a plain settings text into the state. With `partial`
 // only the institution name and the update option are read.
 void ReadSettingsIni(const TIniDocument &ini, TAppState &state, bool partial);
+// The main window's remembered size, position and maximised state.
+void ReadWindowPlacement(const TIniDocument &ini, TAppState &state);
 // Writes every option of the state; the document is expected to be empty.
 void WriteSettingsIni(TIniDocument &ini, const TAppState &state);
 
@@ -31,6 +33,8 @@ public:
     // (a damaged settings file was put aside, or it could not be read), else
     // an empty text. The program goes on with defaults in every case.
     QString LoadSettings(bool partial);
+    // Only the main window's placement, quietly (before the window is shown).
+    void LoadWindowPlacement();
     // Returns an empty text on success, else a Ukrainian message; a failed
     // save leaves the previous file as it was.
     QString SaveSettings();

@@ -2,6 +2,8 @@
 #include "layout/layout_files.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -219,6 +221,7 @@ TEST_F(MainWindowTest, FontsAndZStyle)
     EXPECT_EQ(state.ZView, 3);
 }
 
+#include "layout/line_editor.h"
 #include "layout/line_set.h"
 #include "print/ui/preview_panel.h"
 
@@ -285,7 +288,7 @@ TEST_F(MainWindowTest, ClickOnAGraduateDrawsItAndClearsTheActiveLine)
     EXPECT_NE(first, empty);
 
     TImgLine *line = state.Lines->SurnameLine;
-    Q_EMIT window.preview()->linePressed(line);
+    state.Editor->SetActiveLine(line);
     EXPECT_EQ(state.ActiveLine, line);
     EXPECT_TRUE(line->Active());
 
@@ -366,4 +369,152 @@ TEST_F(MainWindowTest, SmallWindowKeepsTheZoomControlsAndTheIconsInARow)
             EXPECT_NE(a->icon().pixmap(32).toImage(), missing) << a->objectName().toStdString();
         }
     }
+}
+
+#include <QKeyEvent>
+#include <QLabel>
+
+TEST_F(MainWindowTest, KeysInTheGraduateListShowTheGraduateTheyReach)
+{
+    Start();
+    window.ImportSheet(sample("sample-5.xlsx"));
+    auto *list = window.findChild<QListWidget *>(QStringLiteral("lbPupils"));
+    list->setFocus();
+    QImage shown = window.preview()->DataImage();
+    for (const int key : {Qt::Key_Down, Qt::Key_End, Qt::Key_Up, Qt::Key_Home, Qt::Key_PageDown, Qt::Key_PageUp}) {
+        state.Editor->SetActiveLine(state.Lines->SeriaLine);
+        const int row = list->currentRow();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(list, &press);
+        ASSERT_NE(list->currentRow(), row) << key;
+        EXPECT_EQ(state.PupilIndex, list->currentRow()) << key;
+        EXPECT_NE(window.preview()->DataImage(), shown) << key;
+        EXPECT_EQ(state.ActiveLine, nullptr) << key;
+        shown = window.preview()->DataImage();
+    }
+    EXPECT_EQ(state.PupilIndex, list->currentRow());
+}
+
+TEST_F(MainWindowTest, CancelledInstitutionNameLeavesNothingOnThePreview)
+{
+    Start();
+    window.ImportSheet(sample("sample-5.xlsx"));
+    const QImage before = window.preview()->DataImage();
+    window.action(QStringLiteral("acSchoolName"))->trigger();
+    window.findChild<QPlainTextEdit *>(QStringLiteral("mmSchool"))->setPlainText(QStringLiteral("Назва, яку скасують"));
+    EXPECT_NE(window.preview()->DataImage(), before); // the preview follows the typing
+    window.findChild<QWidget *>(QStringLiteral("SchoolNamePanel"))
+        ->findChild<QPushButton *>(QStringLiteral("btnCancel"))
+        ->click();
+    EXPECT_EQ(window.preview()->DataImage(), before);
+}
+
+TEST_F(MainWindowTest, PartsSliderShowsTheModeOfTheLayoutInUse)
+{
+    const QString twoParts = dir.filePath(QStringLiteral("дві частини.mkt"));
+    ASSERT_TRUE(QFile::copy(state.Folders.ExeDir + QStringLiteral("default2p.mkt"), twoParts));
+    Start();
+    auto *slider = window.findChild<QSlider *>(QStringLiteral("sl3parts"));
+    EXPECT_EQ(slider->value(), 1);
+    window.FileDialogHook = [&](bool, const QString &) { return twoParts; };
+    window.action(QStringLiteral("acOpenBlank"))->trigger();
+    QCoreApplication::processEvents(); // the parts mode of the structure read is posted
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_FALSE(state.b3PartsMode);
+    EXPECT_EQ(slider->value(), 0);
+    EXPECT_TRUE(window.close());
+
+    // Started again with that layout remembered.
+    TAppState again(state.Folders);
+    TMainF second(again);
+    QStringList secondMessages;
+    AnswerWith(second, secondMessages);
+    second.show();
+    waitStarted(second);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again.LastMaketFileName, twoParts);
+    EXPECT_FALSE(again.b3PartsMode);
+    EXPECT_EQ(second.findChild<QSlider *>(QStringLiteral("sl3parts"))->value(), 0);
+}
+
+TEST_F(MainWindowTest, SaveLayoutCommandReadsAsTheChangesAndAnswersCtrlS)
+{
+    QAction *save = window.action(QStringLiteral("acSaveBlankSettings"));
+    EXPECT_EQ(save->text(), QStringLiteral("Зберегти зміни макету"));
+    EXPECT_EQ(save->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    Start();
+    EXPECT_FALSE(save->isEnabled());
+    // A click on the notice saves like the command: the default layout asks for a name.
+    QString asked;
+    window.FileDialogHook = [&](bool isSave, const QString &) {
+        asked = isSave ? QStringLiteral("save") : QStringLiteral("open");
+        return dir.filePath(QStringLiteral("мій.mkt"));
+    };
+    state.Editor->SetActiveLine(state.Lines->SeriaLine);
+    state.Editor->KeyUp(Qt::Key_Down, Qt::NoModifier);
+    EXPECT_TRUE(save->isEnabled());
+    auto *notice = window.findChild<QLabel *>(QStringLiteral("lblModified"));
+    EXPECT_TRUE(notice->isVisibleTo(&window));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(notice, &press);
+    QApplication::sendEvent(notice, &release);
+    EXPECT_EQ(asked, QStringLiteral("save"));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("мій.mkt"))));
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_FALSE(notice->isVisibleTo(&window));
+}
+
+TEST(MainWindowPlacement, FirstStartMaximisedThenWhereTheUserLeftIt)
+{
+    QTemporaryDir dir;
+    QRect left;
+    auto run = [&](const std::function<void(TMainF &, TAppState &)> &check) {
+        TAppState state(FoldersIn(dir));
+        TMainF window(state);
+        QStringList messages;
+        AnswerWith(window, messages);
+        window.ShowAtStart();
+        waitStarted(window);
+        check(window, state);
+        EXPECT_TRUE(window.close());
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    };
+    run([&](TMainF &w, TAppState &) {
+        EXPECT_TRUE(w.isMaximized());
+        w.showNormal();
+        w.setGeometry(QRect(100, 80, 1300, 700));
+        QCoreApplication::processEvents();
+        left = w.geometry(); // what the window took of it (it has a minimum size)
+    });
+    run([&](TMainF &w, TAppState &s) {
+        EXPECT_FALSE(w.isMaximized());
+        EXPECT_EQ(s.WindowRect, left);
+        EXPECT_EQ(w.geometry(), left);
+        w.showMaximized();
+        QCoreApplication::processEvents();
+    });
+    run([&](TMainF &w, TAppState &s) {
+        EXPECT_TRUE(w.isMaximized());
+        EXPECT_EQ(s.WindowRect.topLeft(), left.topLeft()); // the place to come back to is kept
+    });
+}
+
+#include "print/ui/print_job.h"
+
+#include <QPrinterInfo>
+
+TEST_F(MainWindowTest, PrintingWithoutAnyPrinterSaysSoInUkrainian)
+{
+    // A print server that is not there shows no printer at all (each test
+    // runs in a process of its own, so no other test sees this).
+    qputenv("CUPS_SERVER", dir.filePath(QStringLiteral("no-cupsd.sock")).toLocal8Bit());
+    ASSERT_TRUE(QPrinterInfo::availablePrinterNames().isEmpty());
+    Start();
+    window.ImportSheet(sample("sample-5.xlsx"));
+    window.findChild<QPlainTextEdit *>(QStringLiteral("mmSchool"))->setPlainText(QStringLiteral("Коледж"));
+    messages.clear();
+    window.action(QStringLiteral("acPrint"))->trigger();
+    EXPECT_EQ(messages, QStringList{PrinterSetupMessage(TPrinterSetupFailure::NoPrinterInstalled, QString())});
+    EXPECT_EQ(state.PupilIndex, 0); // nothing printed, so no move to the next graduate
 }

@@ -10,6 +10,9 @@
 #include "printed_pdf.h"
 #include "render/page_painter.h"
 
+#include <QApplication>
+#include <QHash>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -76,6 +79,7 @@ protected:
                 p.HLineMm(150, 120, 28);
             if (OnSheet)
                 OnSheet(int(Drawn.size()));
+            return LeftOff.value(pupil);
         };
     }
 
@@ -96,6 +100,7 @@ protected:
     bool Answer = true;
     std::vector<TDrawn> Drawn;
     std::function<void(int)> OnSheet;
+    QHash<int, QStringList> LeftOff; // what the drawing of a graduate's sheet leaves off
 };
 
 } // namespace
@@ -133,6 +138,21 @@ TEST_F(PrintCommands, OneSheetOfTheSelectedGraduateThenTheNext)
     ASSERT_TRUE(pdf.InkBox(0, 145, 15, 200, 35, ink));
     EXPECT_NEAR(ink[3], BaselineMm(TFontFIO().ToQFont(), 27.5) + 0.5, 0.25);
     EXPECT_NEAR(ink[0], 153 - 1, 0.5);
+}
+
+TEST_F(PrintCommands, TheGraduateReachedWithTheKeysIsTheOnePrinted)
+{
+    for (const auto &[key, row] : {std::pair{Qt::Key_End, 2}, std::pair{Qt::Key_Up, 1}}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(List, &press);
+        EXPECT_EQ(List->currentRow(), row);
+        EXPECT_EQ(State->PupilIndex, row);
+    }
+    State->Print.AutoNext = false;
+    Window->acPrintExecute();
+    ASSERT_EQ(Drawn.size(), 1u);
+    EXPECT_EQ(Drawn[0].Pupil, 1);
+    EXPECT_EQ(Pdfs(1).size(), 1);
 }
 
 TEST_F(PrintCommands, AutoAdvanceStaysOnTheLastAndNeverMovesWhenOff)
@@ -243,12 +263,37 @@ TEST_F(PrintCommands, StopOnTheWaitPanelPrintsNothingFurther)
         EXPECT_EQ(pdf.Find(kSurnames[2], i), nullptr);
 }
 
-TEST_F(PrintCommands, PageThatCannotBeSetUpStopsWithTheDeviceMessage)
+TEST_F(PrintCommands, GroupWarningsComeAsOneListAfterTheJob)
+{
+    State->CurrentPage = pBack;
+    LeftOff[0] = QStringList{QStringLiteral("не вмістилися предмети: Фізика")};
+    LeftOff[2] = QStringList{QStringLiteral("не вмістилися предмети: Хімія"), QStringLiteral("не вмістилася оцінка")};
+    // Nothing is said while the sheets are drawn.
+    OnSheet = [&](int) { EXPECT_TRUE(Errors.isEmpty()); };
+    Window->acPrintGroupExecute();
+    ASSERT_EQ(Errors.size(), 1) << Errors.join(u'\n').toStdString();
+    EXPECT_EQ(Errors[0], QStringLiteral("Не все вмістилося на надруковані аркуші:\n\n"
+                                        "Антоненко, задня сторінка: не вмістилися предмети: Фізика\n"
+                                        "Василенко, задня сторінка: не вмістилися предмети: Хімія\n"
+                                        "Василенко, задня сторінка: не вмістилася оцінка"));
+    EXPECT_EQ(Pdfs(1).size(), 1);
+
+    // The next job starts its own list.
+    Errors.clear();
+    LeftOff.clear();
+    Window->acPrintGroupExecute();
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+    EXPECT_EQ(Pdfs(2).size(), 2);
+}
+
+TEST_F(PrintCommands, PageThatCannotBeSetUpNamesThePrinterAndTheSheet)
 {
     State->PageHeightMm = 0; // no paper the printer could take
     Window->acPrintExecute();
     ASSERT_EQ(Errors.size(), 1);
-    EXPECT_EQ(Errors[0], QStringLiteral("Не удалось инициализировать структуру TDeviceMode"));
+    EXPECT_EQ(Errors[0], QStringLiteral("Принтер \"%1\" не може друкувати на аркуші 0 × 297 мм.\n"
+                                        "Виберіть інший принтер (\"Друк із вибором принтера...\").")
+                             .arg(Queue.Name()));
     EXPECT_TRUE(Drawn.empty());
     EXPECT_EQ(List->currentRow(), 0);
     EXPECT_FALSE(Window->findChild<QWidget *>(QStringLiteral("WaitPanel"))->isVisible());

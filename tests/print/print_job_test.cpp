@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QPrinterInfo>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -50,14 +51,46 @@ TEST(PrinterPage, SpreadPaperIsLandscapeFullPageFromThePaperEdge)
     EXPECT_EQ(state.MmToPrinterX(50), qRound(50 / 25.4 * p.Printer.resolution()));
 }
 
-TEST(PrinterPage, PaperThePrinterCannotTakeGivesTheDeviceMessage)
+TEST(PrinterPage, PaperThePrinterCannotTakeIsNamedWithThePrinter)
 {
     for (const QSize paper : {QSize(0, 297), QSize(209, -1), QSize(5000, 297)}) {
         TPdfPrinter p;
         QString error;
         EXPECT_FALSE(SetupPrinterPage(p.Printer, true, &error, paper.width(), paper.height()));
-        EXPECT_EQ(error, QStringLiteral("Не удалось инициализировать структуру TDeviceMode"));
+        EXPECT_EQ(error, PrinterSetupMessage(TPrinterSetupFailure::PaperRefused, QString(), paper.width(), paper.height()));
     }
+}
+
+TEST(PrinterPage, SetUpFailuresAreToldInUkrainian)
+{
+    const struct {
+        TPrinterSetupFailure Failure;
+        QString Printer;
+        QString Expected;
+    } cases[] = {
+        {TPrinterSetupFailure::NoPrinterInstalled, QString(),
+         QStringLiteral("У системі не встановлено жодного принтера.\nВстановіть принтер у налаштуваннях системи та повторіть друк.")},
+        {TPrinterSetupFailure::PaperRefused, QStringLiteral("HP_LaserJet"),
+         QStringLiteral("Принтер \"HP_LaserJet\" не може друкувати на аркуші 209 × 297 мм.\n"
+                        "Виберіть інший принтер (\"Друк із вибором принтера...\").")},
+        {TPrinterSetupFailure::DeviceRefused, QStringLiteral("HP_LaserJet"),
+         QStringLiteral("Не удалось инициализировать структуру TDeviceMode")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PrinterSetupMessage(c.Failure, c.Printer), c.Expected) << c.Expected.toStdString();
+}
+
+TEST(PrinterPage, NoPrinterInstalledIsSaidSo)
+{
+    // A print server that is not there shows no printer at all (each test
+    // runs in a process of its own).
+    QTemporaryDir dir;
+    qputenv("CUPS_SERVER", dir.filePath(QStringLiteral("no-cupsd.sock")).toLocal8Bit());
+    ASSERT_TRUE(QPrinterInfo::availablePrinterNames().isEmpty());
+    QPrinter printer(QPrinter::HighResolution);
+    QString error;
+    EXPECT_FALSE(SetupPrinterPage(printer, true, &error));
+    EXPECT_EQ(error, PrinterSetupMessage(TPrinterSetupFailure::NoPrinterInstalled, QString()));
 }
 
 TEST(PrintJob, DrawsEveryPageOnThePrinterAndRestoresTheState)

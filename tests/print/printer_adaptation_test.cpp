@@ -75,7 +75,9 @@ TEST_F(UkrainianLocale, PanelComputesFromItsEditsAndResets)
     TPrintOptions o;
     o.Xcorr = 1.5f;
     TAdaptToPrinterPanel panel(o, nullptr);
-    EXPECT_EQ(panel.size(), QSize(457, 241));
+    // Never smaller than the classic panel; larger where its texts need it.
+    EXPECT_GE(panel.width(), 457);
+    EXPECT_GE(panel.height(), 241);
     EXPECT_FALSE(panel.isVisible());
     EXPECT_EQ(panel.lblXcorr->text(), QStringLiteral("Корекція по горизонталі:  1,5 мм"));
     EXPECT_TRUE(panel.lblXcorr->font().bold());

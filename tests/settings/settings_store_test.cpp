@@ -177,3 +177,38 @@ TEST(SettingsStore, OlderFilesBesideTheExecutableAreMigratedOnce)
     againStore.LoadSettings(true);
     EXPECT_EQ(again.SchoolName, QStringLiteral("Новий коледж"));
 }
+
+TEST(SettingsStore, WindowPlacementRoundTripAndSizesNoWindowCouldHave)
+{
+    const struct {
+        QRect Saved;
+        bool Maximized;
+        QRect Read; // empty: no placement, the window opens maximised
+    } cases[] = {
+        {QRect(60, 50, 1161, 640), false, QRect(60, 50, 1161, 640)},
+        {QRect(-1200, 0, 1000, 700), true, QRect(-1200, 0, 1000, 700)}, // a screen to the left
+        {QRect(10, 10, 120, 90), false, QRect()},                       // too small to be a window
+        {QRect(), true, QRect()},                                      // never closed yet
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        TAppState state(FoldersIn(dir));
+        state.WindowRect = c.Saved;
+        state.WindowMaximized = c.Maximized;
+        ASSERT_EQ(TSettingsStore(state).SaveSettings(), QString());
+        TAppState read(state.Folders);
+        TSettingsStore(read).LoadWindowPlacement();
+        EXPECT_EQ(read.WindowRect, c.Read);
+        EXPECT_EQ(read.WindowMaximized, c.Maximized);
+        TAppState full(state.Folders);
+        TSettingsStore(full).LoadSettings(false);
+        EXPECT_EQ(full.WindowRect, c.Read);
+    }
+    // A damaged file gives no placement and is left for the full load to report.
+    QTemporaryDir dir;
+    TAppState state(FoldersIn(dir));
+    WriteAll(state.Folders.UserDataDir + QStringLiteral("common.dat"), "damaged");
+    TSettingsStore(state).LoadWindowPlacement();
+    EXPECT_FALSE(state.WindowRect.isValid());
+    EXPECT_TRUE(QFile::exists(state.Folders.UserDataDir + QStringLiteral("common.dat")));
+}

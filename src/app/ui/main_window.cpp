@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStatusBar>
@@ -102,6 +103,7 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
     createRibbon();
     createCentre();
     createStatusBar();
+    createLineEditing();
     createSchoolNamePanel();
     createAdaptToPrinterPanel();
     createSharedDataWindow();
@@ -178,7 +180,8 @@ void TMainF::createActions()
     makeAction(QStringLiteral("acOpenBlank"), QStringLiteral("Відкрити макет..."), {}, {}, QStringLiteral("document-open"));
     makeAction(QStringLiteral("acSaveBlankAs"), QStringLiteral("Зберегти макет як..."), {}, {},
                QStringLiteral("document-save-as"));
-    makeAction(QStringLiteral("acSaveBlankSettings"), QStringLiteral("Зберегти макет"), {}, {},
+    makeAction(QStringLiteral("acSaveBlankSettings"), QStringLiteral("Зберегти зміни макету"),
+               QStringLiteral("<b>Зберегти зміни макету</b> (Ctrl+S)"), QKeySequence(QStringLiteral("Ctrl+S")),
                QStringLiteral("document-save"));
     makeAction(QStringLiteral("acRestoreDefaultBlank"), QStringLiteral("Відновити налаштування макету за замовчуванням"),
                {}, {}, QStringLiteral("edit-clear"))
@@ -194,6 +197,10 @@ void TMainF::createActions()
     makeAction(QStringLiteral("acUndo"), QStringLiteral("Скасувати"),
                QStringLiteral("<b>Скасувати</b> останню зміну макета"), QKeySequence(QStringLiteral("Ctrl+Z")),
                QStringLiteral("edit-undo"));
+    makeAction(QStringLiteral("acRedo"), QStringLiteral("Повторити"),
+               QStringLiteral("<b>Повторити</b> скасовану зміну макета"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
+               QStringLiteral("edit-redo"))
+        ->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
 
     auto *adapt = makeAction(QStringLiteral("acAdaptToPrinter"), QStringLiteral("Підлаштування до принтера..."),
                              QStringLiteral("<b>Підлаштування до принтера</b><p>Коригування похибок принтера<br>"
@@ -240,7 +247,7 @@ void TMainF::createActions()
 
     // Commands whose parts are not in this build yet stay disabled rather than
     // pretend to work.
-    for (const char *name : {"acUndo", "acHelp", "acCheckUpdate", "acShowAbout"})
+    for (const char *name : {"acHelp", "acCheckUpdate", "acShowAbout"})
         FNotReady.insert(QLatin1String(name));
     for (const QString &name : FNotReady)
         FActions.value(name)->setEnabled(false);
@@ -284,6 +291,7 @@ void TMainF::applyIcons()
         {"acBlankStructure", "view-list-details", "☰", orange},
         {"acFonts", "preferences-desktop-font", "A", orange},
         {"acUndo", "edit-undo", "↶", orange},
+        {"acRedo", "edit-redo", "↷", orange},
         {"acAdaptToPrinter", "document-properties", "⌖", grey},
         {"acPrint", "document-print", "⎙", blue},
         {"acSelectPrinter", "printer", "⎙", green},
@@ -361,11 +369,18 @@ void TMainF::createRibbon()
         button->setPopupMode(QToolButton::InstantPopup);
     }
     maket->addButton(action(QStringLiteral("acUndo")));
+    maket->addButton(action(QStringLiteral("acRedo")));
     lblModified = new QLabel(QStringLiteral("Зміни не збережені!"));
     lblModified->setToolTip(QStringLiteral("Сохранить изменения макета"));
     lblModified->setCursor(Qt::PointingHandCursor);
     lblModified->installEventFilter(this);
     lblModified->setObjectName(QStringLiteral("lblModified"));
+    {
+        // Its place is kept while hidden, so the tab's buttons do not jump.
+        QSizePolicy policy = lblModified->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        lblModified->setSizePolicy(policy);
+    }
     lblModified->hide();
     maket->addWidget(lblModified);
     maket->finish();
@@ -457,7 +472,10 @@ void TMainF::createCentre()
     lbPupils->setToolTip(QStringLiteral("<b>Список випускників</b>,<br>що імпортовано з оціночної відомості MS Excel"));
     lbPupils->setFixedWidth(201);
     lbPupils->setAccessibleName(QStringLiteral("Список випускників"));
-    connect(lbPupils, &QListWidget::itemClicked, this, &TMainF::lbPupilsClick);
+    // Whatever changes the current graduate, mouse or keys, shows it; a click
+    // on the one shown only drops the active line.
+    connect(lbPupils, &QListWidget::currentRowChanged, this, &TMainF::lbPupilsClick);
+    connect(lbPupils, &QListWidget::itemClicked, this, &TMainF::ClearActiveLine);
     h->addWidget(lbPupils);
 
     sScrollBox = new QScrollArea(central);
@@ -468,11 +486,11 @@ void TMainF::createCentre()
     sScrollBox->setWidget(FPreview);
     sScrollBox->setAlignment(Qt::AlignCenter);
     sScrollBox->viewport()->installEventFilter(this);
-    connect(FPreview, &TPreviewPanel::pageClicked, this, &TMainF::ClearActiveLine);
     // The preview's own menu: undo, zoom, the spread and the blank.
     auto *popup = new QMenu(this);
     popup->setObjectName(QStringLiteral("MainPopupMenu"));
     popup->addAction(action(QStringLiteral("acUndo")));
+    popup->addAction(action(QStringLiteral("acRedo")));
     fillZoomMenu(popup->addMenu(QStringLiteral("Масштаб")));
     popup->addSeparator();
     popup->addAction(action(QStringLiteral("acShowTitul")));
@@ -482,7 +500,6 @@ void TMainF::createCentre()
     FPreview->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FPreview, &QWidget::customContextMenuRequested, this,
             [this, popup](const QPoint &at) { popup->popup(FPreview->mapToGlobal(at)); });
-    connect(FPreview, &TPreviewPanel::linePressed, this, &TMainF::linePressed);
     // The registration-number line has a menu of its own: the printed words.
     auto *regNumMenu = new QMenu(this);
     regNumMenu->setObjectName(QStringLiteral("RegNumPopupMenu"));
@@ -622,6 +639,24 @@ void TMainF::placeFloatingPanels()
     EctsScalePanel->move(btnEctsScale->mapTo(this, QPoint(0, 0)).x() + 4, ribbonBottom);
 }
 
+void TMainF::ShowAtStart()
+{
+    FStore.LoadWindowPlacement();
+    const QRect rect = FState.WindowRect;
+    bool onScreen = false;
+    for (const QScreen *screen : QGuiApplication::screens())
+        onScreen = onScreen || (rect.isValid() && screen->availableGeometry().intersects(rect));
+    if (!onScreen) {
+        showMaximized();
+        return;
+    }
+    setGeometry(rect);
+    if (FState.WindowMaximized)
+        showMaximized();
+    else
+        show();
+}
+
 void TMainF::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
@@ -689,6 +724,8 @@ QString TMainF::chooseFile(bool save, const QString &filter, const QString &defa
 void TMainF::closeEvent(QCloseEvent *event)
 {
     // The settings are written every time, also when the close is then cancelled.
+    FState.WindowMaximized = isMaximized();
+    FState.WindowRect = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
     const QString error = FStore.SaveSettings();
     if (!error.isEmpty())
         FPendingMessages.prepend(error);
@@ -772,7 +809,7 @@ void TMainF::ProcessMessages()
 
 void TMainF::ActionList32Update()
 {
-    FStatusPanels[2]->setText(ActiveLineStatus(FState.ActiveLine));
+    ShowActiveLineStatus();
     action(QStringLiteral("acZoomToFit"))->setEnabled(FStarted && FZoom.FitEnabled());
     UpdateMarkControlsEnabled();
     const bool modified = IsLayoutModified();
@@ -791,8 +828,12 @@ void TMainF::acSchoolNameExecute()
     }
     // Hidden without OK: the saved name comes back, an unconfirmed edit is dropped.
     FStore.LoadSettings(true);
-    const QSignalBlocker block(mmSchool);
-    mmSchool->setPlainText(FState.SchoolName);
+    {
+        const QSignalBlocker block(mmSchool);
+        mmSchool->setPlainText(FState.SchoolName);
+    }
+    // The preview showed the discarded name while it was typed.
+    DrawData();
 }
 
 void TMainF::btnOKClick()
@@ -819,7 +860,8 @@ void TMainF::mmSchoolChange()
 void TMainF::lbPupilsClick()
 {
     ClearActiveLine();
-    FState.PupilIndex = lbPupils->currentRow();
+    const int row = lbPupils->currentRow();
+    FState.PupilIndex = row >= 0 && row < FState.Pupils.size() ? row : -1;
     DrawData();
 }
 

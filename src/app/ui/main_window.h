@@ -58,6 +58,9 @@ public:
     TStructureF *structureWindow() const { return StructureF; }
     QAction *action(const QString &name) const { return FActions.value(name); }
 
+    // Shows the window where the user left it, or maximised at the first start.
+    void ShowAtStart();
+
     void ShowWait(bool show, const QString &text);
     void ShowTips(const QStringList &tips);
     // Lets pending events run, so Stop and other input reach a long operation.
@@ -127,8 +130,8 @@ public:
     // Draws the spread `part` of graduate `pupil` (index into the state's
     // Pupils) on a printer page: the data, then with `withBlank` the blank's
     // lines and captions over it. Given by the page drawing; without it the
-    // print commands refuse to print.
-    std::function<void(TPagePainter &painter, int pupil, TPart part, bool withBlank)> DrawSpread;
+    // print commands refuse to print. Returns what was left off the sheet.
+    std::function<QStringList(TPagePainter &painter, int pupil, TPart part, bool withBlank)> DrawSpread;
 
     // One sheet with the shown spread of the selected graduate on the
     // current printer; then, with auto-advance on, the next graduate.
@@ -181,8 +184,11 @@ private:
     void createPreviewActions();
     void applyIcons();
     void ZoomTrackBarChange(int position);
-    void linePressed(class TImgLine *line);
+    // Moving the layout lines on the preview.
+    void createLineEditing();
+    void undoStateChanged();
     void ClearActiveLine();
+    void ShowActiveLineStatus();
     void fillZoomMenu(QMenu *menu);
     void createSchoolNamePanel();
     QMenu *createFontsMenu();
@@ -239,6 +245,7 @@ private:
     TZoomModel FZoom;
     QSlider *ZoomTrackBar = nullptr;
     QStringList FDrawWarnings;
+    QStringList FPrintWarnings; // "graduate, spread: what was left off" of the running job
     QList<QLabel *> FStatusPanels;
     QLabel *lblModified = nullptr;
     TWaitPanel *WaitPanel = nullptr;

@@ -56,19 +56,24 @@ void TMainF::ImportSheet(const QString &fileName)
         if (result.Imported()) {
             // The sheet's mark system has been applied to the options; the tab shows it.
             ShowMarkOptions();
-            lbPupils->clear();
-            for (const TPupil &p : std::as_const(FState.Pupils)) {
-                // A name wider than the list is read whole in its tip.
-                auto *item = new QListWidgetItem(p.FIO, lbPupils);
-                item->setToolTip(p.FIO);
+            {
+                const QSignalBlocker block(lbPupils);
+                lbPupils->clear();
+                for (const TPupil &p : std::as_const(FState.Pupils)) {
+                    // A name wider than the list is read whole in its tip.
+                    auto *item = new QListWidgetItem(p.FIO, lbPupils);
+                    item->setToolTip(p.FIO);
+                }
             }
-            if (lbPupils->count() > 0) {
+            // The first graduate is shown; with none, nothing of the
+            // previous group stays on the preview or can be printed.
+            if (lbPupils->count() > 0)
                 lbPupils->setCurrentRow(0);
-                lbPupilsClick();
-            }
+            lbPupilsClick();
+            const bool printable = !FState.Pupils.isEmpty();
             for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup"})
                 if (!FNotReady.contains(QLatin1String(name)))
-                    action(QLatin1String(name))->setEnabled(true);
+                    action(QLatin1String(name))->setEnabled(printable);
             ShowTips(ImportTips());
         }
     }

@@ -99,6 +99,12 @@ void TMainF::layoutStateChanged()
     setWindowTitle(FState.Layout->WindowTitle());
     action(QStringLiteral("acSaveBlankSettings"))->setEnabled(FState.Layout->Modified());
     action(QStringLiteral("acRestoreDefaultBlank"))->setEnabled(FState.Layout->RestoreDefaultEnabled());
+    // The slider shows the parts mode in use, also after a layout of the
+    // other mode was opened.
+    if (sl3parts) {
+        const QSignalBlocker block(sl3parts);
+        sl3parts->setValue(FState.Layout->PartsSlider() ? 1 : 0);
+    }
     ActionList32Update();
 }
 

@@ -20,7 +20,8 @@ namespace blanker {
 
 void TMainF::DrawData()
 {
-    if (!FPreview)
+    // Nothing to draw on until the lines exist (the deferred start).
+    if (!FPreview || !FState.Lines->Created())
         return;
     TSpreadRenderer renderer(FState, FShared);
     FPreview->RedrawData([&](QPainter &painter) { FDrawWarnings = renderer.DrawData(painter); });
@@ -31,7 +32,7 @@ void TMainF::DrawData()
 
 void TMainF::RedrawPreview()
 {
-    if (!FPreview)
+    if (!FPreview || !FState.Lines->Created())
         return;
     FPreview->SetPageSize(FZoom.PanelSize());
     TSpreadRenderer renderer(FState, FShared);
@@ -141,22 +142,6 @@ void TMainF::fillZoomMenu(QMenu *menu)
     menu->addSeparator();
     for (const char *name : {"acZoomTo100", "acZoomIn", "acZoomOut"})
         menu->addAction(action(QLatin1String(name)));
-}
-
-void TMainF::ClearActiveLine()
-{
-    if (FState.Lines && FState.Lines->Created())
-        for (TImgLine *line : FState.Lines->All())
-            line->SetActive(false);
-    FState.ActiveLine = nullptr;
-}
-
-void TMainF::linePressed(TImgLine *line)
-{
-    ClearActiveLine();
-    line->SetActive(true);
-    FState.ActiveLine = line;
-    ActionList32Update();
 }
 
 bool TMainF::eventFilter(QObject *watched, QEvent *event)

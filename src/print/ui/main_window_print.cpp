@@ -44,11 +44,12 @@ void TMainF::createAdaptToPrinterPanel()
         FState.PupilIndex = pupil;
         FState.CurrentPage = part;
         TSpreadRenderer renderer(FState, FShared);
-        FPendingMessages.append(renderer.DrawData(painter.Canvas()));
+        const QStringList warnings = renderer.DrawData(painter.Canvas());
         if (withBlank)
             renderer.DrawBlank(painter.Canvas());
         FState.PupilIndex = shownPupil;
         FState.CurrentPage = shownPage;
+        return warnings;
     };
 }
 
@@ -75,6 +76,7 @@ bool TMainF::PrintPupils(const QList<int> &pupils)
     ShowWait(true, QStringLiteral("Виведення на друк..."));
     ProcessMessages();
     FState.StopRequested = false;
+    FPrintWarnings.clear();
     QPrinter &p = printer();
     QString error;
     bool ok = false;
@@ -83,7 +85,16 @@ bool TMainF::PrintPupils(const QList<int> &pupils)
         const bool withBlank = FState.Print.PrintWithBlank;
         const TPrintResult result = RunPrintJob(
             p, FState.Draw, FState.Print, withBlank, int(pupils.size()),
-            [&](TPagePainter &painter, int index) { DrawSpread(painter, pupils[index], part, withBlank); },
+            [&](TPagePainter &painter, int index) {
+                // What was left off a sheet is told once, after the job, by graduate.
+                const int pupil = pupils[index];
+                for (const QString &warning : DrawSpread(painter, pupil, part, withBlank))
+                    FPrintWarnings.append(QStringLiteral("%1, %2: %3")
+                                              .arg(FState.Pupils[pupil].FIO,
+                                                   part == pBack ? QStringLiteral("задня сторінка")
+                                                                 : QStringLiteral("титульна сторінка"),
+                                                   warning));
+            },
             [this] {
                 ProcessMessages();
                 return FState.StopRequested;
@@ -102,7 +113,12 @@ bool TMainF::PrintPupils(const QList<int> &pupils)
     ShowWait(false, QString());
     if (!error.isEmpty())
         Ask(QMessageBox::Critical, error, QMessageBox::Ok);
-    // Subjects left off a sheet are never dropped silently.
+    // Subjects left off a sheet are never dropped silently: one list for the job.
+    if (!FPrintWarnings.isEmpty())
+        Ask(QMessageBox::Warning,
+            QStringLiteral("Не все вмістилося на надруковані аркуші:\n\n") + FPrintWarnings.join(QStringLiteral("\n")),
+            QMessageBox::Ok);
+    FPrintWarnings.clear();
     showPendingMessages();
     return ok;
 }
@@ -111,13 +127,12 @@ void TMainF::acPrintExecute()
 {
     if (!ConfirmSchoolName())
         return;
-    const int row = lbPupils->currentRow();
+    // The graduate shown on the preview, which is the one selected.
+    const int row = FState.PupilIndex;
     if (!PrintPupils({row}))
         return;
-    if (FState.Print.AutoNext && row + 1 < lbPupils->count()) {
+    if (FState.Print.AutoNext && row + 1 < lbPupils->count())
         lbPupils->setCurrentRow(row + 1);
-        lbPupilsClick();
-    }
 }
 
 void TMainF::acSelectPrinterExecute()

@@ -3,10 +3,13 @@
 #include "layout/img_line.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace blanker {
 
@@ -16,6 +19,7 @@ TLineControl::TLineControl(TImgLine *line, QWidget *parent)
 {
     setObjectName(line->Name());
     setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::StrongFocus);
     connect(line, &TImgLine::Changed, this, &TLineControl::Sync);
     Sync();
 }
@@ -25,6 +29,7 @@ void TLineControl::Sync()
     setGeometry(FLine->Geometry());
     setToolTip(FLine->Hint());
     setCursor(FLine->Cursor());
+    setAccessibleName(FLine->AccessibleName());
     update();
 }
 
@@ -36,8 +41,92 @@ void TLineControl::paintEvent(QPaintEvent *)
 
 void TLineControl::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        Q_EMIT pressed(FLine);
+    // Any button makes the line active; the page under it does not pan.
+    event->accept();
+    Q_EMIT pressed(FLine, event->button(), mapToParent(event->position().toPoint()));
+}
+
+void TLineControl::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (event->buttons() != Qt::NoButton)
+        Q_EMIT dragged(FLine, mapToParent(event->position().toPoint()));
+}
+
+void TLineControl::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    Q_EMIT released(FLine);
+}
+
+namespace {
+bool IsArrow(int key)
+{
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+} // namespace
+
+void TLineControl::keyPressEvent(QKeyEvent *event)
+{
+    // Tab goes round the lines; Ctrl+Tab and Ctrl+Shift+Tab leave them for
+    // the window's other controls.
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && (event->modifiers() & Qt::ControlModifier)) {
+        const bool forward = event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+        for (QWidget *w = forward ? nextInFocusChain() : previousInFocusChain(); w && w != this;
+             w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+            if (!qobject_cast<TLineControl *>(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible()
+                && w->isEnabled() && w->window() == window()) {
+                w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                break;
+            }
+        }
+        event->accept();
+        return;
+    }
+    if (IsArrow(event->key())) {
+        event->accept();
+        if (!event->isAutoRepeat()) {
+            FPressedArrow = event->key();
+            FPressModifiers = event->modifiers();
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TLineControl::keyReleaseEvent(QKeyEvent *event)
+{
+    if (IsArrow(event->key())) {
+        event->accept();
+        if (event->isAutoRepeat())
+            return;
+        // The modifiers held when the arrow went down: Ctrl let go a moment
+        // before the arrow still means the fine step.
+        const Qt::KeyboardModifiers modifiers = FPressedArrow == event->key() ? FPressModifiers : event->modifiers();
+        FPressedArrow = 0;
+        Q_EMIT arrowReleased(event->key(), modifiers);
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void TLineControl::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    // Coming back to the window or from a menu is not a choice of this line.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        Q_EMIT focused(FLine);
+}
+
+bool TLineControl::focusNextPrevChild(bool next)
+{
+    auto *panel = qobject_cast<TPreviewPanel *>(parentWidget());
+    TLineControl *to = panel ? panel->NextShownControl(this, next) : nullptr;
+    if (!to)
+        return QWidget::focusNextPrevChild(next);
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void TLineControl::contextMenuEvent(QContextMenuEvent *event)
@@ -51,6 +140,9 @@ TPreviewPanel::TPreviewPanel(QScrollArea *scrollBox, QWidget *parent)
 {
     setObjectName(QStringLiteral("PanelPreview"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A click on the page takes the focus from a line, so its arrows stop
+    // moving it (they scroll the page instead).
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 void TPreviewPanel::SetPageSize(const QSize &size)
@@ -94,12 +186,39 @@ void TPreviewPanel::SetLines(const QList<TImgLine *> &lines)
 {
     qDeleteAll(FControls);
     FControls.clear();
+    FOrder.clear();
     for (TImgLine *line : lines) {
         auto *control = new TLineControl(line, this);
         connect(control, &TLineControl::pressed, this, &TPreviewPanel::linePressed);
+        connect(control, &TLineControl::dragged, this, &TPreviewPanel::lineDragged);
+        connect(control, &TLineControl::released, this, &TPreviewPanel::lineReleased);
+        connect(control, &TLineControl::arrowReleased, this, &TPreviewPanel::lineArrowReleased);
+        connect(control, &TLineControl::focused, this, &TPreviewPanel::lineFocused);
         connect(control, &TLineControl::menuRequested, this, &TPreviewPanel::lineMenuRequested);
         FControls.insert(line, control);
+        FOrder.append(control);
     }
+}
+
+TLineControl *TPreviewPanel::NextShownControl(const TLineControl *from, bool forward) const
+{
+    QList<TLineControl *> shown;
+    for (TLineControl *control : FOrder)
+        if (control->isVisibleTo(this))
+            shown.append(control);
+    if (shown.isEmpty())
+        return nullptr;
+    // Reading order of the rules on the page.
+    std::stable_sort(shown.begin(), shown.end(), [](const TLineControl *a, const TLineControl *b) {
+        const QRect ra = a->line()->Geometry(), rb = b->line()->Geometry();
+        const int ya = ra.top() + a->line()->DeltaY(), yb = rb.top() + b->line()->DeltaY();
+        return ya != yb ? ya < yb : ra.left() < rb.left();
+    });
+    const qsizetype at = shown.indexOf(const_cast<TLineControl *>(from));
+    if (at < 0)
+        return forward ? shown.first() : shown.last();
+    const qsizetype n = shown.size();
+    return shown[(at + (forward ? 1 : n - 1)) % n];
 }
 
 void TPreviewPanel::ShowLines(const std::function<bool(const TImgLine *)> &visible)
@@ -131,6 +250,7 @@ void TPreviewPanel::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    setFocus(Qt::MouseFocusReason);
     // Panning: the page follows the mouse.
     FPanning = true;
     FMoved = false;

@@ -17,7 +17,13 @@ namespace blanker {
 class TImgLine;
 
 // The on-screen control of one layout line: paints the line's picture where
-// its model says and shows its hint and cursor.
+// its model says and shows its hint and cursor. It takes the keyboard focus
+// (a click or Tab), is named for screen readers after the line, and passes
+// the mouse, in page pixels, and the arrow keys on to the line editor. An
+// arrow acts once, on its release, with the modifiers held when it went
+// down; a held key's repeats are swallowed, so the scroll box does not
+// scroll under the line. Tab and Shift+Tab go round the shown lines,
+// Ctrl+Tab and Ctrl+Shift+Tab leave them.
 class TLineControl : public QWidget {
     Q_OBJECT
 public:
@@ -27,16 +33,28 @@ public:
     void Sync();
 
 Q_SIGNALS:
-    void pressed(TImgLine *line);
+    void pressed(TImgLine *line, Qt::MouseButton button, const QPoint &pagePos);
+    void dragged(TImgLine *line, const QPoint &pagePos);
+    void released(TImgLine *line);
+    void arrowReleased(int key, Qt::KeyboardModifiers modifiers);
+    void focused(TImgLine *line);
     void menuRequested(TImgLine *line, const QPoint &globalPos);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     TImgLine *FLine;
+    int FPressedArrow = 0; // the arrow down, with the modifiers it went down with
+    Qt::KeyboardModifiers FPressModifiers;
 };
 
 class TPreviewPanel : public QWidget {
@@ -60,14 +78,22 @@ public:
     void ShowLines(const std::function<bool(const TImgLine *)> &visible);
     void SyncLines();
     TLineControl *Control(const TImgLine *line) const { return FControls.value(line); }
+    // Tab and Shift+Tab: the next or previous shown line, round the page,
+    // top to bottom and left to right.
+    TLineControl *NextShownControl(const TLineControl *from, bool forward) const;
 
     const QImage &BlankImage() const { return FBlank; }
     const QImage &DataImage() const { return FData; }
 
 Q_SIGNALS:
-    // A click on the page (not on a line), or a press on a line.
+    // A click on the page (not on a line).
     void pageClicked();
-    void linePressed(TImgLine *line);
+    // The mouse and the keys on a line (positions in page pixels).
+    void linePressed(TImgLine *line, Qt::MouseButton button, const QPoint &pagePos);
+    void lineDragged(TImgLine *line, const QPoint &pagePos);
+    void lineReleased(TImgLine *line);
+    void lineArrowReleased(int key, Qt::KeyboardModifiers modifiers);
+    void lineFocused(TImgLine *line);
     void lineMenuRequested(TImgLine *line, const QPoint &globalPos);
 
 protected:
@@ -85,6 +111,7 @@ private:
     bool FMoved = false;
     QPoint FPanStart;
     QHash<const TImgLine *, TLineControl *> FControls;
+    QList<TLineControl *> FOrder; // creation order
 };
 
 } // namespace blanker

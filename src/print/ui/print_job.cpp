@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPrintEngine>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QThread>
 #include <QRect>
 #include <exception>
@@ -75,33 +76,61 @@ QString DeviceModeError()
     return QStringLiteral("Не удалось инициализировать структуру TDeviceMode");
 }
 
+QString PrinterSetupMessage(TPrinterSetupFailure failure, const QString &printerName, int widthMm, int lengthMm)
+{
+    switch (failure) {
+    case TPrinterSetupFailure::NoPrinterInstalled:
+        return QStringLiteral("У системі не встановлено жодного принтера.\n"
+                              "Встановіть принтер у налаштуваннях системи та повторіть друк.");
+    case TPrinterSetupFailure::PaperRefused:
+        return QStringLiteral("Принтер \"%1\" не може друкувати на аркуші %2 × %3 мм.\n"
+                              "Виберіть інший принтер (\"Друк із вибором принтера...\").")
+            .arg(printerName.isEmpty() ? QStringLiteral("PDF") : printerName)
+            .arg(widthMm)
+            .arg(lengthMm);
+    case TPrinterSetupFailure::DeviceRefused:
+        break;
+    }
+    return DeviceModeError();
+}
+
 bool SetupPrinterPage(QPrinter &printer, bool setPaper, QString *error, int widthMm, int lengthMm)
 {
-    bool ok = printer.outputFormat() != QPrinter::NativeFormat || printer.isValid();
-    if (ok) {
-        printer.setFullPage(true);
-        if (setPaper) {
-            // A paper must have an extent the printer could feed.
-            ok = widthMm >= 10 && lengthMm >= 10 && widthMm <= 2000 && lengthMm <= 2000;
-        }
-        if (ok && setPaper) {
+    auto fail = [&](TPrinterSetupFailure failure) {
+        if (error)
+            *error = PrinterSetupMessage(failure, printer.printerName(), widthMm, lengthMm);
+        return false;
+    };
+    const bool anyPrinter = !QPrinterInfo::availablePrinterNames().isEmpty();
+    // Without a single printer Qt falls back to PDF output with no file: that
+    // is no printer, not a file the user chose.
+    if (!anyPrinter && printer.printerName().isEmpty() && printer.outputFileName().isEmpty())
+        return fail(TPrinterSetupFailure::NoPrinterInstalled);
+    if (printer.outputFormat() == QPrinter::NativeFormat && !printer.isValid())
+        return fail(anyPrinter ? TPrinterSetupFailure::DeviceRefused : TPrinterSetupFailure::NoPrinterInstalled);
+    printer.setFullPage(true);
+    if (setPaper) {
+        // A paper must have an extent the printer could feed.
+        bool ok = widthMm >= 10 && lengthMm >= 10 && widthMm <= 2000 && lengthMm <= 2000;
+        if (ok) {
             const QPageSize paper(QSizeF(widthMm, lengthMm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
             ok = paper.isValid() && printer.setPageSize(paper);
-            if (ok) {
-                // The printer may have swapped in a size of its own; it must be
-                // the blank's, to the tenth of a millimetre.
-                const QSizeF got = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
-                ok = qAbs(got.width() - widthMm) < 0.1 && qAbs(got.height() - lengthMm) < 0.1;
-            }
         }
-        ok = ok && printer.setPageOrientation(QPageLayout::Landscape);
-        ok = ok && printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-        if (ok && setPaper)
-            SetCupsPageSize(printer, widthMm, lengthMm);
+        if (ok) {
+            // The printer may have swapped in a size of its own; it must be
+            // the blank's, to the tenth of a millimetre.
+            const QSizeF got = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
+            ok = qAbs(got.width() - widthMm) < 0.1 && qAbs(got.height() - lengthMm) < 0.1;
+        }
+        if (!ok)
+            return fail(TPrinterSetupFailure::PaperRefused);
     }
-    if (!ok && error)
-        *error = DeviceModeError();
-    return ok;
+    if (!printer.setPageOrientation(QPageLayout::Landscape)
+        || !printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter))
+        return fail(TPrinterSetupFailure::DeviceRefused);
+    if (setPaper)
+        SetCupsPageSize(printer, widthMm, lengthMm);
+    return true;
 }
 
 TPrintResult RunPrintJob(QPrinter &printer, TDrawState &state, const TPrintOptions &options, bool withBlank,

@@ -19,12 +19,21 @@ namespace blanker {
 
 // The message when the printer's page cannot be set up.
 QString DeviceModeError();
+// Why a page set-up failed, in words for the user.
+enum class TPrinterSetupFailure {
+    NoPrinterInstalled, // the system has no printer at all
+    PaperRefused,       // the printer cannot take the sheet
+    DeviceRefused,      // the printer refused the orientation or margins
+};
+QString PrinterSetupMessage(TPrinterSetupFailure failure, const QString &printerName, int widthMm = 209,
+                            int lengthMm = 297);
 
 // Paper `widthMm` wide and `lengthMm` long (209 x 297 for a spread),
 // landscape, so the page is 297 x 209 mm; full-page painting at the
 // printer's resolution. With `setPaper` false only the orientation is set
-// and the printer's own paper stays. False with DeviceModeError() in `error`
-// when the printer refuses any of it.
+// and the printer's own paper stays. False with the reason in `error`: no
+// printer installed, a sheet the printer cannot take (naming the printer),
+// or DeviceModeError() when it refuses the rest of the set-up.
 bool SetupPrinterPage(QPrinter &printer, bool setPaper, QString *error, int widthMm = 209, int lengthMm = 297);
 
 struct TPrintResult {
