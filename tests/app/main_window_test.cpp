@@ -518,3 +518,44 @@ TEST_F(MainWindowTest, PrintingWithoutAnyPrinterSaysSoInUkrainian)
     EXPECT_EQ(messages, QStringList{PrinterSetupMessage(TPrinterSetupFailure::NoPrinterInstalled, QString())});
     EXPECT_EQ(state.PupilIndex, 0); // nothing printed, so no move to the next graduate
 }
+
+#include "render/print_fonts.h"
+#include "render/ui/font_dialog.h"
+
+#include <QTimer>
+
+TEST_F(MainWindowTest, FontDialogOpensOnTheCurrentFontAndOkWithoutAChangeKeepsIt)
+{
+    Start();
+    state.FontFIO.Bold = true;
+    const TDtkFont before = state.FontFIO;
+    // The dialog is answered from a timer while it runs modally.
+    auto answer = [&](const std::function<void(TPrintFontDialog &)> &step) {
+        QTimer::singleShot(50, &window, [&] {
+            auto *dialog = qobject_cast<TPrintFontDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            step(*dialog);
+            dialog->accept();
+        });
+        window.ChooseFont(2);
+    };
+    answer([&](TPrintFontDialog &d) {
+        const QFont shown = d.currentFont();
+        EXPECT_EQ(shown.family(), ResolvedFamily(before.ToQFont()));
+        EXPECT_EQ(shown.pointSize(), before.Size);
+        EXPECT_TRUE(shown.bold());
+        EXPECT_TRUE(shown.italic());
+    });
+    EXPECT_EQ(state.FontFIO.Name, before.Name);
+    EXPECT_EQ(state.FontFIO.Size, before.Size);
+    EXPECT_EQ(state.FontFIO.Bold, before.Bold);
+    EXPECT_EQ(state.FontFIO.Italic, before.Italic);
+    // Another family and size are taken.
+    answer([](TPrintFontDialog &d) {
+        QFont f(QStringLiteral("Liberation Sans"));
+        f.setPointSize(14);
+        d.setCurrentFont(f);
+    });
+    EXPECT_EQ(state.FontFIO.Name, QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(state.FontFIO.Size, 14);
+}

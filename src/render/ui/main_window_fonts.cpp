@@ -1,6 +1,7 @@
 // The main window's print fonts menu and the Z style menu of the back spread.
 #include "app/ui/main_window.h"
 
+#include "render/print_fonts.h"
 #include "render/ui/font_dialog.h"
 
 #include <QAction>
@@ -62,7 +63,11 @@ void TMainF::ChooseFont(int tag)
     if (!font)
         return;
     TPrintFontDialog dialog(this);
-    dialog.setCurrentFont(font->ToQFont());
+    // The chooser lists the installed families: a font that stands in for
+    // another (Liberation Serif for Times New Roman) is the one to show.
+    QFont shown = font->ToQFont();
+    shown.setFamily(ResolvedFamily(shown));
+    dialog.setCurrentFont(shown);
     connect(&dialog, &TPrintFontDialog::applied, this, [&] { ApplyChosenFont(tag, dialog.currentFont()); });
     if (dialog.exec() == QDialog::Accepted)
         ApplyChosenFont(tag, dialog.currentFont());
@@ -71,7 +76,10 @@ void TMainF::ChooseFont(int tag)
 void TMainF::ApplyChosenFont(int tag, const QFont &font)
 {
     if (TDtkFont *target = FState.FontByTag(tag)) {
-        target->Name = font.family();
+        // The family that stands in for the font's own keeps the font's name:
+        // OK without a change changes nothing.
+        if (font.family().compare(ResolvedFamily(target->ToQFont()), Qt::CaseInsensitive) != 0)
+            target->Name = font.family();
         target->Size = font.pointSize() > 0 ? font.pointSize() : qRound(font.pointSizeF());
         target->Bold = font.bold();
         target->Italic = font.italic();
