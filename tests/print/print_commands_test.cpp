@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include "test_files.h"
@@ -308,4 +309,40 @@ TEST_F(PrintCommands, WithoutTheSpreadDrawingNothingIsPrinted)
     ASSERT_EQ(Errors.size(), 1);
     EXPECT_EQ(List->currentRow(), 0);
     EXPECT_TRUE(Pdfs(0).isEmpty());
+}
+
+TEST_F(PrintCommands, WithoutADefaultPrinterThePrintDialogAsksAndTheStatusBarNamesThePrinter)
+{
+    Window->printer().setPrinterName(QString());
+    int dialogs = 0;
+    bool choose = false;
+    Window->PrintDialog = [&](QPrinter &p) {
+        ++dialogs;
+        if (choose)
+            p.setPrinterName(Queue.Name());
+        return choose;
+    };
+    // Cancelled: nothing is drawn, nothing is sent.
+    Window->acPrintExecute();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(Drawn.empty());
+    choose = true;
+    // The wait panel counts the sheets of the group.
+    QStringList progress;
+    auto *wait = Window->findChild<TWaitPanel *>(QStringLiteral("WaitPanel"));
+    OnSheet = [&](int) { progress.append(wait->status().section(u'\n', 0, 0)); };
+    Window->acPrintGroupExecute();
+    OnSheet = nullptr;
+    EXPECT_EQ(progress, (QStringList{QStringLiteral("Друк: 1 з 3"), QStringLiteral("Друк: 2 з 3"),
+                                     QStringLiteral("Друк: 3 з 3")}));
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(Drawn.size(), 3u);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+    EXPECT_EQ(Window->statusBar()->currentMessage(),
+              QStringLiteral("Надіслано на друк аркушів: 3 — принтер «%1»").arg(Queue.Name()));
+    EXPECT_EQ(Pdfs(1).size(), 1);
+    // Once chosen, the printer is used without asking again.
+    Window->acPrintExecute();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(Drawn.size(), 4u);
 }

@@ -207,6 +207,9 @@ private:
     bool ConfirmSchoolName();
     // Sheets of `pupils` as one job; false with the message shown on failure.
     bool PrintPupils(const QList<int> &pupils);
+    // With printers installed but none chosen and no default one, the print
+    // dialog lets the user choose; false when it was cancelled.
+    bool EnsurePrinterChosen();
     void placeFloatingPanels();
     void showPendingMessages();
     // The window a message box or file dialog belongs over.

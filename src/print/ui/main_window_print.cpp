@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QStatusBar>
 
 namespace blanker {
 
@@ -101,13 +103,19 @@ bool TMainF::PrintPupils(const QList<int> &pupils)
             },
             [&](int index) {
                 if (pupils.size() > 1)
-                    WaitPanel->setStatus(QStringLiteral("Виведення на друк: %1 із %2\n%3")
+                    WaitPanel->setStatus(QStringLiteral("Друк: %1 з %2\n%3")
                                              .arg(index + 1)
                                              .arg(pupils.size())
                                              .arg(FState.Pupils[pupils[index]].FIO));
             });
         ok = result.Ok;
         error = result.Error;
+        // Where the sheets went, for the user who looks for them.
+        if (ok)
+            statusBar()->showMessage(QStringLiteral("Надіслано на друк аркушів: %1 — принтер «%2»")
+                                         .arg(pupils.size())
+                                         .arg(p.printerName()),
+                                     30000);
     }
     FState.StopRequested = false;
     ShowWait(false, QString());
@@ -123,9 +131,18 @@ bool TMainF::PrintPupils(const QList<int> &pupils)
     return ok;
 }
 
+bool TMainF::EnsurePrinterChosen()
+{
+    QPrinter &p = printer();
+    auto chosen = [&p] { return !p.printerName().isEmpty() || !p.outputFileName().isEmpty(); };
+    if (chosen() || QPrinterInfo::availablePrinterNames().isEmpty())
+        return true; // a printer or a file to print to, or the message that there is no printer
+    return PrintDialog && PrintDialog(p) && chosen();
+}
+
 void TMainF::acPrintExecute()
 {
-    if (!ConfirmSchoolName())
+    if (!ConfirmSchoolName() || !EnsurePrinterChosen())
         return;
     // The graduate shown on the preview, which is the one selected.
     const int row = FState.PupilIndex;
@@ -155,7 +172,7 @@ QList<int> TMainF::GroupPupils() const
 void TMainF::acPrintGroupExecute()
 {
     const QList<int> pupils = GroupPupils();
-    if (pupils.isEmpty() || !ConfirmSchoolName())
+    if (pupils.isEmpty() || !ConfirmSchoolName() || !EnsurePrinterChosen())
         return;
     PrintPupils(pupils);
 }
