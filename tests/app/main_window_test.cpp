@@ -559,3 +559,47 @@ TEST_F(MainWindowTest, FontDialogOpensOnTheCurrentFontAndOkWithoutAChangeKeepsIt
     EXPECT_EQ(state.FontFIO.Name, QStringLiteral("Liberation Sans"));
     EXPECT_EQ(state.FontFIO.Size, 14);
 }
+
+#include "import/grade_sheet_import.h"
+
+#include <QFileInfo>
+
+TEST_F(MainWindowTest, TemplateThatNoProgramOpensIsOfferedAsACopy)
+{
+    Start();
+    QStringList opened;
+    bool desktopOpens = false;
+    window.OpenWithDesktop = [&](const QString &path) {
+        opened.append(path);
+        return desktopOpens || QFileInfo(path).isDir();
+    };
+    QTemporaryDir out;
+    const QString copy = out.filePath(QStringLiteral("Шаблон вiдомостi.xltx"));
+    window.FileDialogHook = [&](bool save, const QString &) { return save ? copy : QString(); };
+    const QString original = state.Folders.ExeDir + GradeSheetTemplateName();
+
+    // A program opens it: nothing else happens.
+    desktopOpens = true;
+    window.action(QStringLiteral("acOpenTemplate"))->trigger();
+    EXPECT_EQ(opened, QStringList{original});
+    EXPECT_TRUE(messages.isEmpty());
+
+    // None does: the user is told, "Ні" leaves it at that.
+    desktopOpens = false;
+    opened.clear();
+    AnswerWith(window, messages, QMessageBox::No);
+    window.action(QStringLiteral("acOpenTemplate"))->trigger();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Не вдалося відкрити шаблон"))) << messages[0].toStdString();
+    EXPECT_FALSE(QFile::exists(copy));
+
+    // "Так": a byte-for-byte copy where the user chose, and its folder shown.
+    AnswerWith(window, messages, QMessageBox::Yes);
+    opened.clear();
+    window.action(QStringLiteral("acOpenTemplate"))->trigger();
+    QFile a(original), b(copy);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+    EXPECT_EQ(opened, (QStringList{original, QFileInfo(copy).absolutePath()}));
+}

@@ -1,6 +1,7 @@
 #include "app/ui/main_window.h"
 
 #include "app/tips.h"
+#include "app/ui/desktop_open.h"
 #include "app/ui/icons.h"
 #include "app/ui/ribbon.h"
 #include "app/ui/wait_panel.h"
@@ -69,6 +70,7 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
     , FShared(state)
     , FZoom(state.Draw)
 {
+    OpenWithDesktop = OpenWithDesktopProgram;
     // The preview's millimetres follow the screen's real resolution.
     FState.Draw.ScreenDpi = TDrawState::SystemScreenDpi();
     FState.Draw.ScaleFromZoom();
@@ -702,7 +704,7 @@ void TMainF::wmDeferredStart()
         QMetaObject::invokeMethod(this, [this] { ImportSheet(std::exchange(FStartupSheet, {})); }, Qt::QueuedConnection);
 }
 
-QString TMainF::chooseFile(bool save, const QString &filter, const QString &defaultSuffix)
+QString TMainF::chooseFile(bool save, const QString &filter, const QString &defaultSuffix, const QString &proposedName)
 {
     if (FileDialogHook)
         return FileDialogHook(save, filter);
@@ -714,6 +716,8 @@ QString TMainF::chooseFile(bool save, const QString &filter, const QString &defa
         dialog.setDefaultSuffix(defaultSuffix);
     if (!FLastFolder.isEmpty())
         dialog.setDirectory(FLastFolder);
+    if (!proposedName.isEmpty())
+        dialog.selectFile(proposedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     const QString file = dialog.selectedFiles().first();

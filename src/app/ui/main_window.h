@@ -116,6 +116,9 @@ public:
 
     // Tests choose file names instead of a dialog.
     std::function<QString(bool save, const QString &filter)> FileDialogHook;
+    // Opens a file or a folder with the desktop's program for it; false when
+    // the desktop has none. Tests record what would be opened instead.
+    std::function<bool(const QString &path)> OpenWithDesktop;
 
     // Printing. The current printer is the system's default until the print
     // dialog chooses another; the drawing state is the preview's, switched to
@@ -226,7 +229,8 @@ private:
     void btnOKClick();
     void mmSchoolChange();
     void lbPupilsClick();
-    QString chooseFile(bool save, const QString &filter, const QString &defaultSuffix = {});
+    QString chooseFile(bool save, const QString &filter, const QString &defaultSuffix = {},
+                       const QString &proposedName = {});
 
     TAppState &FState;
     TSettingsStore FStore;

@@ -4,9 +4,12 @@
 #include "app/tips.h"
 #include "app/ui/wait_panel.h"
 #include "import/grade_sheet_import.h"
+#include "text/text_encoding.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMessageBox>
@@ -89,8 +92,30 @@ void TMainF::btnOpenTemplateClick()
         return;
     }
     // Spreadsheet programs open a template as a new workbook.
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        Ask(QMessageBox::Critical, QStringLiteral("Не вдалося відкрити шаблон!"), QMessageBox::Ok);
+    if (OpenWithDesktop(path))
+        return;
+    // No program here opens it: a copy where the user wants it, to be taken
+    // to a computer with a spreadsheet program.
+    if (Ask(QMessageBox::Question,
+            QStringLiteral("Не вдалося відкрити шаблон: на цьому комп'ютері немає програми, що відкриває файли "
+                           "«.xltx».\rЗберегти копію шаблону, щоб відкрити її в програмі електронних таблиць?"),
+            QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    const QString target = chooseFile(true, QStringLiteral("Шаблон оціночної відомості (*.xltx)"),
+                                      QStringLiteral("xltx"), GradeSheetTemplateName());
+    if (target.isEmpty())
+        return;
+    QFile source(path);
+    QString error;
+    if (!source.open(QIODevice::ReadOnly) || !WriteFileAtomically(target, source.readAll(), &error)) {
+        Ask(QMessageBox::Critical,
+            QStringLiteral("Не вдалося зберегти копію шаблону «%1».\r%2")
+                .arg(QDir::toNativeSeparators(target), error.isEmpty() ? source.errorString() : error),
+            QMessageBox::Ok);
+        return;
+    }
+    OpenWithDesktop(QFileInfo(target).absolutePath());
 }
 
 } // namespace blanker
