@@ -5,6 +5,7 @@
 #include "text/text_utils.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace blanker {
 
@@ -38,6 +39,30 @@ public:
             FCallbacks.Message(message);
     }
 
+    // Anything of the template: its version, a column title or a closing "*"
+    // of the header row.
+    static bool LooksLikeGradeSheet(const TSheet &s)
+    {
+        static const char *const titles[] = {"Реєстраційний номер", "Прізвище, ім'я, по батькові", "Серія диплома",
+                                             "Номер диплома", "Дата народження"};
+        QString version = s.ReadCell(kVersionCol, 1).trimmed();
+        if (version.startsWith(u'#'))
+            version.remove(0, 1);
+        bool number = false;
+        version.toDouble(&number);
+        if (number || s.ReadCell(1, 1).trimmed() == QStringLiteral("Версія шаблону"))
+            return true;
+        for (int col = 1; col < kFirstDpaCol + 200; ++col) {
+            const QString cell = s.ReadCell(col, kHeaderRow).trimmed();
+            if (cell == kCloser)
+                return true;
+            for (const char *title : titles)
+                if (cell.compare(QString::fromUtf8(title), Qt::CaseInsensitive) == 0)
+                    return true;
+        }
+        return false;
+    }
+
     void Progress(int done)
     {
         if (FCallbacks.Progress)
@@ -66,8 +91,13 @@ public:
 
         FResult.TemplateVersion = StrToIntDef(s.ReadCell(kVersionCol, 1), -1);
         if (FResult.TemplateVersion < kMinTemplateVersion) {
-            Report(TImportMessage::Error,
-                   QStringLiteral("Ця оціночна відомість створена за старим шаблоном.\rІмпорт з неї неможливий"));
+            QString text = QStringLiteral("Ця оціночна відомість створена за старим шаблоном.\rІмпорт з неї неможливий");
+            // A sheet with nothing of the template at all is most likely
+            // another file chosen by mistake: say that too.
+            if (!LooksLikeGradeSheet(s))
+                text += QStringLiteral("\rФайл «%1» не схожий на оціночну відомість, створену за шаблоном програми.")
+                            .arg(QFileInfo(fileName).fileName());
+            Report(TImportMessage::Error, text);
             FResult.Status = TImportStatus::Refused;
             return;
         }

@@ -204,6 +204,19 @@ TEST_F(GradeSheetImport, OldOrUnreadableTemplateVersionRefusesAndKeepsEarlierDat
         EXPECT_EQ(r.Messages[0].Kind, TImportMessage::Error);
         ExpectEarlierKept(state);
     }
+    // A spreadsheet with nothing of the template is named as such.
+    const QList<QStringList> shopping = {{QStringLiteral("Товар"), QStringLiteral("Ціна")},
+                                         {QStringLiteral("Хліб"), QStringLiteral("30")},
+                                         {QStringLiteral("Молоко"), QStringLiteral("45")}};
+    ASSERT_TRUE(testwb::WriteGridXlsx(path("покупки.xlsx"), shopping));
+    {
+        TAppState state;
+        const TImportResult r = ImportGradeSheet(state, path("покупки.xlsx"));
+        EXPECT_EQ(r.Status, TImportStatus::Refused);
+        ASSERT_EQ(r.Messages.size(), 1);
+        EXPECT_EQ(r.Messages[0].Text, kOldTemplate + QStringLiteral("\rФайл «покупки.xlsx» не схожий на оціночну "
+                                                                     "відомість, створену за шаблоном програми."));
+    }
     const char *accepted[] = {"#5", "5", "#6", "#5.0"};
     for (const char *version : accepted) {
         ASSERT_TRUE(testwb::WriteGridXlsx(path("v.xlsx"), Sheet(QString::fromUtf8(version))));
