@@ -16,6 +16,11 @@ TEST_PACKAGES=(
   cups printer-driver-cups-pdf
 )
 
+# What ./scripts/package needs on top (the package test uses them too).
+PACKAGE_PACKAGES=(
+  dpkg-dev fakeroot lintian appstream librsvg2-bin
+)
+
 # Installs the packages that are missing; quiet when nothing is.
 ensure_packages() {
   local missing=()
