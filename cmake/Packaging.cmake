@@ -3,16 +3,16 @@
 set(CPACK_PACKAGE_NAME blanker)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Бланкер")
-set(CPACK_PACKAGE_CONTACT "Blanker developers <blanker@localhost>")
+set(CPACK_PACKAGE_CONTACT "Blanker developers <blanker@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "fill in and print diploma supplements")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Бланкер fills in the supplement to the diploma for every graduate of a group from
-the group's grade sheet and prints it onto the pre-printed blank form, placed to
-the millimetre, or onto plain paper with the blank's lines. Its interface and
-everything it prints are in Ukrainian.
+    "Бланкер fills in the supplement to the diploma for every graduate of
+a group from the group's grade sheet and prints it onto the pre-printed
+blank form, placed to the millimetre, or onto plain paper with the
+blank's lines. Its interface and everything it prints are in Ukrainian.
 .
-Бланкер заповнює додаток до диплома для кожного випускника групи з оціночної
-відомості та друкує його на бланк з точністю до міліметра.")
+Бланкер заповнює додаток до диплома для кожного випускника групи з
+оціночної відомості та друкує його на бланк з точністю до міліметра.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
