@@ -98,6 +98,7 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
     };
 
     createActions();
+    createUpdates();
     createPreviewActions();
     applyIcons();
     createRibbon();
@@ -109,7 +110,7 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
     createSharedDataWindow();
     createStructureWindow();
     WaitPanel = new TWaitPanel(this);
-    connect(WaitPanel, &TWaitPanel::stopClicked, this, [this] { FState.StopRequested = true; });
+    connect(WaitPanel, &TWaitPanel::stopClicked, this, &TMainF::btnStopClick);
 
     FIdleTimer = new QTimer(this);
     FIdleTimer->setInterval(150);
@@ -245,12 +246,6 @@ void TMainF::createActions()
     connect(action(QStringLiteral("acRestoreDefaultBlank")), &QAction::triggered, this,
             &TMainF::acRestoreDefaultBlankExecute);
 
-    // Commands whose parts are not in this build yet stay disabled rather than
-    // pretend to work.
-    for (const char *name : {"acHelp", "acCheckUpdate", "acShowAbout"})
-        FNotReady.insert(QLatin1String(name));
-    for (const QString &name : FNotReady)
-        FActions.value(name)->setEnabled(false);
     // Enabled by the import and by changes of the layout.
     for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup", "acSaveBlankSettings", "acRestoreDefaultBlank"})
         FActions.value(QLatin1String(name))->setEnabled(false);
@@ -411,8 +406,8 @@ void TMainF::createRibbon()
     auto *help = new TRibbonPage(QStringLiteral("tshHelp"));
     help->addGroup(QStringLiteral("Допомога"));
     help->addButton(action(QStringLiteral("acHelp")));
-    help->addButton(action(QStringLiteral("acCheckUpdate")));
     help->addButton(action(QStringLiteral("acShowAbout")));
+    createUpdateGroup(help);
     help->finish();
 
     sPageControl1->addTab(data, QStringLiteral("Дані"));
@@ -691,6 +686,7 @@ void TMainF::wmDeferredStart()
     mmSchool->setPlainText(FState.SchoolName);
     cbAutoNext->setChecked(FState.Print.AutoNext);
     cbPrintWithBlank->setChecked(FState.Print.PrintWithBlank);
+    cbAutoCheckUpdate->setChecked(FState.Update.AutoCheckUpdate);
     connect(mmSchool, &QPlainTextEdit::textChanged, this, &TMainF::mmSchoolChange, Qt::UniqueConnection);
     placeFloatingPanels();
     ShowTips(StartTips());
@@ -702,7 +698,7 @@ void TMainF::wmDeferredStart()
         QMetaObject::invokeMethod(this, [this] { ImportSheet(std::exchange(FStartupSheet, {})); }, Qt::QueuedConnection);
 }
 
-QString TMainF::chooseFile(bool save, const QString &filter, const QString &defaultSuffix)
+QString TMainF::chooseFile(bool save, const QString &filter, const QString &defaultSuffix, const QString &proposedName)
 {
     if (FileDialogHook)
         return FileDialogHook(save, filter);
@@ -714,6 +710,8 @@ QString TMainF::chooseFile(bool save, const QString &filter, const QString &defa
         dialog.setDefaultSuffix(defaultSuffix);
     if (!FLastFolder.isEmpty())
         dialog.setDirectory(FLastFolder);
+    if (!proposedName.isEmpty())
+        dialog.selectFile(proposedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     const QString file = dialog.selectedFiles().first();
