@@ -105,8 +105,9 @@ void TUpdateClient::Watch(QNetworkReply *reply)
 
 bool TUpdateClient::CheckUpdate(const QString &currentVersion)
 {
-    if (FCheckReply)
+    if (FChecking)
         return false;
+    FChecking = true;
     FCurrentVersion = currentVersion;
     FDescription.clear();
     const QUrl url = FConfig.DescriptionUrl();
@@ -115,7 +116,7 @@ bool TUpdateClient::CheckUpdate(const QString &currentVersion)
         QTimer::singleShot(0, this, [this] {
             TUpdateCheckResult r;
             r.Error = QStringLiteral("адресу сайту оновлень задано неправильно");
-            Q_EMIT checkFinished(r);
+            FinishCheck(r);
         });
         return true;
     }
@@ -181,6 +182,7 @@ void TUpdateClient::SignatureFetched()
 void TUpdateClient::FinishCheck(TUpdateCheckResult result)
 {
     FCheckReply = nullptr;
+    FChecking = false;
     FDescription.clear();
     Q_EMIT checkFinished(result);
 }

@@ -51,7 +51,7 @@ public:
 
     // Starts a check; false (and no signal) when one runs already.
     bool CheckUpdate(const QString &currentVersion);
-    bool isChecking() const { return FCheckReply != nullptr; }
+    bool isChecking() const { return FChecking; }
 
     // Starts downloading `url` into `fileName`; false when a download runs.
     bool DownloadToFile(const QUrl &url, const QByteArray &sha256, const QString &fileName);
@@ -79,6 +79,7 @@ private:
     QString FUserDataDir;
     QNetworkAccessManager *FNetwork;
     QString FCurrentVersion;
+    bool FChecking = false;
     QPointer<QNetworkReply> FCheckReply;
     QByteArray FDescription;
 

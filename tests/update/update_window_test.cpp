@@ -290,6 +290,7 @@ TEST_F(UpdateWindow, StopEndsTheDownloadAndLeavesNoFile)
     TWaitPanel *panel = Window.waitPanel();
     auto *details = panel->findChild<QLabel *>(QStringLiteral("lblDownloadDetailes"));
     auto *bar = panel->findChild<QProgressBar *>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window.isDownloadingUpdate() || Shown.size() > 1; }, kDeadlineMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0 || !Window.isDownloadingUpdate(); }, kDeadlineMs));
     ASSERT_TRUE(Window.isDownloadingUpdate()) << Texts().join(u'\n').toStdString();
     EXPECT_TRUE(panel->isVisible());
