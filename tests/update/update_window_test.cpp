@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace blanker;
@@ -189,6 +190,19 @@ TEST_F(UpdateWindow, AutomaticCheckFollowsActivationAndTheCheckBox)
     Window.FormActivate(); // back to the window from another program
     EXPECT_TRUE(timer->isActive());
 
+    // The window active again after one of the program's own message boxes
+    // closed: no new check, or every answer would bring the question back. A
+    // return from another program arms it.
+    Window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+    timer->stop();
+    QEvent change(QEvent::ActivationChange);
+    QApplication::sendEvent(&Window, &change);
+    EXPECT_FALSE(timer->isActive());
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
+    QApplication::sendEvent(&Window, &change);
+    EXPECT_TRUE(timer->isActive());
+
     auto *box = Window.findChild<QCheckBox *>(QStringLiteral("cbAutoCheckUpdate"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->accessibleName(), QStringLiteral("Перевіряти автоматично"));
@@ -317,6 +331,10 @@ TEST_F(UpdateWindow, HelpOpensTheSitesHelpPage)
     QAction *help = Window.action(QStringLiteral("acHelp"));
     EXPECT_TRUE(help->isEnabled());
     EXPECT_EQ(help->shortcut(), QKeySequence(QStringLiteral("F1")));
+    // The question mark over the help panel is the same command.
+    auto *small = Window.findChild<QToolButton *>(QStringLiteral("btnHelpSmall"));
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->defaultAction(), help);
     help->trigger();
     EXPECT_EQ(Opened, QList<QUrl>{Site.Root().resolved(QUrl(QStringLiteral("/mirror/help")))});
     EXPECT_TRUE(Shown.isEmpty());

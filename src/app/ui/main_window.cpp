@@ -514,6 +514,19 @@ void TMainF::createCentre()
     right->setObjectName(QStringLiteral("PanelRight"));
     right->setFixedWidth(231);
     auto *rv = new QVBoxLayout(right);
+    {
+        // The small question mark at the top opens the help on the site.
+        auto *top = new QHBoxLayout;
+        top->addStretch(1);
+        auto *help = new QToolButton(right);
+        help->setObjectName(QStringLiteral("btnHelpSmall"));
+        help->setDefaultAction(action(QStringLiteral("acHelp")));
+        help->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        help->setAutoRaise(true);
+        help->setAccessibleName(QStringLiteral("Допомога"));
+        top->addWidget(help);
+        rv->addLayout(top);
+    }
     lblHelp1 = new QLabel(right);
     lblHelp1->setObjectName(QStringLiteral("lblHelp1"));
     lblHelp1->setWordWrap(true);

@@ -180,7 +180,8 @@ public:
     // file whose SHA-256 is `sha256` is written.
     void DownloadUpdate(const QUrl &url, const QByteArray &sha256, const QString &fileName);
     bool isDownloadingUpdate() const { return FDownloading; }
-    // The main window became active: the automatic check is due in 5 s.
+    // The main window became active, at start or back from another program:
+    // the automatic check is due in 5 s.
     void FormActivate();
     void UpdateTimerTimer();
     void btnStopClick();
@@ -312,6 +313,8 @@ private:
     QCheckBox *cbAutoCheckUpdate = nullptr;
     TAboutBox *AboutBox = nullptr;
     bool FSilentCheck = false;
+    bool FCameFromOutside = true; // the first activation counts as a return
+
     bool FDownloading = false;
     QString FDownloadFile;
     QElapsedTimer FDownloadClock;

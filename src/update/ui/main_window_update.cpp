@@ -38,6 +38,13 @@ void TMainF::createUpdates()
     UpdateTimer->setSingleShot(true);
     UpdateTimer->setInterval(5000);
     connect(UpdateTimer, &QTimer::timeout, this, &TMainF::UpdateTimerTimer);
+    // Whether the user has been in another program since the window was last
+    // active: only a return from outside counts, not the closing of one of
+    // our own message boxes, or every answer would bring the question back.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            FCameFromOutside = true;
+    });
 
     connect(action(QStringLiteral("acCheckUpdate")), &QAction::triggered, this, &TMainF::acCheckUpdateExecute);
     connect(action(QStringLiteral("acHelp")), &QAction::triggered, this, &TMainF::acHelpExecute);
@@ -73,8 +80,10 @@ void TMainF::createUpdateGroup(TRibbonPage *page)
 void TMainF::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && FCameFromOutside) {
+        FCameFromOutside = false;
         FormActivate();
+    }
 }
 
 void TMainF::FormActivate()
