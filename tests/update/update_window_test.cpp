@@ -1,5 +1,6 @@
 #include "app/ui/main_window.h"
 #include "app/ui/wait_panel.h"
+#include "settings/settings_store.h"
 #include "update/ui/about_box.h"
 #include "update/update_client.h"
 
@@ -367,4 +368,32 @@ TEST_F(UpdateWindow, AboutOpensAndCloses)
     EXPECT_FALSE(seen->isVisible());
     EXPECT_EQ(Opened, QList<QUrl>{QUrl(QStringLiteral("https://127.0.0.1/"))});
     EXPECT_TRUE(seen->lblSupport->text().contains(QStringLiteral("mailto:")));
+}
+
+TEST(UpdateSettings, CheckBoxShowsTheSavedChoiceAndTheChoiceIsSaved)
+{
+    QTemporaryDir dir;
+    {
+        TAppState saved(FoldersIn(dir));
+        saved.Update.AutoCheckUpdate = false;
+        TSettingsStore store(saved);
+        ASSERT_EQ(store.SaveSettings(), QString());
+    }
+    TAppState state(FoldersIn(dir));
+    {
+        TMainF window(state);
+        QStringList messages;
+        AnswerWith(window, messages);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.isStarted(); }, kDeadlineMs));
+        auto *box = window.findChild<QCheckBox *>(QStringLiteral("cbAutoCheckUpdate"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->isChecked());
+        box->setChecked(true);
+        window.close();
+    }
+    TAppState reread(FoldersIn(dir));
+    reread.Update.AutoCheckUpdate = false;
+    TSettingsStore(reread).LoadSettings(false);
+    EXPECT_TRUE(reread.Update.AutoCheckUpdate);
 }
