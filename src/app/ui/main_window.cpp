@@ -100,6 +100,7 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
     };
 
     createActions();
+    createUpdates();
     createPreviewActions();
     applyIcons();
     createRibbon();
@@ -111,7 +112,7 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
     createSharedDataWindow();
     createStructureWindow();
     WaitPanel = new TWaitPanel(this);
-    connect(WaitPanel, &TWaitPanel::stopClicked, this, [this] { FState.StopRequested = true; });
+    connect(WaitPanel, &TWaitPanel::stopClicked, this, &TMainF::btnStopClick);
 
     FIdleTimer = new QTimer(this);
     FIdleTimer->setInterval(150);
@@ -247,12 +248,6 @@ void TMainF::createActions()
     connect(action(QStringLiteral("acRestoreDefaultBlank")), &QAction::triggered, this,
             &TMainF::acRestoreDefaultBlankExecute);
 
-    // Commands whose parts are not in this build yet stay disabled rather than
-    // pretend to work.
-    for (const char *name : {"acHelp", "acCheckUpdate", "acShowAbout"})
-        FNotReady.insert(QLatin1String(name));
-    for (const QString &name : FNotReady)
-        FActions.value(name)->setEnabled(false);
     // Enabled by the import and by changes of the layout.
     for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup", "acSaveBlankSettings", "acRestoreDefaultBlank"})
         FActions.value(QLatin1String(name))->setEnabled(false);
@@ -413,8 +408,8 @@ void TMainF::createRibbon()
     auto *help = new TRibbonPage(QStringLiteral("tshHelp"));
     help->addGroup(QStringLiteral("Допомога"));
     help->addButton(action(QStringLiteral("acHelp")));
-    help->addButton(action(QStringLiteral("acCheckUpdate")));
     help->addButton(action(QStringLiteral("acShowAbout")));
+    createUpdateGroup(help);
     help->finish();
 
     sPageControl1->addTab(data, QStringLiteral("Дані"));
@@ -521,6 +516,19 @@ void TMainF::createCentre()
     right->setObjectName(QStringLiteral("PanelRight"));
     right->setFixedWidth(231);
     auto *rv = new QVBoxLayout(right);
+    {
+        // The small question mark at the top opens the help on the site.
+        auto *top = new QHBoxLayout;
+        top->addStretch(1);
+        auto *help = new QToolButton(right);
+        help->setObjectName(QStringLiteral("btnHelpSmall"));
+        help->setDefaultAction(action(QStringLiteral("acHelp")));
+        help->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        help->setAutoRaise(true);
+        help->setAccessibleName(QStringLiteral("Допомога"));
+        top->addWidget(help);
+        rv->addLayout(top);
+    }
     lblHelp1 = new QLabel(right);
     lblHelp1->setObjectName(QStringLiteral("lblHelp1"));
     lblHelp1->setWordWrap(true);
@@ -693,6 +701,7 @@ void TMainF::wmDeferredStart()
     mmSchool->setPlainText(FState.SchoolName);
     cbAutoNext->setChecked(FState.Print.AutoNext);
     cbPrintWithBlank->setChecked(FState.Print.PrintWithBlank);
+    cbAutoCheckUpdate->setChecked(FState.Update.AutoCheckUpdate);
     connect(mmSchool, &QPlainTextEdit::textChanged, this, &TMainF::mmSchoolChange, Qt::UniqueConnection);
     placeFloatingPanels();
     ShowTips(StartTips());

@@ -9,11 +9,14 @@
 #include "print/zoom_model.h"
 #include "settings/settings_store.h"
 #include "shareddata/shared_data.h"
+#include "update/download_meter.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QUrl>
 
 #include <array>
 #include <functional>
@@ -44,6 +47,10 @@ class TRadioGroup;
 class TRibbonPage;
 class TMarkNamesPanel;
 class TEctsScalePanel;
+class TUpdateClient;
+class TAboutBox;
+struct TUpdateCheckResult;
+struct TDownloadResult;
 
 class TMainF : public QMainWindow {
     Q_OBJECT
@@ -168,10 +175,34 @@ public:
     void btnCloseAdaptToPrinterPanelClick();
     void btnTestPrintClick();
 
+    // Updates, help and About. The check and the download run in the
+    // background; their outcome is told when they end.
+    void CheckForUpdates(bool silent);
+    void acCheckUpdateExecute();
+    // The installer at `url` into `fileName`, with the wait panel; only a whole
+    // file whose SHA-256 is `sha256` is written.
+    void DownloadUpdate(const QUrl &url, const QByteArray &sha256, const QString &fileName);
+    bool isDownloadingUpdate() const { return FDownloading; }
+    // The main window became active, at start or back from another program:
+    // the automatic check is due in 5 s.
+    void FormActivate();
+    void UpdateTimerTimer();
+    void btnStopClick();
+    void acHelpExecute();
+    void btnShowAboutClick();
+    // Opens an address in the default browser or mail program; says so when it cannot.
+    void OpenUrl(const QUrl &url);
+    TUpdateClient *updateClient() const { return FUpdateClient; }
+    QTimer *updateTimer() const { return UpdateTimer; }
+    TWaitPanel *waitPanel() const { return WaitPanel; }
+    // Tests see the address instead of a browser starting; true means opened.
+    std::function<bool(const QUrl &)> OpenUrlHook;
+
 Q_SIGNALS:
     void started();
 
 protected:
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -231,6 +262,12 @@ private:
     void lbPupilsClick();
     QString chooseFile(bool save, const QString &filter, const QString &defaultSuffix = {},
                        const QString &proposedName = {});
+    void createUpdates();
+    void createUpdateGroup(TRibbonPage *page);
+    void UpdateCheckFinished(const TUpdateCheckResult &result);
+    void DownloadWorkBegin(qint64 total);
+    void DownloadWork(qint64 received, qint64 total);
+    void DownloadFinished(const TDownloadResult &result);
 
     TAppState &FState;
     TSettingsStore FStore;
@@ -277,6 +314,17 @@ private:
     QLabel *lblEctsExample = nullptr;
     TMarkNamesPanel *MarkNamesPanel = nullptr;
     TEctsScalePanel *EctsScalePanel = nullptr;
+    TUpdateClient *FUpdateClient = nullptr;
+    QTimer *UpdateTimer = nullptr;
+    QCheckBox *cbAutoCheckUpdate = nullptr;
+    TAboutBox *AboutBox = nullptr;
+    bool FSilentCheck = false;
+    bool FCameFromOutside = true; // the first activation counts as a return
+
+    bool FDownloading = false;
+    QString FDownloadFile;
+    QElapsedTimer FDownloadClock;
+    TDownloadMeter FDownloadMeter;
 };
 
 } // namespace blanker

@@ -1,0 +1,244 @@
+// The main window's update, help and About commands. The check and the
+// download run in the background (TUpdateClient); the window stays live and
+// reacts when they end. The automatic check runs 5 s after every activation
+// of the window, when "Перевіряти автоматично" is on, and speaks only when
+// there is something to download.
+#include "app/ui/main_window.h"
+
+#include "app/ui/icons.h"
+#include "app/ui/ribbon.h"
+#include "app/ui/wait_panel.h"
+#include "update/ui/about_box.h"
+#include "update/update_client.h"
+#include "version.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace blanker {
+
+void TMainF::createUpdates()
+{
+    FUpdateClient = new TUpdateClient(TUpdateConfig::Default(), FState.Folders.UserDataDir, this);
+    connect(FUpdateClient, &TUpdateClient::checkFinished, this, &TMainF::UpdateCheckFinished);
+    connect(FUpdateClient, &TUpdateClient::downloadStarted, this, &TMainF::DownloadWorkBegin);
+    connect(FUpdateClient, &TUpdateClient::downloadProgress, this, &TMainF::DownloadWork);
+    connect(FUpdateClient, &TUpdateClient::downloadFinished, this, &TMainF::DownloadFinished);
+
+    UpdateTimer = new QTimer(this);
+    UpdateTimer->setObjectName(QStringLiteral("UpdateTimer"));
+    UpdateTimer->setSingleShot(true);
+    UpdateTimer->setInterval(5000);
+    connect(UpdateTimer, &QTimer::timeout, this, &TMainF::UpdateTimerTimer);
+    // Whether the user has been in another program since the window was last
+    // active: only a return from outside counts, not the closing of one of
+    // our own message boxes, or every answer would bring the question back.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            FCameFromOutside = true;
+    });
+
+    connect(action(QStringLiteral("acCheckUpdate")), &QAction::triggered, this, &TMainF::acCheckUpdateExecute);
+    connect(action(QStringLiteral("acHelp")), &QAction::triggered, this, &TMainF::acHelpExecute);
+    connect(action(QStringLiteral("acShowAbout")), &QAction::triggered, this, &TMainF::btnShowAboutClick);
+    action(QStringLiteral("acCheckUpdate"))->setIconText(QStringLiteral("Перевірити\nзараз..."));
+}
+
+void TMainF::createUpdateGroup(TRibbonPage *page)
+{
+    page->addGroup(QStringLiteral("Доступные обновления"));
+    const QString advice = QStringLiteral(
+        "Для корректного заполнения аттестатов и приложений<br><u>накануне</u> распечатывания <b>обязательно "
+        "проверьте наличие новой версии</b> программы<br>и при необходимости <b>обновите</b> её.");
+    auto *icon = new QLabel;
+    icon->setObjectName(QStringLiteral("imgUpdateAdvice"));
+    icon->setPixmap(CommandIcon(QStringLiteral("dialog-information"), QStringLiteral("!"), QColor(0xc8, 0x6a, 0x1e))
+                        .pixmap(32, 32));
+    icon->setToolTip(advice);
+    icon->setAccessibleDescription(advice);
+    icon->setAlignment(Qt::AlignTop);
+    page->addWidget(icon);
+    cbAutoCheckUpdate = new QCheckBox(QStringLiteral("Перевіряти\nавтоматично"));
+    cbAutoCheckUpdate->setObjectName(QStringLiteral("cbAutoCheckUpdate"));
+    cbAutoCheckUpdate->setAccessibleName(QStringLiteral("Перевіряти автоматично"));
+    cbAutoCheckUpdate->setToolTip(QStringLiteral("Проверять наличие новой версии <b>при каждом старте программы "
+                                                 "(рекомендуется)</b><p>(Необходимо подключение к Интернету)"));
+    cbAutoCheckUpdate->setChecked(FState.Update.AutoCheckUpdate);
+    connect(cbAutoCheckUpdate, &QCheckBox::toggled, this, [this](bool on) { FState.Update.AutoCheckUpdate = on; });
+    page->addWidget(cbAutoCheckUpdate);
+    page->addButton(action(QStringLiteral("acCheckUpdate")));
+}
+
+void TMainF::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && FCameFromOutside) {
+        FCameFromOutside = false;
+        FormActivate();
+    }
+}
+
+void TMainF::FormActivate()
+{
+    UpdateTimer->start();
+}
+
+void TMainF::UpdateTimerTimer()
+{
+    UpdateTimer->stop();
+    // Not over a long operation or a dialog: the next activation tries again.
+    if (!FStarted || !FState.Update.AutoCheckUpdate || WaitPanel->isVisible() || QApplication::activeModalWidget())
+        return;
+    CheckForUpdates(true);
+}
+
+void TMainF::acCheckUpdateExecute()
+{
+    CheckForUpdates(false);
+}
+
+void TMainF::CheckForUpdates(bool silent)
+{
+    if (FUpdateClient->isChecking() || FDownloading)
+        return;
+    FSilentCheck = silent;
+    action(QStringLiteral("acCheckUpdate"))->setEnabled(false);
+    if (!silent)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    FUpdateClient->CheckUpdate(QStringLiteral(BLANKER_VERSION_FULL));
+}
+
+void TMainF::UpdateCheckFinished(const TUpdateCheckResult &result)
+{
+    const bool silent = FSilentCheck;
+    if (!silent)
+        QApplication::restoreOverrideCursor();
+    action(QStringLiteral("acCheckUpdate"))->setEnabled(true);
+    if (result.Status == TCheckStatus::NoUpdate) {
+        if (!silent)
+            Ask(QMessageBox::Information, QStringLiteral("Ви використовуєте саму останню версію програми"),
+                QMessageBox::Ok);
+        return;
+    }
+    if (result.Status == TCheckStatus::Failed) {
+        if (!silent)
+            Ask(QMessageBox::Critical, QStringLiteral("Oops! Не можливо перевірити наявність нової версії. (("),
+                QMessageBox::Ok);
+        return;
+    }
+    sPageControl1->setCurrentWidget(findChild<QWidget *>(QStringLiteral("tshHelp")));
+    const QString question = result.Critical()
+        ? QStringLiteral("Є доступні ВАЖЛИВІ оновлення програми!\rДля коректного заповнення додатків ВКРАЙ НЕОБХІДНО "
+                         "оновити версію!\r\rСкачати?")
+        : QStringLiteral("Є доступні оновлення програми! Рекомендується оновити версію!\r\rСкачати?");
+    if (Ask(QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    const QString file = chooseFile(true, QStringLiteral("Всі файли (*)"), {}, result.SetupFileName);
+    if (file.isEmpty())
+        return;
+    DownloadUpdate(FUpdateClient->config().DownloadUrl(result.SetupFileName), result.Sha256, file);
+}
+
+void TMainF::DownloadUpdate(const QUrl &url, const QByteArray &sha256, const QString &fileName)
+{
+    if (FDownloading || !FUpdateClient->DownloadToFile(url, sha256, fileName))
+        return;
+    FDownloading = true;
+    FState.StopRequested = false;
+    FDownloadFile = fileName;
+    action(QStringLiteral("acCheckUpdate"))->setEnabled(false);
+    ShowWait(true, QStringLiteral("Завантаження оновлення..."));
+    FDownloadMeter.Begin(-1);
+    WaitPanel->setDetails(QString());
+    WaitPanel->showDetails(true);
+}
+
+void TMainF::DownloadWorkBegin(qint64 total)
+{
+    FDownloadMeter.Begin(total);
+    FDownloadClock.start();
+    WaitPanel->setProgress(0, total);
+}
+
+void TMainF::DownloadWork(qint64 received, qint64 total)
+{
+    if (!FDownloading)
+        return;
+    if (!FDownloadClock.isValid())
+        FDownloadClock.start();
+    FDownloadMeter.Step(received, double(FDownloadClock.elapsed()) / 1000.0);
+    WaitPanel->setDetails(FDownloadMeter.DetailText());
+    WaitPanel->setProgress(received, total);
+}
+
+void TMainF::DownloadFinished(const TDownloadResult &result)
+{
+    WaitPanel->showDetails(false);
+    ShowWait(false, QString());
+    FDownloading = false;
+    FState.StopRequested = false;
+    FDownloadMeter.End();
+    FDownloadClock.invalidate();
+    action(QStringLiteral("acCheckUpdate"))->setEnabled(true);
+    const QString failed = QStringLiteral("Не вдалося скачати нову версію програми");
+    switch (result.Status) {
+    case TDownloadResult::Done:
+        Ask(QMessageBox::Information,
+            QStringLiteral("Нову версію програми завантажено у %1.\r\rВийдіть із програми та запустіть скачаний "
+                           "інсталятор.")
+                .arg(QDir::toNativeSeparators(FDownloadFile)),
+            QMessageBox::Ok);
+        break;
+    case TDownloadResult::Stopped:
+        Ask(QMessageBox::Warning, QStringLiteral("Завантаження зупинено"), QMessageBox::Ok);
+        break;
+    case TDownloadResult::IntegrityFailed:
+        Ask(QMessageBox::Critical,
+            failed + QStringLiteral("\rСкачаний файл не пройшов перевірку цілісності, його не збережено."),
+            QMessageBox::Ok);
+        break;
+    case TDownloadResult::WriteFailed:
+        Ask(QMessageBox::Critical, failed + QLatin1Char('\r') + result.Error, QMessageBox::Ok);
+        break;
+    case TDownloadResult::Failed:
+        Ask(QMessageBox::Critical, failed, QMessageBox::Ok);
+        break;
+    }
+}
+
+void TMainF::btnStopClick()
+{
+    FState.StopRequested = true;
+    if (FDownloading)
+        FUpdateClient->StopDownload();
+}
+
+void TMainF::acHelpExecute()
+{
+    OpenUrl(FUpdateClient->config().HelpUrl());
+}
+
+void TMainF::OpenUrl(const QUrl &url)
+{
+    const bool opened = url.isValid() && (OpenUrlHook ? OpenUrlHook(url) : QDesktopServices::openUrl(url));
+    if (!opened)
+        Ask(QMessageBox::Critical, QStringLiteral("Cannot run default browser!"), QMessageBox::Ok);
+}
+
+void TMainF::btnShowAboutClick()
+{
+    if (!AboutBox)
+        AboutBox = new TAboutBox(FUpdateClient->config().SiteRoot, SupportEmail(),
+                                 [this](const QUrl &url) { OpenUrl(url); }, this);
+    AboutBox->exec();
+}
+
+} // namespace blanker

@@ -1,0 +1,399 @@
+#include "app/ui/main_window.h"
+#include "app/ui/wait_panel.h"
+#include "settings/settings_store.h"
+#include "update/ui/about_box.h"
+#include "update/update_client.h"
+
+#include "test_files.h"
+#include "update_test_site.h"
+#include "window_answers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace blanker;
+using namespace blanker::test;
+
+namespace {
+
+constexpr int kDeadlineMs = 60000; // guards the waits; the local server answers at once
+
+const QString kLatest = QStringLiteral("Ви використовуєте саму останню версію програми");
+const QString kCannotCheck = QStringLiteral("Oops! Не можливо перевірити наявність нової версії. ((");
+const QString kCritical = QStringLiteral("Є доступні ВАЖЛИВІ оновлення програми!\rДля коректного заповнення додатків "
+                                         "ВКРАЙ НЕОБХІДНО оновити версію!\r\rСкачати?");
+const QString kRecommended = QStringLiteral("Є доступні оновлення програми! Рекомендується оновити версію!\r\rСкачати?");
+const QString kFailed = QStringLiteral("Не вдалося скачати нову версію програми");
+const QByteArray kInstaller = QByteArray("blanker_6.10.0.0_amd64.deb contents ").repeated(3000);
+
+// One message box: its icon, text and buttons.
+struct TShown {
+    QMessageBox::Icon Icon;
+    QString Text;
+    QMessageBox::StandardButtons Buttons;
+};
+
+// A started main window pointed at the local update site; questions are
+// answered with `Answer`, the save dialog gives `SaveAs`.
+class UpdateWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Site.error().isEmpty()) << Site.error().toStdString();
+        Window.AskHook = [this](QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons) {
+            Shown.append({icon, text, buttons});
+            return buttons.testFlag(QMessageBox::Yes) ? Answer : QMessageBox::Ok;
+        };
+        Window.FileDialogHook = [this](bool save, const QString &filter) {
+            ++Dialogs;
+            EXPECT_TRUE(save);
+            EXPECT_EQ(filter, QStringLiteral("Всі файли (*)"));
+            return SaveAs;
+        };
+        Window.OpenUrlHook = [this](const QUrl &url) {
+            Opened.append(url);
+            return true;
+        };
+        Window.show();
+        QElapsedTimer t;
+        t.start();
+        while (!Window.isStarted() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(Window.isStarted());
+        // The tests run the automatic check themselves, not when the window
+        // happens to be activated.
+        QObject::disconnect(Window.updateTimer(), nullptr, &Window, nullptr);
+        Shown.clear();
+    }
+
+    void UseSite(const QString &folder) { Window.updateClient()->setConfig(Site.Config(folder)); }
+    void Publish(const QString &folder, const char *version, const char *importance)
+    {
+        Site.Publish(folder, TUpdateTestSite::Description(QLatin1String(version), QLatin1String(importance),
+                                                          QStringLiteral("blanker.deb"),
+                                                          TUpdateTestSite::Sha256Hex(kInstaller)));
+        Site.Put(folder + QStringLiteral("/downloads/blanker.deb"), kInstaller);
+    }
+    // Waits until the check (and a download it started) has ended.
+    void WaitIdle()
+    {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] { return !Window.updateClient()->isChecking() && !Window.isDownloadingUpdate(); }, kDeadlineMs));
+    }
+    QStringList Texts() const
+    {
+        QStringList texts;
+        for (const TShown &s : Shown)
+            texts.append(s.Text);
+        return texts;
+    }
+    QWidget *Tab() const { return Window.findChild<QTabWidget *>(QStringLiteral("sPageControl1"))->currentWidget(); }
+
+    TUpdateTestSite Site;
+    QTemporaryDir Dir;
+    TAppState State{FoldersIn(Dir)};
+    TMainF Window{State};
+    QList<TShown> Shown;
+    QList<QUrl> Opened;
+    QMessageBox::StandardButton Answer = QMessageBox::No;
+    QString SaveAs;
+    int Dialogs = 0;
+};
+
+} // namespace
+
+TEST_F(UpdateWindow, ManualAndAutomaticCheckSpeakAsTheOutcomeAsks)
+{
+    Publish(QStringLiteral("critical"), "6.10.0.0", "Critical");
+    Publish(QStringLiteral("recommended"), "6.3.1.1", "critical"); // not exactly "Critical"
+    Publish(QStringLiteral("same"), "6.3.1.0", "Critical");
+    Publish(QStringLiteral("older"), "6.2.0.0", "Critical");
+    Site.Publish(QStringLiteral("forged"), TUpdateTestSite::Description("9.0.0.0", "Critical", "x.deb", QByteArray(64, '0')),
+                 TUpdateTestSite::SignedByOtherKey);
+    struct Case {
+        const char *folder;
+        QString manual;   // the one message of the manual check
+        QString automatic; // of the automatic check; empty: silent
+    };
+    const Case cases[] = {
+        {"critical", kCritical, kCritical},
+        {"recommended", kRecommended, kRecommended},
+        {"same", kLatest, {}},
+        {"older", kLatest, {}},
+        {"forged", kCannotCheck, {}},
+        {"nothing-here", kCannotCheck, {}},
+    };
+    for (const Case &c : cases) {
+        UseSite(QLatin1String(c.folder));
+        for (const bool automatic : {false, true}) {
+            Shown.clear();
+            Window.findChild<QTabWidget *>(QStringLiteral("sPageControl1"))->setCurrentIndex(0);
+            if (automatic)
+                Window.UpdateTimerTimer();
+            else
+                Window.action(QStringLiteral("acCheckUpdate"))->trigger();
+            WaitIdle();
+            const QString expected = automatic ? c.automatic : c.manual;
+            ASSERT_EQ(Texts(), expected.isEmpty() ? QStringList{} : QStringList{expected})
+                << c.folder << (automatic ? " (automatic)" : " (manual)");
+            if (expected.isEmpty())
+                continue;
+            const TShown &s = Shown.first();
+            const bool question = expected == kCritical || expected == kRecommended;
+            EXPECT_EQ(s.Icon, question ? QMessageBox::Warning
+                              : expected == kLatest ? QMessageBox::Information : QMessageBox::Critical)
+                << c.folder;
+            EXPECT_EQ(s.Buttons, question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::StandardButtons(QMessageBox::Ok))
+                << c.folder;
+            if (question) {
+                EXPECT_EQ(Tab()->objectName(), QStringLiteral("tshHelp")) << c.folder;
+            }
+        }
+    }
+    EXPECT_EQ(Dialogs, 0) << "answered No: no save dialog";
+    EXPECT_TRUE(Window.action(QStringLiteral("acCheckUpdate"))->isEnabled());
+}
+
+TEST_F(UpdateWindow, SilentServerCountsAsFailedCheck)
+{
+    TUpdateConfig silent = Site.Config(QStringLiteral("silent"));
+    silent.TimeoutMs = 300;
+    Window.updateClient()->setConfig(silent);
+    Window.action(QStringLiteral("acCheckUpdate"))->trigger();
+    EXPECT_FALSE(Window.action(QStringLiteral("acCheckUpdate"))->isEnabled()) << "no second check while one runs";
+    WaitIdle();
+    EXPECT_EQ(Texts(), QStringList{kCannotCheck});
+    Shown.clear();
+    Window.UpdateTimerTimer();
+    WaitIdle();
+    EXPECT_TRUE(Shown.isEmpty());
+}
+
+TEST_F(UpdateWindow, AutomaticCheckFollowsActivationAndTheCheckBox)
+{
+    QTimer *timer = Window.updateTimer();
+    EXPECT_TRUE(timer->isSingleShot());
+    EXPECT_EQ(timer->interval(), 5000);
+    timer->stop();
+    Window.FormActivate(); // back to the window from another program
+    EXPECT_TRUE(timer->isActive());
+
+    // The window active again after one of the program's own message boxes
+    // closed: no new check, or every answer would bring the question back. A
+    // return from another program arms it.
+    Window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+    timer->stop();
+    QEvent change(QEvent::ActivationChange);
+    QApplication::sendEvent(&Window, &change);
+    EXPECT_FALSE(timer->isActive());
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
+    QApplication::sendEvent(&Window, &change);
+    EXPECT_TRUE(timer->isActive());
+
+    auto *box = Window.findChild<QCheckBox *>(QStringLiteral("cbAutoCheckUpdate"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->accessibleName(), QStringLiteral("Перевіряти автоматично"));
+    EXPECT_TRUE(box->isChecked());
+    Publish(QStringLiteral("critical"), "6.10.0.0", "Critical");
+    UseSite(QStringLiteral("critical"));
+
+    box->setChecked(false);
+    EXPECT_FALSE(State.Update.AutoCheckUpdate);
+    Window.UpdateTimerTimer();
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_FALSE(Window.updateClient()->isChecking()) << "switched off: no check";
+
+    box->setChecked(true);
+    EXPECT_TRUE(State.Update.AutoCheckUpdate);
+    Window.UpdateTimerTimer();
+    EXPECT_TRUE(Window.updateClient()->isChecking());
+    WaitIdle();
+    EXPECT_EQ(Texts(), QStringList{kCritical});
+}
+
+TEST_F(UpdateWindow, YesDownloadsTheVerifiedInstallerToTheChosenFile)
+{
+    Publish(QStringLiteral("critical"), "6.10.0.0", "Critical");
+    UseSite(QStringLiteral("critical"));
+    QTemporaryDir target;
+    SaveAs = target.filePath(QStringLiteral("нова версія.deb"));
+    Answer = QMessageBox::Yes;
+    Window.action(QStringLiteral("acCheckUpdate"))->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Window.isDownloadingUpdate() || Shown.size() > 1; }, kDeadlineMs));
+    TWaitPanel *panel = Window.waitPanel();
+    if (Window.isDownloadingUpdate()) {
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(panel->status(), QStringLiteral("Завантаження оновлення..."));
+        EXPECT_TRUE(panel->findChild<QLabel *>(QStringLiteral("lblDownloadDetailes"))->isVisible());
+    }
+    WaitIdle();
+    ASSERT_EQ(Shown.size(), 2) << Texts().join(u'\n').toStdString();
+    EXPECT_EQ(Shown[1].Icon, QMessageBox::Information);
+    EXPECT_EQ(Shown[1].Text, QStringLiteral("Нову версію програми завантажено у %1.\r\rВийдіть із програми та "
+                                            "запустіть скачаний інсталятор.")
+                                 .arg(QDir::toNativeSeparators(SaveAs)));
+    EXPECT_EQ(ReadAll(SaveAs), kInstaller);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(panel->findChild<QLabel *>(QStringLiteral("lblDownloadDetailes"))->isVisible());
+    EXPECT_FALSE(State.StopRequested);
+
+    // The save dialog cancelled: nothing is fetched.
+    Shown.clear();
+    SaveAs.clear();
+    Window.action(QStringLiteral("acCheckUpdate"))->trigger();
+    WaitIdle();
+    EXPECT_EQ(Texts(), QStringList{kCritical});
+}
+
+TEST_F(UpdateWindow, InstallerThatFailsItsCheckOrIsMissingIsNotWritten)
+{
+    // The description promises another file than the site serves.
+    Site.Publish(QStringLiteral("wrong"), TUpdateTestSite::Description("6.10.0.0", "", "blanker.deb",
+                                                                       TUpdateTestSite::Sha256Hex("something else")));
+    Site.Put(QStringLiteral("wrong/downloads/blanker.deb"), kInstaller);
+    Site.Publish(QStringLiteral("missing"), TUpdateTestSite::Description("6.10.0.0", "", "blanker.deb",
+                                                                         TUpdateTestSite::Sha256Hex(kInstaller)));
+    struct Case {
+        const char *folder;
+        QString message;
+    };
+    const Case cases[] = {
+        {"wrong", kFailed + QStringLiteral("\rСкачаний файл не пройшов перевірку цілісності, його не збережено.")},
+        {"missing", kFailed},
+    };
+    QTemporaryDir target;
+    SaveAs = target.filePath(QStringLiteral("blanker.deb"));
+    Answer = QMessageBox::Yes;
+    for (const Case &c : cases) {
+        Shown.clear();
+        UseSite(QLatin1String(c.folder));
+        Window.action(QStringLiteral("acCheckUpdate"))->trigger();
+        WaitIdle();
+        EXPECT_EQ(Texts(), (QStringList{kRecommended, c.message})) << c.folder;
+        EXPECT_EQ(Shown.value(1).Icon, QMessageBox::Critical) << c.folder;
+        EXPECT_TRUE(QDir(target.path()).isEmpty()) << c.folder;
+    }
+}
+
+TEST_F(UpdateWindow, StopEndsTheDownloadAndLeavesNoFile)
+{
+    const QByteArray big(2 * 1024 * 1024, 'b'); // about 13 s at the slow server's pace
+    Site.Publish(QStringLiteral("slow"), TUpdateTestSite::Description("6.10.0.0", "Critical", "big.deb",
+                                                                      TUpdateTestSite::Sha256Hex(big)));
+    Site.Put(QStringLiteral("slow/downloads/big.deb"), big);
+    // Everything under "/slow/slow" comes from "slow" piece by piece; the description is small.
+    UseSite(QStringLiteral("slow/slow"));
+    QTemporaryDir target;
+    SaveAs = target.filePath(QStringLiteral("big.deb"));
+    Answer = QMessageBox::Yes;
+    Window.action(QStringLiteral("acCheckUpdate"))->trigger();
+
+    TWaitPanel *panel = Window.waitPanel();
+    auto *details = panel->findChild<QLabel *>(QStringLiteral("lblDownloadDetailes"));
+    auto *bar = panel->findChild<QProgressBar *>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window.isDownloadingUpdate() || Shown.size() > 1; }, kDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0 || !Window.isDownloadingUpdate(); }, kDeadlineMs));
+    ASSERT_TRUE(Window.isDownloadingUpdate()) << Texts().join(u'\n').toStdString();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(details->isVisible());
+    EXPECT_TRUE(details->text().startsWith(QStringLiteral("Средняя скорость "))) << details->text().toStdString();
+    EXPECT_EQ(bar->maximum(), big.size());
+    EXPECT_LT(bar->value(), bar->maximum());
+    auto *stop = panel->findChild<QPushButton *>(QStringLiteral("btnStop"));
+    EXPECT_EQ(stop->text(), QStringLiteral("Зупинити"));
+    stop->click();
+    WaitIdle();
+    ASSERT_EQ(Shown.size(), 2) << Texts().join(u'\n').toStdString();
+    EXPECT_EQ(Shown[1].Text, QStringLiteral("Завантаження зупинено"));
+    EXPECT_EQ(Shown[1].Icon, QMessageBox::Warning);
+    EXPECT_TRUE(QDir(target.path()).isEmpty());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(details->isVisible());
+    EXPECT_FALSE(State.StopRequested);
+}
+
+TEST_F(UpdateWindow, HelpOpensTheSitesHelpPage)
+{
+    UseSite(QStringLiteral("mirror"));
+    QAction *help = Window.action(QStringLiteral("acHelp"));
+    EXPECT_TRUE(help->isEnabled());
+    EXPECT_EQ(help->shortcut(), QKeySequence(QStringLiteral("F1")));
+    // The question mark over the help panel is the same command.
+    auto *small = Window.findChild<QToolButton *>(QStringLiteral("btnHelpSmall"));
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->defaultAction(), help);
+    help->trigger();
+    EXPECT_EQ(Opened, QList<QUrl>{Site.Root().resolved(QUrl(QStringLiteral("/mirror/help")))});
+    EXPECT_TRUE(Shown.isEmpty());
+
+    Window.OpenUrlHook = [](const QUrl &) { return false; };
+    help->trigger();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("Cannot run default browser!")});
+}
+
+TEST_F(UpdateWindow, AboutOpensAndCloses)
+{
+    QAction *about = Window.action(QStringLiteral("acShowAbout"));
+    EXPECT_TRUE(about->isEnabled());
+    TAboutBox *seen = nullptr;
+    QString version, title;
+    // The window is modal: it is looked at and closed from inside its own loop.
+    QTimer::singleShot(0, &Window, [&] {
+        seen = qobject_cast<TAboutBox *>(QApplication::activeModalWidget());
+        if (!seen)
+            return;
+        version = seen->lblVersion->text();
+        title = seen->windowTitle();
+        seen->lblSite->linkActivated(QStringLiteral("https://127.0.0.1/"));
+        seen->btnOK->click();
+    });
+    about->trigger();
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(version, QStringLiteral("Версія 6.3.1.0"));
+    EXPECT_EQ(title, QStringLiteral("About"));
+    EXPECT_FALSE(seen->isVisible());
+    EXPECT_EQ(Opened, QList<QUrl>{QUrl(QStringLiteral("https://127.0.0.1/"))});
+    EXPECT_TRUE(seen->lblSupport->text().contains(QStringLiteral("mailto:")));
+}
+
+TEST(UpdateSettings, CheckBoxShowsTheSavedChoiceAndTheChoiceIsSaved)
+{
+    QTemporaryDir dir;
+    {
+        TAppState saved(FoldersIn(dir));
+        saved.Update.AutoCheckUpdate = false;
+        TSettingsStore store(saved);
+        ASSERT_EQ(store.SaveSettings(), QString());
+    }
+    TAppState state(FoldersIn(dir));
+    {
+        TMainF window(state);
+        QStringList messages;
+        AnswerWith(window, messages);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.isStarted(); }, kDeadlineMs));
+        auto *box = window.findChild<QCheckBox *>(QStringLiteral("cbAutoCheckUpdate"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->isChecked());
+        box->setChecked(true);
+        window.close();
+    }
+    TAppState reread(FoldersIn(dir));
+    reread.Update.AutoCheckUpdate = false;
+    TSettingsStore(reread).LoadSettings(false);
+    EXPECT_TRUE(reread.Update.AutoCheckUpdate);
+}
