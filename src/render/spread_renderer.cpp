@@ -103,12 +103,14 @@ QString TSpreadRenderer::ShortDate(const QDate &date)
 
 QString TSpreadRenderer::SharedText(const QString &controlName) const
 {
+    SharedRead.insert(controlName);
     const TSharedControl *c = FShared.Control(controlName);
     return c ? c->Text : QString();
 }
 
 QDate TSpreadRenderer::SharedDate(const QString &controlName) const
 {
+    SharedRead.insert(controlName);
     const TSharedControl *c = FShared.Control(controlName);
     return c ? c->Date : QDate();
 }
@@ -731,6 +733,7 @@ void TSpreadRenderer::DrawSharedTitulData(TPagePainter &p)
 QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
 {
     QStringList warnings;
+    RowsOverflows.clear();
     DrawSharedTitulData(p);
     const TPupil *pupil = FState.SelectedPupil();
     if (!pupil)
@@ -751,8 +754,10 @@ QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
     // A text that needs more rows than its column has runs into the next
     // column: say so.
     auto overflow = [&](int used, const TFieldPos *f) {
-        if (f && used > f->RowCount())
-            warnings << QStringLiteral("%1: текст графи «%2» зайняв %3 рядк. замість %4 і може накластися на "
+        if (!f || used <= f->RowCount())
+            return;
+        RowsOverflows.append({QString(f->Caption()).replace(u'~', u' ').simplified(), used, f->RowCount()});
+        warnings << QStringLiteral("%1: текст графи «%2» зайняв %3 рядк. замість %4 і може накластися на "
                                        "наступну графу.")
                             .arg(g.FIO, QString(f->Caption()).replace(u'~', u' '))
                             .arg(used)
@@ -955,6 +960,7 @@ void TSpreadRenderer::CheckFit(TPagePainter &m, bool draw, const QString &text, 
     if (text.isEmpty() || x + width <= right)
         return;
     WideTexts << QStringLiteral("«%1» (%2, на %3 мм)").arg(text, QString::fromUtf8(what)).arg(x + width - right);
+    WideCells.append({text, QString::fromUtf8(what), x + width - right});
     const TDrawState &d = m.State();
     if (!draw || d.DrawTarget != TDrawTarget::Screen)
         return;
@@ -997,6 +1003,13 @@ int TSpreadRenderer::FillSubjectColumn(TPagePainter &m, bool draw, const TPupil 
         ++i;
         if (name.isEmpty() || mark.isEmpty())
             continue;
+        if (mark != QLatin1String(".")) {
+            const QString subject = QString(name).replace(u'*', u' ');
+            if (hoursText.isEmpty())
+                MissingHours.append({subject, QStringLiteral("години")});
+            if (creditsText.isEmpty() && (five || FState.Marks.CreditsWithHours))
+                MissingHours.append({subject, QStringLiteral("кредити")});
+        }
         // Rows of the name: "*" breaks it; a piece wider than its cell is
         // wrapped at blanks while rows are left.
         QStringList pieces = name.split(u'*');
@@ -1096,6 +1109,8 @@ void TSpreadRenderer::LayBackSubjects(TPagePainter *p, const TPupil &pupil)
     TotalCredits = 0;
     LeftOffSubjects.clear();
     WideTexts.clear();
+    WideCells.clear();
+    MissingHours.clear();
     // Without a painter the texts are measured all the same: the same rows
     // are taken whether the spread is drawn or only counted.
     QImage scratch(1, 1, QImage::Format_RGB32);
@@ -1128,6 +1143,8 @@ QStringList TSpreadRenderer::DrawBackData(TPagePainter &p)
     TotalCredits = 0;
     LeftOffSubjects.clear();
     WideTexts.clear();
+    WideCells.clear();
+    MissingHours.clear();
     if (!pupil)
         return {};
     LayBackSubjects(&p, *pupil);

@@ -223,6 +223,12 @@ void TMainF::createActions()
                                                  "(або позначених у списку) одним завданням,<br>по аркушу на кожного"),
                                   {}, QStringLiteral("document-print"));
     printGroup->setIconText(QStringLiteral("Друкувати\nвсю групу"));
+    auto *checkGroup = makeAction(QStringLiteral("acCheckGroup"), QStringLiteral("Перевірити групу"),
+                                  QStringLiteral("<b>Перевірити групу</b><p>Знайти помилки всіх випускників<br>"
+                                                 "до друку: оцінки, переповнені графи,<br>порожні номери, дати"),
+                                  {}, QStringLiteral("tools-check-spelling"));
+    checkGroup->setIconText(QStringLiteral("Перевірити\nгрупу"));
+    connect(checkGroup, &QAction::triggered, this, &TMainF::acCheckGroupExecute);
     connect(print, &QAction::triggered, this, &TMainF::acPrintExecute);
     connect(selectPrinter, &QAction::triggered, this, &TMainF::acSelectPrinterExecute);
     connect(printGroup, &QAction::triggered, this, &TMainF::acPrintGroupExecute);
@@ -252,7 +258,8 @@ void TMainF::createActions()
     for (const QString &name : FNotReady)
         FActions.value(name)->setEnabled(false);
     // Enabled by the import and by changes of the layout.
-    for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup", "acSaveBlankSettings", "acRestoreDefaultBlank"})
+    for (const char *name :
+         {"acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSaveBlankSettings", "acRestoreDefaultBlank"})
         FActions.value(QLatin1String(name))->setEnabled(false);
 }
 
@@ -296,6 +303,7 @@ void TMainF::applyIcons()
         {"acPrint", "document-print", "⎙", blue},
         {"acSelectPrinter", "printer", "⎙", green},
         {"acPrintGroup", "document-print-preview", "∑", blue},
+        {"acCheckGroup", "tools-check-spelling", "✓", green},
         {"acHelp", "help-contents", "?", blue},
         {"acCheckUpdate", "system-software-update", "↻", green},
         {"acShowAbout", "help-about", "i", grey},
@@ -391,6 +399,7 @@ void TMainF::createRibbon()
     print->addButton(action(QStringLiteral("acPrint")));
     print->addButton(action(QStringLiteral("acSelectPrinter")));
     print->addButton(action(QStringLiteral("acPrintGroup")));
+    print->addButton(action(QStringLiteral("acCheckGroup")));
     print->addGroup(QStringLiteral("Параметри"));
     cbAutoNext = new QCheckBox(QStringLiteral("Автоперехід\nпісля\nдруку"));
     cbAutoNext->setObjectName(QStringLiteral("cbAutoNext"));
@@ -439,6 +448,7 @@ void TMainF::createRibbon()
     printMenu->addAction(action(QStringLiteral("acPrint")));
     printMenu->addAction(action(QStringLiteral("acSelectPrinter")));
     printMenu->addAction(action(QStringLiteral("acPrintGroup")));
+    printMenu->addAction(action(QStringLiteral("acCheckGroup")));
     menu->addSeparator();
     menu->addAction(action(QStringLiteral("acHelp")));
     menu->addAction(action(QStringLiteral("acCheckUpdate")));
@@ -562,6 +572,11 @@ void TMainF::createStatusBar()
     bar->addWidget(pages);
     for (int i = 1; i < 4; ++i)
         bar->addWidget(FStatusPanels[i], i == 2 ? 3 : 1);
+    // How many errors and warnings the check found in the imported group.
+    lblCheckStatus = new QLabel(bar);
+    lblCheckStatus->setObjectName(QStringLiteral("lblCheckStatus"));
+    lblCheckStatus->setToolTip(QStringLiteral("Результат перевірки групи: «Друк» → «Перевірити групу» покаже подробиці"));
+    bar->addWidget(lblCheckStatus, 2);
     auto *zoomBox = new QWidget(bar);
     auto *zh = new QHBoxLayout(zoomBox);
     zh->setContentsMargins(0, 0, 0, 0);

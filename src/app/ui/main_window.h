@@ -5,6 +5,7 @@
 // calls the core; the logic stays in the core.
 
 #include "app/app_state.h"
+#include "check/group_check.h"
 #include "render/draw_state.h"
 #include "print/zoom_model.h"
 #include "settings/settings_store.h"
@@ -39,6 +40,7 @@ class TSharedDataF;
 class TStructureF;
 class TWaitPanel;
 class TAdaptToPrinterPanel;
+class TGroupCheckPanel;
 class TPagePainter;
 class TRadioGroup;
 class TRibbonPage;
@@ -143,6 +145,15 @@ public:
     void acPrintGroupExecute();
     // The graduates a group job prints, in list order.
     QList<int> GroupPupils() const;
+
+    // The check of the whole group: runs it, shows the count in the status
+    // bar and, with `showPanel`, the list of problems in its window.
+    TGroupCheck CheckWholeGroup(bool showPanel);
+    void acCheckGroupExecute();
+    // A row of the check chosen: the graduate selected, the spread shown.
+    void ShowCheckedProblem(int pupil, TPart spread);
+    TGroupCheckPanel *groupCheckPanel() const { return GroupCheckPanel; }
+    QLabel *checkStatusLabel() const { return lblCheckStatus; }
 
     // The "Оцінювання" tab: reactions of its controls and of its two panels.
     void rgMarkSystemChange();
@@ -270,6 +281,8 @@ private:
     QLabel *lblEctsExample = nullptr;
     TMarkNamesPanel *MarkNamesPanel = nullptr;
     TEctsScalePanel *EctsScalePanel = nullptr;
+    TGroupCheckPanel *GroupCheckPanel = nullptr;
+    QLabel *lblCheckStatus = nullptr;
 };
 
 } // namespace blanker
