@@ -167,6 +167,7 @@ private:
         QImage scratch(1, 1, QImage::Format_RGB32);
         QPainter painter(&scratch);
         TSpreadRenderer renderer(FState, FShared);
+        renderer.MeasureOnly = true;
         renderer.SharedRead.clear();
         // Subjects with a mark but no hours or credits: once per subject, with
         // the number of graduates.

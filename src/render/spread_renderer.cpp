@@ -128,17 +128,16 @@ int TSpreadRenderer::TextWidthMm(TPagePainter &p, const QString &text)
 {
     // The same on every target: one cache per measuring font.
     const QString key = p.MeasureFont().key();
-    if (key != FWidthFontKey) {
-        FWidthCache.clear();
-        FWidthFontKey = key;
-    }
-    const auto it = FWidthCache.constFind(text);
-    if (it != FWidthCache.constEnd())
+    if (!FWidthCaches.contains(key) && FWidthCaches.size() >= 16)
+        FWidthCaches.clear();
+    QHash<QString, int> &cache = FWidthCaches[key];
+    const auto it = cache.constFind(text);
+    if (it != cache.constEnd())
         return *it;
     const int w = p.TextWidthMm(text);
-    if (FWidthCache.size() > 20000)
-        FWidthCache.clear();
-    FWidthCache.insert(text, w);
+    if (cache.size() > 20000)
+        cache.clear();
+    cache.insert(text, w);
     return w;
 }
 
@@ -171,6 +170,7 @@ QStringList TSpreadRenderer::DrawData(QPainter &painter)
 {
     painter.save();
     TPagePainter p(painter, FState.Draw);
+    p.SetMeasureOnly(MeasureOnly);
     QStringList warnings;
     if (FState.CurrentPage == pTitul)
         warnings = DrawTitulData(p);
@@ -956,7 +956,7 @@ void TSpreadRenderer::DrawBigZ(TPagePainter &p, int left, double top, double bot
 void TSpreadRenderer::CheckFit(TPagePainter &m, bool draw, const QString &text, int x, int right, double y,
                                const char *what)
 {
-    const int width = m.TextWidthMm(text);
+    const int width = TextWidthMm(m, text);
     if (text.isEmpty() || x + width <= right)
         return;
     WideTexts << QStringLiteral("«%1» (%2, на %3 мм)").arg(text, QString::fromUtf8(what)).arg(x + width - right);
@@ -1016,10 +1016,10 @@ int TSpreadRenderer::FillSubjectColumn(TPagePainter &m, bool draw, const TPupil 
         for (int k = 0; k < pieces.size(); ++k) {
             QString piece = pieces.at(k);
             const bool last = k + 1 == pieces.size();
-            while (r + 1 < n && col.TextX + m.TextWidthMm(piece) > nameRight) {
+            while (r + 1 < n && col.TextX + TextWidthMm(m, piece) > nameRight) {
                 const QStringList words = piece.split(u' ', Qt::SkipEmptyParts);
                 int fit = words.size() - 1;
-                while (fit > 0 && col.TextX + m.TextWidthMm(words.mid(0, fit).join(u' ')) > nameRight)
+                while (fit > 0 && col.TextX + TextWidthMm(m, words.mid(0, fit).join(u' ')) > nameRight)
                     --fit;
                 if (fit == 0)
                     break; // one word wider than the cell: it stays whole
@@ -1052,7 +1052,7 @@ int TSpreadRenderer::FillSubjectColumn(TPagePainter &m, bool draw, const TPupil 
                 const int c = (vx(1) + vx(2)) / 2 - 3;
                 if (draw)
                     m.TextCenterAtMm(c, h, Y(r));
-                const int w = m.TextWidthMm(h);
+                const int w = TextWidthMm(m, h);
                 CheckFit(m, draw, h, std::max(c - w / 2, col.Vert[1]->X()), col.Vert[2]->X(), Y(r), "години");
             } else {
                 const struct {
@@ -1071,7 +1071,7 @@ int TSpreadRenderer::FillSubjectColumn(TPagePainter &m, bool draw, const TPupil 
                         continue;
                     if (draw)
                         m.TextCenterAtMm(cell.centre, cell.text, Y(r));
-                    const int w = m.TextWidthMm(cell.text);
+                    const int w = TextWidthMm(m, cell.text);
                     CheckFit(m, draw, cell.text, std::max(cell.centre - w / 2, cell.left), cell.right, Y(r),
                              cell.what);
                 }

@@ -87,6 +87,10 @@ public:
     static QString ShortDate(const QDate &date);                 // "01.09.2018"
     static QDate DateFromSerial(double serial);                  // 0: invalid (no birthday)
 
+    // DrawData only measures and paints nothing: what it reports is what the
+    // same drawing on paper would report.
+    bool MeasureOnly = false;
+
     // Results of the last back-spread drawing (or dry run).
     int TotalHours = 0;
     double TotalCredits = 0;
@@ -156,10 +160,10 @@ private:
     const TSharedData &FShared;
     TLineSet &FLines;
     TStructureModel &FStructure;
-    // Widths in whole millimetres of texts already measured, per font and
-    // target: the wrapping measures the same prefixes again and again.
-    QHash<QString, int> FWidthCache;
-    QString FWidthFontKey;
+    // Widths in whole millimetres of texts already measured, per measuring
+    // font: the wrapping measures the same prefixes again and again, and a
+    // group's graduates share their subjects' names and marks.
+    QHash<QString, QHash<QString, int>> FWidthCaches;
 };
 
 } // namespace blanker
