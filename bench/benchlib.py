@@ -5,9 +5,9 @@ import subprocess
 import time
 
 
-def measure(cmd, runs, cwd=None, env=None):
+def measure(cmd, runs, cwd=None, env=None, ok_status=(0,)):
     """Median wall seconds and the largest peak RSS (MB) over the runs;
-    None when a run fails."""
+    None when a run fails (ends with a status not in ok_status)."""
     times, peaks = [], []
     for _ in range(runs):
         start = time.perf_counter()
@@ -15,6 +15,6 @@ def measure(cmd, runs, cwd=None, env=None):
         _, status, usage = os.wait4(proc.pid, 0)
         times.append(time.perf_counter() - start)
         peaks.append(usage.ru_maxrss / 1024.0)
-        if os.waitstatus_to_exitcode(status) != 0:
+        if os.waitstatus_to_exitcode(status) not in ok_status:
             return None
     return statistics.median(times), max(peaks)

@@ -42,7 +42,7 @@ def main():
         out = os.path.join(tmp, "large.pdf")
         print(f"{'blanker pdf, 1000 graduates, 2000 pages':45} {'median s':>9} {'peak MB':>9}")
         for label, extra in (("data only", []), ("with the blank", ["--with-blank"])):
-            result = measure([blanker, "pdf", sheet, "-o", out] + extra, args.runs, env)
+            result = measure([blanker, "pdf", sheet, "-o", out] + extra, args.runs, env=env)
             if result is None:
                 print(f"  {label:43} failed")
                 return 1

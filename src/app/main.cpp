@@ -1,9 +1,8 @@
 #include "app/app_state.h"
-#include "app/cli.h"
+#include "app/commands/cli.h"
 #include "app/folders.h"
 #include "app/ui/main_window.h"
 #include "app/ui/translations.h"
-#include "print/ui/print_command.h"
 #include "version.h"
 
 #include <QApplication>
@@ -17,7 +16,6 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
 
-    PrintCommandRunner = RunPrintCommand;
     if (const TCliCommand *command = FindCliCommand(args)) {
         if (!command->needsGui)
             return command->run(args.mid(1));

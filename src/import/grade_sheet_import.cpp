@@ -250,6 +250,11 @@ private:
 
 } // namespace
 
+int SheetRowOfPupil(int index)
+{
+    return kFirstPupilRow + index;
+}
+
 TImportResult ImportGradeSheet(TAppState &state, const QString &fileName, const TImportCallbacks &callbacks,
                                const TSheetLimits &limits)
 {

@@ -53,6 +53,9 @@ constexpr int kMinTemplateVersion = 5;
 // Reads `fileName` into `state`. The state is replaced only when the import
 // succeeds, and then the sheet's mark system (C1) is applied to the mark
 // options; StopRequested is cleared at the start and at the end.
+// The row of the grade sheet (1-based) that graduate `index` (0-based) came from.
+int SheetRowOfPupil(int index);
+
 TImportResult ImportGradeSheet(TAppState &state, const QString &fileName, const TImportCallbacks &callbacks = {},
                                const TSheetLimits &limits = {});
 

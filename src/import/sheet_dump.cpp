@@ -1,10 +1,8 @@
 #include "import/sheet_dump.h"
 
 #include "app/app_state.h"
-#include "app/cli.h"
 #include "text/locale_format.h"
 
-#include <cstdio>
 #include <cmath>
 
 namespace blanker {
@@ -111,24 +109,6 @@ QByteArray GradeSheetJson(const TAppState &state, const TImportResult &result)
         warnings.append(m.Text);
     out += "  \"warnings\": " + JsonStrings(warnings) + "\n}\n";
     return out;
-}
-
-int RunDumpCommand(const QStringList &args)
-{
-    if (args.size() != 1 || args.first().isEmpty() || args.first().startsWith(u'-')) {
-        PrintErr(QStringLiteral("Використання: blanker dump ВІДОМІСТЬ\n"));
-        return 2;
-    }
-    TAppState state;
-    TImportCallbacks callbacks;
-    callbacks.Message = [](const TImportMessage &m) { PrintErr(m.Text + u'\n'); };
-    const TImportResult result = ImportGradeSheet(state, args.first(), callbacks);
-    if (!result.Imported())
-        return 1;
-    const QByteArray json = GradeSheetJson(state, result);
-    std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
-    std::fflush(stdout);
-    return 0;
 }
 
 } // namespace blanker

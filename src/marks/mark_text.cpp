@@ -110,6 +110,28 @@ QString GetEctsMarkText(const TMarkOptions &options, const QString &mark)
     return result;
 }
 
+bool MarkIsWorded(const TMarkOptions &options, const QString &mark)
+{
+    if (mark.isEmpty() || mark == QLatin1String("."))
+        return true;
+    if (!options.UseECTS)
+        return options.MarkSystem == 1 ? !options.NumberWords.value(mark).isEmpty()
+                                       : !options.MarkNames.value(mark).isEmpty();
+    bool whole = false;
+    int points = mark.trimmed().toInt(&whole);
+    if (!whole) {
+        points = DigitsToInt(mark, 0);
+        if (points == 0)
+            return !options.MarkNames.value(mark).isEmpty();
+        if (mark.contains(u'-'))
+            return false;
+    }
+    for (int g = gA; g <= gF; ++g)
+        if (points >= options.EctsRanges[g].min && points <= options.EctsRanges[g].max)
+            return true;
+    return false;
+}
+
 QString EctsExampleText(const TMarkOptions &options)
 {
     return QStringLiteral("Приклад: ") + GetEctsMarkText(options, QStringLiteral("100"));

@@ -13,6 +13,13 @@ QString GetMark5Text(const TMarkOptions &options, const QString &mark);
 QString GetMark12Text(const TMarkOptions &options, const QString &mark);
 QString GetEctsMarkText(const TMarkOptions &options, const QString &mark);
 
+// Whether the mark options in force have a wording for `mark`: a name of
+// the 5-point list, a word of the 12-point list, or points that fall into an
+// ECTS range (with or without a credit word), or a name of the 5-point list
+// under ECTS too. An empty mark and "." (no mark
+// printed) count as worded; anything else would be printed as typed.
+bool MarkIsWorded(const TMarkOptions &options, const QString &mark);
+
 // The example under the ECTS order lists: "Приклад: " + the wording of 100.
 QString EctsExampleText(const TMarkOptions &options);
 

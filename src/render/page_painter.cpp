@@ -69,11 +69,15 @@ void TPagePainter::DrawTextCell(const QPoint &topLeft, const QString &text)
 
 void TPagePainter::TextOutMm(int x, const QString &text, double y)
 {
+    if (FMeasureOnly)
+        return;
     DrawTextCell(TextOutOrigin(x, y, TextHeight(text)), text);
 }
 
 void TPagePainter::TextCenterAtMm(int c, const QString &text, double y)
 {
+    if (FMeasureOnly)
+        return;
     DrawTextCell(TextCenterOrigin(c, y, TextWidth(text), TextHeight(text)), text);
 }
 
@@ -89,6 +93,8 @@ void TPagePainter::TextCenterLeftMm(const QString &text, double y)
 
 void TPagePainter::StrokeLine(const QPoint &from, const QPoint &to)
 {
+    if (FMeasureOnly)
+        return;
     FCanvas.drawLine(from, to);
 }
 

@@ -63,6 +63,12 @@ public:
     // bold or plain (not italic), scaled on the screen as above.
     void SetCanvasFontSize(int size, bool bold);
 
+    // A painter that only measures: the routines place and measure as
+    // always but paint no text and no line (the check of a whole group runs
+    // the drawing so, on nothing).
+    void SetMeasureOnly(bool on) { FMeasureOnly = on; }
+    bool MeasureOnly() const { return FMeasureOnly; }
+
     // Colour of texts (the pen colours the lines).
     QColor FontColor() const { return FFontColor; }
     void SetFontColor(const QColor &color) { FFontColor = color; }
@@ -81,6 +87,7 @@ private:
     const TDrawState &FState;
     QColor FFontColor;
     QFont FMeasureFont;
+    bool FMeasureOnly = false;
 };
 
 } // namespace blanker

@@ -1,5 +1,5 @@
 #pragma once
-// `blanker pdf SHEET -o OUT.pdf`: the supplements of a group as a PDF, one
+// The supplements of a group as a PDF (`blanker pdf`), one
 // page per spread, drawn through the printer mapping of the drawing state
 // (the page's own edge, no correction), so a page is what the printer would
 // get. Texts stay texts in embedded fonts.
@@ -34,9 +34,5 @@ bool WriteSupplementPdf(TAppState &state, const TSharedData &shared, const TPdfJ
 
 // "1,3-5" -> {0, 2, 3, 4}; false for anything else or a number outside 1..count.
 bool ParseGraduateList(const QString &text, int count, QList<int> *indexes);
-
-// Runs the command with the arguments after its name; returns the exit
-// status: 0 written, 1 refused or failed, 2 usage error.
-int RunPdfCommand(const QStringList &args);
 
 } // namespace blanker

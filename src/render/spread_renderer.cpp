@@ -103,12 +103,14 @@ QString TSpreadRenderer::ShortDate(const QDate &date)
 
 QString TSpreadRenderer::SharedText(const QString &controlName) const
 {
+    SharedRead.insert(controlName);
     const TSharedControl *c = FShared.Control(controlName);
     return c ? c->Text : QString();
 }
 
 QDate TSpreadRenderer::SharedDate(const QString &controlName) const
 {
+    SharedRead.insert(controlName);
     const TSharedControl *c = FShared.Control(controlName);
     return c ? c->Date : QDate();
 }
@@ -126,17 +128,16 @@ int TSpreadRenderer::TextWidthMm(TPagePainter &p, const QString &text)
 {
     // The same on every target: one cache per measuring font.
     const QString key = p.MeasureFont().key();
-    if (key != FWidthFontKey) {
-        FWidthCache.clear();
-        FWidthFontKey = key;
-    }
-    const auto it = FWidthCache.constFind(text);
-    if (it != FWidthCache.constEnd())
+    if (!FWidthCaches.contains(key) && FWidthCaches.size() >= 16)
+        FWidthCaches.clear();
+    QHash<QString, int> &cache = FWidthCaches[key];
+    const auto it = cache.constFind(text);
+    if (it != cache.constEnd())
         return *it;
     const int w = p.TextWidthMm(text);
-    if (FWidthCache.size() > 20000)
-        FWidthCache.clear();
-    FWidthCache.insert(text, w);
+    if (cache.size() > 20000)
+        cache.clear();
+    cache.insert(text, w);
     return w;
 }
 
@@ -169,6 +170,7 @@ QStringList TSpreadRenderer::DrawData(QPainter &painter)
 {
     painter.save();
     TPagePainter p(painter, FState.Draw);
+    p.SetMeasureOnly(MeasureOnly);
     QStringList warnings;
     if (FState.CurrentPage == pTitul)
         warnings = DrawTitulData(p);
@@ -731,6 +733,7 @@ void TSpreadRenderer::DrawSharedTitulData(TPagePainter &p)
 QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
 {
     QStringList warnings;
+    RowsOverflows.clear();
     DrawSharedTitulData(p);
     const TPupil *pupil = FState.SelectedPupil();
     if (!pupil)
@@ -751,8 +754,10 @@ QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
     // A text that needs more rows than its column has runs into the next
     // column: say so.
     auto overflow = [&](int used, const TFieldPos *f) {
-        if (f && used > f->RowCount())
-            warnings << QStringLiteral("%1: текст графи «%2» зайняв %3 рядк. замість %4 і може накластися на "
+        if (!f || used <= f->RowCount())
+            return;
+        RowsOverflows.append({QString(f->Caption()).replace(u'~', u' ').simplified(), used, f->RowCount()});
+        warnings << QStringLiteral("%1: текст графи «%2» зайняв %3 рядк. замість %4 і може накластися на "
                                        "наступну графу.")
                             .arg(g.FIO, QString(f->Caption()).replace(u'~', u' '))
                             .arg(used)
@@ -951,10 +956,11 @@ void TSpreadRenderer::DrawBigZ(TPagePainter &p, int left, double top, double bot
 void TSpreadRenderer::CheckFit(TPagePainter &m, bool draw, const QString &text, int x, int right, double y,
                                const char *what)
 {
-    const int width = m.TextWidthMm(text);
+    const int width = TextWidthMm(m, text);
     if (text.isEmpty() || x + width <= right)
         return;
     WideTexts << QStringLiteral("«%1» (%2, на %3 мм)").arg(text, QString::fromUtf8(what)).arg(x + width - right);
+    WideCells.append({text, QString::fromUtf8(what), x + width - right});
     const TDrawState &d = m.State();
     if (!draw || d.DrawTarget != TDrawTarget::Screen)
         return;
@@ -997,16 +1003,23 @@ int TSpreadRenderer::FillSubjectColumn(TPagePainter &m, bool draw, const TPupil 
         ++i;
         if (name.isEmpty() || mark.isEmpty())
             continue;
+        if (mark != QLatin1String(".")) {
+            const QString subject = QString(name).replace(u'*', u' ');
+            if (hoursText.isEmpty())
+                MissingHours.append({subject, QStringLiteral("години")});
+            if (creditsText.isEmpty() && (five || FState.Marks.CreditsWithHours))
+                MissingHours.append({subject, QStringLiteral("кредити")});
+        }
         // Rows of the name: "*" breaks it; a piece wider than its cell is
         // wrapped at blanks while rows are left.
         QStringList pieces = name.split(u'*');
         for (int k = 0; k < pieces.size(); ++k) {
             QString piece = pieces.at(k);
             const bool last = k + 1 == pieces.size();
-            while (r + 1 < n && col.TextX + m.TextWidthMm(piece) > nameRight) {
+            while (r + 1 < n && col.TextX + TextWidthMm(m, piece) > nameRight) {
                 const QStringList words = piece.split(u' ', Qt::SkipEmptyParts);
                 int fit = words.size() - 1;
-                while (fit > 0 && col.TextX + m.TextWidthMm(words.mid(0, fit).join(u' ')) > nameRight)
+                while (fit > 0 && col.TextX + TextWidthMm(m, words.mid(0, fit).join(u' ')) > nameRight)
                     --fit;
                 if (fit == 0)
                     break; // one word wider than the cell: it stays whole
@@ -1039,7 +1052,7 @@ int TSpreadRenderer::FillSubjectColumn(TPagePainter &m, bool draw, const TPupil 
                 const int c = (vx(1) + vx(2)) / 2 - 3;
                 if (draw)
                     m.TextCenterAtMm(c, h, Y(r));
-                const int w = m.TextWidthMm(h);
+                const int w = TextWidthMm(m, h);
                 CheckFit(m, draw, h, std::max(c - w / 2, col.Vert[1]->X()), col.Vert[2]->X(), Y(r), "години");
             } else {
                 const struct {
@@ -1058,7 +1071,7 @@ int TSpreadRenderer::FillSubjectColumn(TPagePainter &m, bool draw, const TPupil 
                         continue;
                     if (draw)
                         m.TextCenterAtMm(cell.centre, cell.text, Y(r));
-                    const int w = m.TextWidthMm(cell.text);
+                    const int w = TextWidthMm(m, cell.text);
                     CheckFit(m, draw, cell.text, std::max(cell.centre - w / 2, cell.left), cell.right, Y(r),
                              cell.what);
                 }
@@ -1096,6 +1109,8 @@ void TSpreadRenderer::LayBackSubjects(TPagePainter *p, const TPupil &pupil)
     TotalCredits = 0;
     LeftOffSubjects.clear();
     WideTexts.clear();
+    WideCells.clear();
+    MissingHours.clear();
     // Without a painter the texts are measured all the same: the same rows
     // are taken whether the spread is drawn or only counted.
     QImage scratch(1, 1, QImage::Format_RGB32);
@@ -1128,6 +1143,8 @@ QStringList TSpreadRenderer::DrawBackData(TPagePainter &p)
     TotalCredits = 0;
     LeftOffSubjects.clear();
     WideTexts.clear();
+    WideCells.clear();
+    MissingHours.clear();
     if (!pupil)
         return {};
     LayBackSubjects(&p, *pupil);

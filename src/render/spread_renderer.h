@@ -17,6 +17,8 @@
 
 #include <QDate>
 #include <QHash>
+#include <QPair>
+#include <QSet>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -85,6 +87,10 @@ public:
     static QString ShortDate(const QDate &date);                 // "01.09.2018"
     static QDate DateFromSerial(double serial);                  // 0: invalid (no birthday)
 
+    // DrawData only measures and paints nothing: what it reports is what the
+    // same drawing on paper would report.
+    bool MeasureOnly = false;
+
     // Results of the last back-spread drawing (or dry run).
     int TotalHours = 0;
     double TotalCredits = 0;
@@ -94,6 +100,27 @@ public:
     // a subject's name, a mark, hours or credits): "«text» (what, на N мм)".
     // They are printed as they are; the preview frames them in red.
     QStringList WideTexts;
+    // The same texts one by one, with the cell and how far they cross it.
+    struct TWideText {
+        QString Text;
+        QString What; // "назва дисципліни", "оцінка", ...
+        int Mm = 0;
+    };
+    QList<TWideText> WideCells;
+    // Subjects drawn with a mark whose hours (or credits, where the table
+    // prints them) are empty in the sheet's header: "години" or "кредити".
+    QList<QPair<QString, QString>> MissingHours;
+    // Columns of the title spread whose text took more rows than they have
+    // (the last title-spread drawing).
+    struct TRowsOverflow {
+        QString Field; // the column's caption
+        int Used = 0;
+        int Rows = 0;
+    };
+    QList<TRowsOverflow> RowsOverflows;
+    // The names of the shared-data controls the drawings read since the
+    // caller last emptied this set: what the layout actually prints.
+    mutable QSet<QString> SharedRead;
 
     // The row pitch of a part: rows spread evenly from `top` to `bottom`.
     static double RowStep(double top, double bottom, int rows);
@@ -133,10 +160,10 @@ private:
     const TSharedData &FShared;
     TLineSet &FLines;
     TStructureModel &FStructure;
-    // Widths in whole millimetres of texts already measured, per font and
-    // target: the wrapping measures the same prefixes again and again.
-    QHash<QString, int> FWidthCache;
-    QString FWidthFontKey;
+    // Widths in whole millimetres of texts already measured, per measuring
+    // font: the wrapping measures the same prefixes again and again, and a
+    // group's graduates share their subjects' names and marks.
+    QHash<QString, QHash<QString, int>> FWidthCaches;
 };
 
 } // namespace blanker

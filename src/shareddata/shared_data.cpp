@@ -174,6 +174,7 @@ bool TSharedData::SetDate(const QString &name, const QDate &date)
     TSharedControl *c = FindControl(name);
     if (!c || c->Kind != TSharedKind::Date || !date.isValid())
         return false;
+    c->DateSet = true;
     if (date != c->Date) {
         c->Date = date;
         emit DataChanged();
@@ -273,6 +274,7 @@ bool TSharedData::OpenSharedData(const QString &fileName, QString *message)
             if (!d.isValid() && ini.valueExists(kSharedData, c.Name))
                 bad << QStringLiteral("%1 (\"%2\")").arg(c.Name, value);
             c.Date = d.isValid() ? d : today;
+            c.DateSet = d.isValid();
             break;
         }
         }

@@ -35,6 +35,9 @@ struct TSharedControl {
     QString Hint;
     QString Text;          // memos: lines separated by "\n"; edits: one line
     QDate Date;            // date edits
+    // A date edit holds a date of its own: read from a file or set. False
+    // while it shows today's date only because nothing gave it one.
+    bool DateSet = false;
 };
 
 // The four date options as the window's controls hold them.

@@ -1,5 +1,5 @@
 #include "app/app_state.h"
-#include "app/cli.h"
+#include "app/commands/cli.h"
 #include "app/folders.h"
 
 #include <QDir>

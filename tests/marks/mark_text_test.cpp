@@ -99,3 +99,27 @@ TEST(MarkText, BuiltInDictionaries)
     EXPECT_EQ(o.NumberWords.value(QStringLiteral("зв")), QStringLiteral("Звільнено"));
     EXPECT_EQ(TMarkOptions::RangeKey(gFX, true), QStringLiteral("FXmax"));
 }
+
+TEST(MarkText, WhichMarksTheOptionsCanWord)
+{
+    struct Case {
+        int system; // 0 five-point, 1 twelve-point, 2 ECTS
+        const char *mark;
+        bool worded;
+    };
+    const Case cases[] = {
+        {0, "5", true},     {0, "2", true},    {0, "зар", true},   {0, "НЗ.", true}, {0, "7", false},
+        {0, "12", false},   {0, "абв", false}, {0, "", true},      {0, ".", true},   {1, "12", true},
+        {1, "7.", true},    {1, "на", true},   {1, "13", false},   {1, "0", false},  {1, "відмінно", false},
+        {2, "100", true},   {2, "1", true},    {2, "зар 75", true}, {2, "75 зар", true}, {2, "зв", true},
+        {2, "101", false},  {2, "-5", false},  {2, "0", false},    {2, "300", false}, {2, "зар 101", false},
+        {2, "абв", false},  {2, "", true},
+    };
+    for (const Case &c : cases) {
+        TMarkOptions o;
+        o.MarkSystem = c.system == 1 ? 1 : 0;
+        o.UseECTS = c.system == 2;
+        EXPECT_EQ(MarkIsWorded(o, QString::fromUtf8(c.mark)), c.worded) << "system " << c.system << ", mark \""
+                                                                         << c.mark << "\"";
+    }
+}

@@ -226,6 +226,12 @@ void TMainF::createActions()
                                                  "(або позначених у списку) одним завданням,<br>по аркушу на кожного"),
                                   {}, QStringLiteral("document-print"));
     printGroup->setIconText(QStringLiteral("Друкувати\nвсю групу"));
+    auto *checkGroup = makeAction(QStringLiteral("acCheckGroup"), QStringLiteral("Перевірити групу"),
+                                  QStringLiteral("<b>Перевірити групу</b><p>Знайти помилки всіх випускників<br>"
+                                                 "до друку: оцінки, переповнені графи,<br>порожні номери, дати"),
+                                  {}, QStringLiteral("tools-check-spelling"));
+    checkGroup->setIconText(QStringLiteral("Перевірити\nгрупу"));
+    connect(checkGroup, &QAction::triggered, this, &TMainF::acCheckGroupExecute);
     connect(print, &QAction::triggered, this, &TMainF::acPrintExecute);
     connect(selectPrinter, &QAction::triggered, this, &TMainF::acSelectPrinterExecute);
     connect(printGroup, &QAction::triggered, this, &TMainF::acPrintGroupExecute);
@@ -249,7 +255,8 @@ void TMainF::createActions()
             &TMainF::acRestoreDefaultBlankExecute);
 
     // Enabled by the import and by changes of the layout.
-    for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup", "acSaveBlankSettings", "acRestoreDefaultBlank"})
+    for (const char *name :
+         {"acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSaveBlankSettings", "acRestoreDefaultBlank"})
         FActions.value(QLatin1String(name))->setEnabled(false);
 }
 
@@ -293,6 +300,7 @@ void TMainF::applyIcons()
         {"acPrint", "document-print", "⎙", blue},
         {"acSelectPrinter", "printer", "⎙", green},
         {"acPrintGroup", "document-print-preview", "∑", blue},
+        {"acCheckGroup", "tools-check-spelling", "✓", green},
         {"acHelp", "help-contents", "?", blue},
         {"acCheckUpdate", "system-software-update", "↻", green},
         {"acShowAbout", "help-about", "i", grey},
@@ -388,6 +396,7 @@ void TMainF::createRibbon()
     print->addButton(action(QStringLiteral("acPrint")));
     print->addButton(action(QStringLiteral("acSelectPrinter")));
     print->addButton(action(QStringLiteral("acPrintGroup")));
+    print->addButton(action(QStringLiteral("acCheckGroup")));
     print->addGroup(QStringLiteral("Параметри"));
     cbAutoNext = new QCheckBox(QStringLiteral("Автоперехід\nпісля\nдруку"));
     cbAutoNext->setObjectName(QStringLiteral("cbAutoNext"));
@@ -436,6 +445,7 @@ void TMainF::createRibbon()
     printMenu->addAction(action(QStringLiteral("acPrint")));
     printMenu->addAction(action(QStringLiteral("acSelectPrinter")));
     printMenu->addAction(action(QStringLiteral("acPrintGroup")));
+    printMenu->addAction(action(QStringLiteral("acCheckGroup")));
     menu->addSeparator();
     menu->addAction(action(QStringLiteral("acHelp")));
     menu->addAction(action(QStringLiteral("acCheckUpdate")));
@@ -572,6 +582,11 @@ void TMainF::createStatusBar()
     bar->addWidget(pages);
     for (int i = 1; i < 4; ++i)
         bar->addWidget(FStatusPanels[i], i == 2 ? 3 : 1);
+    // How many errors and warnings the check found in the imported group.
+    lblCheckStatus = new QLabel(bar);
+    lblCheckStatus->setObjectName(QStringLiteral("lblCheckStatus"));
+    lblCheckStatus->setToolTip(QStringLiteral("Результат перевірки групи: «Друк» → «Перевірити групу» покаже подробиці"));
+    bar->addWidget(lblCheckStatus, 2);
     auto *zoomBox = new QWidget(bar);
     auto *zh = new QHBoxLayout(zoomBox);
     zh->setContentsMargins(0, 0, 0, 0);
@@ -738,7 +753,10 @@ void TMainF::closeEvent(QCloseEvent *event)
 {
     // The settings are written every time, also when the close is then cancelled.
     FState.WindowMaximized = isMaximized();
-    FState.WindowRect = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+    const bool full = isMaximized() || isFullScreen();
+    // Maximised: the place to come back to. Qt's normal geometry can lag
+    // behind a maximise that has not settled yet, so the window keeps its own.
+    FState.WindowRect = !full ? geometry() : FNormalRect.isValid() ? FNormalRect : normalGeometry();
     const QString error = FStore.SaveSettings();
     if (!error.isEmpty())
         FPendingMessages.prepend(error);
@@ -787,9 +805,18 @@ bool TMainF::IsLayoutModified() const
     return FState.Layout->Modified();
 }
 
+void TMainF::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    if (!isMaximized() && !isFullScreen() && !isMinimized())
+        FNormalRect = geometry();
+}
+
 void TMainF::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    if (!isMaximized() && !isFullScreen() && !isMinimized())
+        FNormalRect = geometry();
     if (WaitPanel && WaitPanel->isVisible())
         WaitPanel->move(width() / 2 - WaitPanel->width() / 2, height() / 2 - WaitPanel->height() / 2);
 }

@@ -5,6 +5,7 @@
 // calls the core; the logic stays in the core.
 
 #include "app/app_state.h"
+#include "check/group_check.h"
 #include "render/draw_state.h"
 #include "print/zoom_model.h"
 #include "settings/settings_store.h"
@@ -42,6 +43,7 @@ class TSharedDataF;
 class TStructureF;
 class TWaitPanel;
 class TAdaptToPrinterPanel;
+class TGroupCheckPanel;
 class TPagePainter;
 class TRadioGroup;
 class TRibbonPage;
@@ -154,6 +156,15 @@ public:
     // The graduates a group job prints, in list order.
     QList<int> GroupPupils() const;
 
+    // The check of the whole group: runs it, shows the count in the status
+    // bar and, with `showPanel`, the list of problems in its window.
+    TGroupCheck CheckWholeGroup(bool showPanel);
+    void acCheckGroupExecute();
+    // A row of the check chosen: the graduate selected, the spread shown.
+    void ShowCheckedProblem(int pupil, TPart spread);
+    TGroupCheckPanel *groupCheckPanel() const { return GroupCheckPanel; }
+    QLabel *checkStatusLabel() const { return lblCheckStatus; }
+
     // The "Оцінювання" tab: reactions of its controls and of its two panels.
     void rgMarkSystemChange();
     void cbUseECTSClick();
@@ -207,6 +218,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     QAction *makeAction(const QString &name, const QString &caption, const QString &hint = {},
@@ -319,12 +331,15 @@ private:
     QCheckBox *cbAutoCheckUpdate = nullptr;
     TAboutBox *AboutBox = nullptr;
     bool FSilentCheck = false;
+    QRect FNormalRect; // the window's place when last neither maximised nor full screen
     bool FCameFromOutside = true; // the first activation counts as a return
 
     bool FDownloading = false;
     QString FDownloadFile;
     QElapsedTimer FDownloadClock;
     TDownloadMeter FDownloadMeter;
+    TGroupCheckPanel *GroupCheckPanel = nullptr;
+    QLabel *lblCheckStatus = nullptr;
 };
 
 } // namespace blanker

@@ -6,6 +6,7 @@
 #include "import/grade_sheet_import.h"
 #include "text/text_encoding.h"
 
+#include <QLabel>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -74,9 +75,14 @@ void TMainF::ImportSheet(const QString &fileName)
                 lbPupils->setCurrentRow(0);
             lbPupilsClick();
             const bool printable = !FState.Pupils.isEmpty();
-            for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup"})
+            for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup"})
                 if (!FNotReady.contains(QLatin1String(name)))
                     action(QLatin1String(name))->setEnabled(printable);
+            // The count of the group's problems in the status bar.
+            if (printable)
+                CheckWholeGroup(false);
+            else if (lblCheckStatus)
+                lblCheckStatus->clear();
             ShowTips(ImportTips());
         }
     }

@@ -174,6 +174,19 @@ void TMainF::acPrintGroupExecute()
     const QList<int> pupils = GroupPupils();
     if (pupils.isEmpty() || !ConfirmSchoolName() || !EnsurePrinterChosen())
         return;
+    // Blanks are numbered and dear: errors found beforehand are asked about.
+    const TGroupCheck check = CheckWholeGroup(false);
+    if (check.Errors > 0
+        && Ask(QMessageBox::Warning,
+               QStringLiteral("Перевірка групи знайшла помилок: %1 (попереджень: %2). Ці аркуші буде надруковано з "
+                              "помилками.\nДрукувати все одно?")
+                   .arg(check.Errors)
+                   .arg(check.Warnings),
+               QMessageBox::Yes | QMessageBox::No)
+               != QMessageBox::Yes) {
+        CheckWholeGroup(true);
+        return;
+    }
     PrintPupils(pupils);
 }
 

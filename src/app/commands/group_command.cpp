@@ -1,7 +1,7 @@
-#include "render/group_command.h"
+#include "app/commands/group_command.h"
 
 #include "app/app_state.h"
-#include "app/cli.h"
+#include "app/commands/cli.h"
 #include "import/grade_sheet_import.h"
 #include "layout/layout_files.h"
 #include "render/pdf_export.h"

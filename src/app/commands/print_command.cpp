@@ -1,10 +1,10 @@
-#include "print/ui/print_command.h"
+#include "app/commands/commands.h"
 
 #include "app/app_state.h"
-#include "app/cli.h"
+#include "app/commands/cli.h"
+#include "app/commands/group_command.h"
 #include "app/folders.h"
 #include "print/ui/print_job.h"
-#include "render/group_command.h"
 #include "render/spread_renderer.h"
 #include "shareddata/shared_data.h"
 

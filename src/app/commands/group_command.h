@@ -1,5 +1,5 @@
 #pragma once
-// What `blanker pdf` and `blanker print` share: their common options, and the
+// What `blanker pdf`, `blanker print` and `blanker check` share: their common options, and the
 // preparation of a group as the window would have it — the user's settings,
 // the shared data, the layout, the institution name, then the import of the
 // sheet and the choice of graduates.

@@ -17,9 +17,6 @@ struct TCliCommand {
 };
 
 const QList<TCliCommand> &CliCommands();
-// `blanker print` lives with the printer support outside this library; the
-// program sets it before running a command.
-extern std::function<int(const QStringList &args)> PrintCommandRunner;
 // The command named by the first argument, or nullptr when the window is wanted.
 const TCliCommand *FindCliCommand(const QStringList &args);
 

@@ -1,7 +1,6 @@
-#include "app/cli.h"
+#include "app/commands/cli.h"
 
-#include "import/sheet_dump.h"
-#include "render/pdf_export.h"
+#include "app/commands/commands.h"
 #include "version.h"
 
 #include <cstdio>
@@ -27,8 +26,6 @@ QString VersionText()
     return QStringLiteral(BLANKER_PRODUCT_NAME " " BLANKER_VERSION_FULL);
 }
 
-std::function<int(const QStringList &args)> PrintCommandRunner;
-
 const QList<TCliCommand> &CliCommands()
 {
     static const QList<TCliCommand> commands = {
@@ -52,7 +49,11 @@ const QList<TCliCommand> &CliCommands()
         {"print", "ВІДОМІСТЬ [--printer ПРИНТЕР]",
          "надрукувати показану сторінку всієї групи одним завданням (також --spread title|back і параметри pdf, "
          "крім -o)",
-         [](const QStringList &args) { return PrintCommandRunner ? PrintCommandRunner(args) : 1; }, true},
+         RunPrintCommand, true},
+        {"check", "ВІДОМІСТЬ [--json]",
+         "перевірити всю групу перед друком: помилки й попередження (також --layout МАКЕТ, --shared ФАЙЛ.shd, "
+         "--school ТЕКСТ); код 0 — помилок немає, 1 — є помилки, 2 — файл не прочитано",
+         RunCheckCommand, true},
     };
     return commands;
 }

@@ -1,0 +1,28 @@
+#pragma once
+// The commands of `blanker` that run without a window. Each runs with the
+// arguments after its name and returns the exit status: 0 done, 1 refused
+// or failed (for `check`: errors found), 2 a usage error (for `check`: the
+// sheet or a file could not be read).
+//
+// These files are a thin program over the core library: they read options,
+// prepare a group as the window would (settings, shared data, layout,
+// import) and hand it to the core's drawing, writing or checking.
+
+#include <QStringList>
+
+namespace blanker {
+
+// `blanker dump SHEET`: what the import reads, as JSON on stdout.
+int RunDumpCommand(const QStringList &args);
+// `blanker pdf SHEET -o OUT.pdf ...`: the group's supplements as a PDF.
+int RunPdfCommand(const QStringList &args);
+// `blanker print SHEET [--printer NAME] [--spread title|back] [--with-blank]
+// [--layout F] [--shared F] [--school TEXT] [--graduates LIST]`: the shown
+// spread of every graduate of a grade sheet (or of the listed ones) as one
+// print job, one sheet each, in sheet order, with the printer correction of
+// the settings. The default printer unless one is named.
+int RunPrintCommand(const QStringList &args);
+// `blanker check SHEET ...`: the problems of the whole group, as a table or JSON.
+int RunCheckCommand(const QStringList &args);
+
+} // namespace blanker

@@ -1,0 +1,68 @@
+#pragma once
+// The check of a whole group before printing: every graduate's two spreads
+// are drawn without output (the very drawing the printer gets, on a scratch
+// page at the printer's mapping), and what that drawing reports is gathered
+// with what the sheet and the shared data say about themselves.
+//
+// Errors are what would print wrong: a mark the mark options cannot word, a
+// subject left off the back spread, a text needing more rows than its column
+// or wider than its cell, an empty series, number or registration number, a
+// missing birthday, a number or registration number given twice, a subject
+// with a mark but without hours or credits in the header. Warnings are what
+// may be wrong: empty shared texts that the layout prints, dates never set,
+// dates out of order, an unlikely age, an empty institution name, a name of
+// fewer than three words, columns that print nothing where they stand.
+//
+// The state is left as it was (selected graduate, spread, drawing target).
+
+#include "app/app_state.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace blanker {
+
+class TSharedData;
+
+enum class TCheckLevel { Error, Warning };
+
+struct TCheckProblem {
+    TCheckLevel Level = TCheckLevel::Error;
+    int Pupil = -1;       // index into state.Pupils; -1: the whole group
+    TPart Spread = pNone; // the spread that shows it; pNone: none in particular
+    QString Field;        // Ukrainian name of the field or column
+    QString Text;         // what is wrong, in Ukrainian
+    int OverMm = 0;       // a text wider than its cell: by how many millimetres
+    int OverRows = 0;     // a column's text: rows needed beyond those it has
+
+    bool operator==(const TCheckProblem &) const = default;
+};
+
+struct TGroupCheck {
+    // By graduate (the group first, then in sheet order), errors before
+    // warnings within each.
+    QList<TCheckProblem> Problems;
+    int Errors = 0;
+    int Warnings = 0;
+};
+
+TGroupCheck CheckGroup(TAppState &state, const TSharedData &shared);
+
+// "5 помилок і 2 попередження" / "помилок і попереджень немає".
+QString CheckSummary(const TGroupCheck &check);
+// Who a problem belongs to: "рядок 7, Бондаренко Анна" or "група".
+QString ProblemOwner(const TAppState &state, int pupil);
+QString SpreadName(TPart spread); // "титул", "зворот" or ""
+
+// A plain-text table, one problem a line, for a terminal.
+QString CheckTable(const TAppState &state, const TGroupCheck &check);
+// JSON (UTF-8, ending with a line break):
+//   {"graduates": N, "errors": N, "warnings": N,
+//    "problems": [{"level": "error"|"warning", "row": sheet row or null,
+//                  "graduate": name or null, "spread": "title"|"back"|null,
+//                  "field": text, "message": text,
+//                  "over_mm": number or null, "over_rows": number or null}]}
+QByteArray CheckJson(const TAppState &state, const TGroupCheck &check);
+
+} // namespace blanker

@@ -1,0 +1,52 @@
+// The main window's check of the whole group: the command, its window, the
+// count in the status bar.
+#include "app/ui/main_window.h"
+
+#include "check/ui/group_check_panel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+
+namespace blanker {
+
+TGroupCheck TMainF::CheckWholeGroup(bool showPanel)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TGroupCheck check = CheckGroup(FState, FShared);
+    QApplication::restoreOverrideCursor();
+    if (lblCheckStatus) {
+        lblCheckStatus->setText(QStringLiteral("Перевірка групи: %1").arg(CheckSummary(check)));
+        lblCheckStatus->setStyleSheet(check.Errors > 0 ? QStringLiteral("color: #b01020;") : QString());
+    }
+    if (!GroupCheckPanel) {
+        GroupCheckPanel = new TGroupCheckPanel(this);
+        connect(GroupCheckPanel, &TGroupCheckPanel::problemChosen, this, &TMainF::ShowCheckedProblem);
+        connect(GroupCheckPanel, &TGroupCheckPanel::recheckRequested, this, [this] { CheckWholeGroup(true); });
+    }
+    GroupCheckPanel->ShowCheck(FState, check);
+    if (showPanel) {
+        GroupCheckPanel->show();
+        GroupCheckPanel->raise();
+        GroupCheckPanel->activateWindow();
+    }
+    return check;
+}
+
+void TMainF::acCheckGroupExecute()
+{
+    if (FState.Pupils.isEmpty())
+        return;
+    CheckWholeGroup(true);
+}
+
+void TMainF::ShowCheckedProblem(int pupil, TPart spread)
+{
+    if (pupil >= 0 && pupil < lbPupils->count())
+        lbPupils->setCurrentRow(pupil);
+    if (spread == pTitul || spread == pBack)
+        ShowPage(spread);
+}
+
+} // namespace blanker

@@ -1,0 +1,131 @@
+// `blanker check` as the user runs it: the table, the JSON and the exit
+// status (0 no errors, 1 errors, 2 unreadable sheet or a usage error).
+
+#include "text/locale_format.h"
+#include "workbook_builder.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace blanker;
+
+namespace {
+
+struct TRun {
+    int status = -1;
+    QString out, err;
+};
+
+class CheckCommand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString born = u'#' + QString::number(SerialFromDate(QDate(2003, 3, 1)));
+        auto sheet = [&](const QString &name, const char *mark) {
+            const QList<QStringList> grid = {
+                {"", "#5", "#5"},
+                testwb::FixedColumns() + QStringList{"Іспит", "*", "Філософія", "*"},
+                testwb::FixedColumns() + QStringList{"", "", "#3"},
+                testwb::FixedColumns() + QStringList{"", "", "#90"},
+                QStringList{"1/01", "Бондаренко Анна Іванівна", "В24", "000001", born, "Атестат", "ПЗСО", "ВНТУ",
+                            "2020–2024", "Робота", "Атестована", "4", "", "4"},
+                QStringList{"1/02", "Коваль Ірина Петрівна", "В24", "000002", born, "Атестат", "ПЗСО", "ВНТУ",
+                            "2020–2024", "Робота", "Атестована", "4", "", QString::fromUtf8(mark)},
+            };
+            EXPECT_TRUE(testwb::WriteGridXlsx(dir.filePath(name), grid));
+            return dir.filePath(name);
+        };
+        clean = sheet(QStringLiteral("clean.xlsx"), "4");
+        faulty = sheet(QStringLiteral("faulty.xlsx"), "7");
+    }
+
+    TRun Blanker(const QStringList &args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM")); // it needs no display
+        env.insert(QStringLiteral("BLANKER_USER_DIR"), user.path());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(BLANKER_BIN_DIR "/blanker"), QStringList{QStringLiteral("check")} + args);
+        TRun r;
+        if (!p.waitForFinished(120000))
+            return r;
+        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+    QTemporaryDir dir, user;
+    QString clean, faulty;
+};
+
+} // namespace
+
+TEST_F(CheckCommand, ExitStatusAndTable)
+{
+    struct Case {
+        const char *what;
+        QStringList args;
+        int status;
+        QString out; // a piece of stdout
+        QString err; // a piece of stderr
+    };
+    const Case cases[] = {
+        {"clean group", {clean}, 0, QStringLiteral("Перевірено випускників: 2."), {}},
+        {"a mark 7", {faulty}, 1, QStringLiteral("рядок 6, Коваль Ірина Петрівна"), {}},
+        {"missing sheet", {dir.filePath(QStringLiteral("none.xlsx"))}, 2, {}, QStringLiteral("файл не знайдено")},
+        {"missing layout", {clean, QStringLiteral("--layout"), dir.filePath(QStringLiteral("none.mkt"))}, 2, {}, {}},
+        {"missing shared data", {clean, QStringLiteral("--shared"), dir.filePath(QStringLiteral("none.shd"))}, 2, {},
+         QStringLiteral("не знайдено")},
+        {"no sheet", {}, 2, {}, QStringLiteral("Використання: blanker check")},
+        {"a printing option", {clean, QStringLiteral("--graduates"), QStringLiteral("1")}, 2, {},
+         QStringLiteral("Використання: blanker check")},
+    };
+    for (const Case &c : cases) {
+        const TRun r = Blanker(c.args);
+        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(c.out)) << c.what << ": " << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(c.err)) << c.what << ": " << r.err.toStdString();
+    }
+    // The table's line of the faulty graduate names the field and the mark.
+    const TRun r = Blanker({faulty});
+    const QStringList lines = r.out.split(u'\n');
+    const auto line = std::find_if(lines.begin(), lines.end(),
+                                   [](const QString &l) { return l.contains(QStringLiteral("рядок 6")); });
+    ASSERT_NE(line, lines.end()) << r.out.toStdString();
+    EXPECT_TRUE(line->startsWith(QStringLiteral("помилка"))) << line->toStdString();
+    EXPECT_TRUE(line->contains(QStringLiteral("зворот"))) << line->toStdString();
+    EXPECT_TRUE(line->contains(QStringLiteral("оцінку «7»"))) << line->toStdString();
+}
+
+TEST_F(CheckCommand, JsonFollowsItsSchema)
+{
+    const TRun r = Blanker({faulty, QStringLiteral("--json"), QStringLiteral("--school"), QStringLiteral("Коледж")});
+    ASSERT_EQ(r.status, 1) << r.err.toStdString();
+    QJsonParseError error;
+    const QJsonObject root = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out.toStdString();
+    EXPECT_EQ(root.value(QStringLiteral("graduates")).toInt(), 2);
+    EXPECT_EQ(root.value(QStringLiteral("errors")).toInt(), 1);
+    const QJsonArray problems = root.value(QStringLiteral("problems")).toArray();
+    int errors = 0;
+    for (const QJsonValue &v : problems) {
+        const QJsonObject p = v.toObject();
+        for (const char *key : {"level", "row", "graduate", "spread", "field", "message", "over_mm", "over_rows"})
+            EXPECT_TRUE(p.contains(QLatin1String(key))) << key;
+        if (p.value(QStringLiteral("level")).toString() != QLatin1String("error"))
+            continue;
+        ++errors;
+        EXPECT_EQ(p.value(QStringLiteral("row")).toInt(), 6);
+        EXPECT_EQ(p.value(QStringLiteral("spread")).toString(), QStringLiteral("back"));
+        EXPECT_TRUE(p.value(QStringLiteral("message")).toString().contains(QStringLiteral("«7»")));
+    }
+    EXPECT_EQ(errors, 1);
+}

@@ -1,0 +1,247 @@
+// The check of a whole group: a sheet with one fault per graduate, a clean
+// group that reports nothing, and the faults that come from the layout, the
+// header and the shared data.
+
+#include "check/group_check.h"
+
+#include "app/app_state.h"
+#include "import/grade_sheet_import.h"
+#include "layout/layout_files.h"
+#include "shareddata/shared_data.h"
+#include "text/locale_format.h"
+#include "workbook_builder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace blanker;
+
+namespace {
+
+QString Serial(int y, int m, int d)
+{
+    return u'#' + QString::number(SerialFromDate(QDate(y, m, d)));
+}
+
+class GroupCheck : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TFolders f;
+        f.ExeDir = QStringLiteral(BLANKER_BIN_DIR "/");
+        f.UserDataDir = dir.path() + u'/';
+        f.TempDir = dir.path() + QStringLiteral("/tmp/");
+        QDir().mkpath(f.TempDir);
+        state = std::make_unique<TAppState>(f);
+        shared = std::make_unique<TSharedData>(*state);
+        state->Lines->CreateLayoutLines();
+        QString error;
+        ASSERT_TRUE(state->Layout->OpenLayoutFile(f.ExeDir + QStringLiteral("default.mkt"), true, &error))
+            << error.toStdString();
+        QCoreApplication::processEvents();
+        // Shared data complete: every text filled, every date set and in order.
+        for (const TSharedControl &c : shared->Controls())
+            if (c.Kind != TSharedKind::Date)
+                shared->SetText(c.Name, QStringLiteral("Текст"));
+        shared->SetDate(QStringLiteral("dtpEntryDate"), QDate(2020, 9, 1));
+        shared->SetDate(QStringLiteral("dtpExitDate"), QDate(2024, 6, 30));
+        shared->SetDate(QStringLiteral("dtpVoteDate"), QDate(2024, 6, 20));
+        shared->SetDate(QStringLiteral("dtpDate"), QDate(2024, 7, 1));
+        state->SchoolName = QStringLiteral("Вінницький технічний коледж");
+    }
+
+    // A graduate's row: registration number, name, series, number, birthday,
+    // the other texts, one exam and the marks of the two subjects.
+    static QStringList Row(const QString &reg, const QString &name, const QString &seria, const QString &number,
+                           const QString &birthday, const QString &mark1 = QStringLiteral("5"),
+                           const QString &work = QStringLiteral("Робота"))
+    {
+        return {reg, name, seria, number, birthday, "Атестат", "ПЗСО", "ВНТУ", "2020–2024", work, "Атестована",
+                "5",  "",   mark1, "4"};
+    }
+
+    void Import(const QList<QStringList> &graduates)
+    {
+        QList<QStringList> grid = {
+            {"", "#5", "#5"},
+            testwb::FixedColumns() + QStringList{"Іспит", "*", "Філософія", "Фізика", "*"},
+            testwb::FixedColumns() + QStringList{"", "", "#3", "#4.5"},
+            testwb::FixedColumns() + QStringList{"", "", "#90", "#135"},
+        };
+        grid += graduates;
+        const QString path = dir.filePath(QStringLiteral("group.xlsx"));
+        ASSERT_TRUE(testwb::WriteGridXlsx(path, grid));
+        ASSERT_TRUE(ImportGradeSheet(*state, path).Imported());
+    }
+
+    static QList<QStringList> Clean()
+    {
+        return {Row("1/01", "Бондаренко Анна Іванівна", "В24", "000001", Serial(2003, 3, 1)),
+                Row("1/02", "Мельник Остап Петрович", "В24", "000002", Serial(2002, 11, 20), "4")};
+    }
+
+    // The problems of one graduate (-1: the group) as "level|field|text" lines.
+    QStringList Of(const TGroupCheck &check, int pupil) const
+    {
+        QStringList lines;
+        for (const TCheckProblem &p : check.Problems)
+            if (p.Pupil == pupil)
+                lines << QStringLiteral("%1|%2|%3")
+                             .arg(p.Level == TCheckLevel::Error ? QStringLiteral("E") : QStringLiteral("W"), p.Field,
+                                  p.Text);
+        return lines;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TAppState> state;
+    std::unique_ptr<TSharedData> shared;
+};
+
+} // namespace
+
+TEST_F(GroupCheck, CleanGroupReportsNothingAndLeavesTheStateAlone)
+{
+    Import(Clean());
+    state->PupilIndex = 1;
+    state->CurrentPage = pBack;
+    const TDrawState draw = state->Draw;
+    const TGroupCheck check = CheckGroup(*state, *shared);
+    EXPECT_TRUE(check.Problems.isEmpty()) << CheckTable(*state, check).toStdString();
+    EXPECT_EQ(check.Errors, 0);
+    EXPECT_EQ(check.Warnings, 0);
+    EXPECT_EQ(state->PupilIndex, 1);
+    EXPECT_EQ(state->CurrentPage, pBack);
+    EXPECT_EQ(state->Draw.DrawTarget, draw.DrawTarget);
+    EXPECT_EQ(CheckSummary(check), QStringLiteral("помилок і попереджень немає"));
+}
+
+TEST_F(GroupCheck, EachGraduateWithOneFault)
+{
+    const QString born = Serial(2003, 3, 1);
+    const QString longWork = QStringLiteral("дуже довга назва кваліфікаційної роботи ").repeated(30);
+    QList<QStringList> rows = Clean();
+    rows += {
+        Row("1/03", "Коваль Ірина Петрівна", "В24", "000003", born, "7"),            // 2 mark
+        Row("1/04", "Лисенко Марко Ігорович", "", "000004", born),                   // 3 series
+        Row("1/05", "Гнатюк Олег Васильович", "В24", "", born),                      // 4 number
+        Row("", "Ткаченко Ольга Сергіївна", "В24", "000006", born),                  // 5 registration
+        Row("1/07", "Савчук Іван Олегович", "В24", "000007", ""),                    // 6 birthday
+        Row("1/08", "Руденко Віра Андріївна", "В24", "000008", born),                // 7 same number as 8
+        Row("1/09", "Кравець Юрій Данилович", "В24", "000008", born),                // 8
+        Row("1/08", "Остапенко Яна Олегівна", "В24", "000010", born),                // 9 same reg. as 7
+        Row("1/11", "Шевчук Тарас", "В24", "000011", born),                          // 10 two words
+        Row("1/12", "Марченко Софія Ігорівна", "В24", "000012", Serial(2015, 1, 1)), // 11 too young
+        Row("1/13", "Поліщук Денис Олегович", "В24", "000013", born, "5", longWork), // 12 long work
+    };
+    Import(rows);
+    const TGroupCheck check = CheckGroup(*state, *shared);
+
+    struct Expect {
+        int pupil;
+        const char *line; // the start of "level|field|text"
+    };
+    const Expect expected[] = {
+        {2, "E|оцінка: Філософія|оцінку «7»"},
+        {3, "E|серія|порожнє поле"},
+        {4, "E|номер|порожнє поле"},
+        {5, "E|реєстраційний номер|порожнє поле"},
+        {6, "E|дата народження|немає дати народження"},
+        {7, "E|номер диплома|«В24 000008» також у рядку 13"},
+        {8, "E|номер диплома|«В24 000008» також у рядку 12"},
+        {7, "E|реєстраційний номер|«1/08» також у рядку 14"},
+        {9, "E|реєстраційний номер|«1/08» також у рядку 12"},
+        {10, "W|прізвище, ім'я, по батькові|менше трьох слів"},
+        {11, "W|дата народження|на дату випуску випускникові 9 р."},
+        {12, "E|Кваліфікаційна робота|текст займає 31 рядк., а графа має 4"},
+    };
+    for (const Expect &e : expected) {
+        const QStringList lines = Of(check, e.pupil);
+        const QString want = QString::fromUtf8(e.line);
+        const bool found = std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.startsWith(want); });
+        EXPECT_TRUE(found) << "graduate " << e.pupil << ": expected «" << e.line << "» among:\n"
+                           << lines.join(u'\n').toStdString();
+    }
+    // Nothing else: the clean graduates and the group stay silent, and each
+    // faulty graduate has only its own fault.
+    EXPECT_TRUE(Of(check, -1).isEmpty()) << Of(check, -1).join(u'\n').toStdString();
+    EXPECT_TRUE(Of(check, 0).isEmpty() && Of(check, 1).isEmpty());
+    EXPECT_EQ(Of(check, 7).size(), 2);
+    EXPECT_EQ(check.Errors, 10);
+    EXPECT_EQ(check.Warnings, 2);
+    // Errors before warnings within a graduate, graduates in sheet order.
+    for (qsizetype i = 1; i < check.Problems.size(); ++i)
+        EXPECT_LE(check.Problems[i - 1].Pupil, check.Problems[i].Pupil);
+    const TCheckProblem &work = check.Problems.at(check.Problems.size() - 1);
+    EXPECT_EQ(work.Pupil, 12);
+    EXPECT_EQ(work.Spread, pTitul);
+    EXPECT_GT(work.OverRows, 0);
+
+    // The same in JSON: counts, rows of the sheet, spreads.
+    const QJsonObject root = QJsonDocument::fromJson(CheckJson(*state, check)).object();
+    EXPECT_EQ(root.value(QStringLiteral("errors")).toInt(), 10);
+    EXPECT_EQ(root.value(QStringLiteral("warnings")).toInt(), 2);
+    const QJsonArray problems = root.value(QStringLiteral("problems")).toArray();
+    ASSERT_EQ(problems.size(), check.Problems.size());
+    const QJsonObject first = problems.at(0).toObject();
+    EXPECT_EQ(first.value(QStringLiteral("row")).toInt(), 7);
+    EXPECT_EQ(first.value(QStringLiteral("graduate")).toString(), QStringLiteral("Коваль Ірина Петрівна"));
+    EXPECT_EQ(first.value(QStringLiteral("spread")).toString(), QStringLiteral("back"));
+    EXPECT_EQ(first.value(QStringLiteral("level")).toString(), QStringLiteral("error"));
+    EXPECT_TRUE(first.value(QStringLiteral("over_mm")).isNull());
+}
+
+TEST_F(GroupCheck, HeaderLayoutAndSharedDataFaults)
+{
+    Import(Clean());
+    // A subject too many for the back spread, one with a word wider than its
+    // cell, one without hours in the header.
+    QStringList names = state->SubjectNames.items();
+    names << QStringLiteral("Найнадзвичайнодовшоназвананайнезвичайнішадисципліна=30~1")
+          << QStringLiteral("Практика=~2");
+    for (int i = 0; i < 120; ++i)
+        names << QStringLiteral("Дисципліна %1=30~1").arg(i + 1);
+    state->SubjectNames.setItems(names);
+    for (TPupil &p : state->Pupils)
+        while (p.Marks.size() < names.size())
+            p.Marks << QStringLiteral("4");
+    // Shared data: an empty text the layout prints, a date never set, dates
+    // out of order; no institution name.
+    shared->SetText(QStringLiteral("edDirector"), QString());
+    shared->SetDate(QStringLiteral("dtpEntryDate"), QDate(2025, 9, 1));
+    TSharedData fresh(*state); // its dates were never set
+    fresh.SetText(QStringLiteral("edDirector"), QStringLiteral("Директор"));
+    state->SchoolName.clear();
+
+    const TGroupCheck check = CheckGroup(*state, *shared);
+    const QStringList group = Of(check, -1);
+    const QStringList pupil = Of(check, 0);
+    auto has = [](const QStringList &lines, const QString &start) {
+        return std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.startsWith(start); });
+    };
+    EXPECT_TRUE(has(pupil, QStringLiteral("E|дисципліна: Дисципліна 120|не вміщається"))) << pupil.join(u'\n').toStdString();
+    EXPECT_TRUE(has(pupil, QStringLiteral("E|назва дисципліни|«Найнадзвичайнодовшоназвананайнезвичайнішадисципліна» ширше за свою графу на ")))
+        << pupil.join(u'\n').toStdString();
+    EXPECT_TRUE(has(group, QStringLiteral("E|години: Практика|у заголовку відомості порожні години"))) << group.join(u'\n').toStdString();
+    EXPECT_TRUE(has(group, QStringLiteral("W|назва закладу|")));
+    EXPECT_TRUE(has(group, QStringLiteral("W|Дата вступу|дата вступу пізніша за дату випуску")));
+    const TSharedControl *director = shared->Control(QStringLiteral("edDirector"));
+    ASSERT_NE(director, nullptr);
+    EXPECT_TRUE(has(group, QStringLiteral("W|%1|спільні дані: поле порожнє").arg(director->DesignCaption)))
+        << group.join(u'\n').toStdString();
+    const auto wide = std::find_if(check.Problems.begin(), check.Problems.end(),
+                                   [](const TCheckProblem &p) { return p.Field == QStringLiteral("назва дисципліни"); });
+    ASSERT_NE(wide, check.Problems.end());
+    EXPECT_GT(wide->OverMm, 0);
+    EXPECT_TRUE(wide->Text.endsWith(QStringLiteral("на %1 мм").arg(wide->OverMm)));
+
+    // Dates nobody set show today's date: a warning for each the layout prints.
+    const TGroupCheck unset = CheckGroup(*state, fresh);
+    EXPECT_TRUE(has(Of(unset, -1), QStringLiteral("W|Дата видачі|дату не задано у спільних даних")))
+        << Of(unset, -1).join(u'\n').toStdString();
+}

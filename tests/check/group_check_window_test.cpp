@@ -1,0 +1,139 @@
+// The check in the window: the count in the status bar after an import, the
+// list of problems, a double click that shows the graduate's spread, and the
+// question before a whole group with errors is printed.
+
+#include "app/ui/main_window.h"
+#include "check/ui/group_check_panel.h"
+#include "text/locale_format.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "test_files.h"
+#include "workbook_builder.h"
+
+using namespace blanker;
+using namespace blanker::test;
+
+namespace {
+
+class GroupCheckWindow : public ::testing::Test {
+protected:
+    GroupCheckWindow()
+    {
+        window.AskHook = [this](QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+            messages.append(text);
+            return answer;
+        };
+    }
+    void SetUp() override
+    {
+        // No print server: a job that goes ahead says there is no printer.
+        qputenv("CUPS_SERVER", dir.filePath(QStringLiteral("no-cupsd.sock")).toLocal8Bit());
+        window.show();
+        QElapsedTimer t;
+        t.start();
+        while (!window.isStarted() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(window.isStarted());
+        // Three graduates; the second has a mark the 5-point scale cannot word.
+        const QString born = u'#' + QString::number(SerialFromDate(QDate(2003, 3, 1)));
+        auto row = [&](const char *reg, const char *name, const char *number, const char *mark) {
+            return QStringList{QString::fromUtf8(reg), QString::fromUtf8(name), "В24", QString::fromUtf8(number), born,
+                               "Атестат", "ПЗСО", "ВНТУ", "2020–2024", "Робота", "Атестована", "4", "",
+                               QString::fromUtf8(mark), "4"};
+        };
+        const QList<QStringList> grid = {
+            {"", "#5", "#5"},
+            testwb::FixedColumns() + QStringList{"Іспит", "*", "Філософія", "Фізика", "*"},
+            testwb::FixedColumns() + QStringList{"", "", "#3", "#4.5"},
+            testwb::FixedColumns() + QStringList{"", "", "#90", "#135"},
+            row("1/01", "Бондаренко Анна Іванівна", "000001", "4"),
+            row("1/02", "Коваль Ірина Петрівна", "000002", "7"),
+            row("1/03", "Мельник Остап Петрович", "000003", "4"),
+        };
+        sheet = dir.filePath(QStringLiteral("group.xlsx"));
+        ASSERT_TRUE(testwb::WriteGridXlsx(sheet, grid));
+    }
+
+    QTemporaryDir dir;
+    TAppState state{FoldersIn(dir)};
+    TMainF window{state};
+    QStringList messages;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+    QString sheet;
+};
+
+} // namespace
+
+TEST_F(GroupCheckWindow, ImportCountsAndTheListShowsTheGraduatesSpread)
+{
+    QAction *check = window.action(QStringLiteral("acCheckGroup"));
+    ASSERT_NE(check, nullptr);
+    EXPECT_FALSE(check->isEnabled()); // nothing imported yet
+    window.ImportSheet(sheet);
+    ASSERT_EQ(state.Pupils.size(), 3);
+    EXPECT_TRUE(check->isEnabled());
+    const QString status = window.checkStatusLabel()->text();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Перевірка групи: 1 помилка і "))) << status.toStdString();
+
+    check->trigger();
+    TGroupCheckPanel *panel = window.groupCheckPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+
+    EXPECT_TRUE(panel->lblSummary->text().contains(QStringLiteral("1 помилка")));
+    // The faulty graduate's branch, with its error first.
+    QTreeWidgetItem *branch = nullptr;
+    for (int i = 0; i < panel->tvProblems->topLevelItemCount(); ++i)
+        if (panel->tvProblems->topLevelItem(i)->text(0) == QStringLiteral("рядок 6, Коваль Ірина Петрівна"))
+            branch = panel->tvProblems->topLevelItem(i);
+    ASSERT_NE(branch, nullptr);
+    ASSERT_GE(branch->childCount(), 1);
+    QTreeWidgetItem *error = branch->child(0);
+    EXPECT_EQ(error->text(0), QStringLiteral("помилка"));
+    EXPECT_EQ(error->text(1), QStringLiteral("зворот"));
+    EXPECT_TRUE(error->text(3).contains(QStringLiteral("«7»")));
+
+    // A double click selects the graduate and shows the spread of the problem.
+    ASSERT_EQ(state.PupilIndex, 0);
+    ASSERT_EQ(state.CurrentPage, pTitul);
+    emit panel->tvProblems->itemDoubleClicked(error, 0);
+    EXPECT_EQ(state.PupilIndex, 1);
+    EXPECT_EQ(state.CurrentPage, pBack);
+    EXPECT_EQ(window.findChild<QListWidget *>(QStringLiteral("lbPupils"))->currentRow(), 1);
+    EXPECT_TRUE(window.action(QStringLiteral("acShowBack"))->isChecked());
+
+    panel->findChild<QPushButton *>(QStringLiteral("btnCloseCheck"))->click();
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(GroupCheckWindow, PrintingAGroupWithErrorsAsksFirst)
+{
+    window.ImportSheet(sheet);
+    window.findChild<QPlainTextEdit *>(QStringLiteral("mmSchool"))->setPlainText(QStringLiteral("Коледж"));
+    messages.clear();
+    answer = QMessageBox::No;
+    window.action(QStringLiteral("acPrintGroup"))->trigger();
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Перевірка групи знайшла помилок: 1 ("))) << messages[0].toStdString();
+    // Refused: nothing went to a printer, and the list of problems is shown.
+    ASSERT_NE(window.groupCheckPanel(), nullptr);
+    EXPECT_TRUE(window.groupCheckPanel()->isVisible());
+
+    // Answered yes: the job goes ahead (and finds no printer here).
+    messages.clear();
+    answer = QMessageBox::Yes;
+    window.action(QStringLiteral("acPrintGroup"))->trigger();
+    ASSERT_GE(messages.size(), 2) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Перевірка групи знайшла помилок: 1 (")));
+}
