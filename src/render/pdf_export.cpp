@@ -7,8 +7,12 @@
 #include "render/print_fonts.h"
 #include "render/spread_renderer.h"
 #include "shareddata/shared_data.h"
+#include "text/text_encoding.h"
 #include "text/text_utils.h"
 
+#include <cerrno>
+
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -17,6 +21,7 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace blanker {
@@ -25,7 +30,39 @@ namespace {
 
 const QString kUsage = QStringLiteral(
     "Використання: blanker pdf ВІДОМІСТЬ -o ФАЙЛ.pdf [--spread title|back|both] [--with-blank]\n"
-    "       [--layout МАКЕТ] [--shared ФАЙЛ.shd] [--school ТЕКСТ] [--graduates 1,3-5]\n");
+    "       [--layout МАКЕТ] [--shared ФАЙЛ.shd] [--school ТЕКСТ] [--graduates 1,3-5] [--force]\n");
+
+// Whether two names lead to the same file: the same canonical path, or the
+// same device and inode (hard links, bind mounts).
+bool SameFile(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a);
+    const QFileInfo fb(b);
+    if (!fa.exists() || !fb.exists())
+        return false;
+    if (fa.canonicalFilePath() == fb.canonicalFilePath())
+        return true;
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Why the output must not be written, or empty: it is one of the inputs, or
+// an existing file that is no PDF (only with --force).
+QString OutputRefusal(const QString &output, const QStringList &inputs, bool force)
+{
+    for (const QString &input : inputs)
+        if (!input.isEmpty() && SameFile(output, input))
+            return QStringLiteral("Файл «%1» є вхідним файлом команди; PDF записується в інший файл.").arg(output);
+    const QFileInfo info(output);
+    if (!force && info.exists() && !info.isDir() && info.size() > 0) {
+        QFile existing(output);
+        if (!existing.open(QIODevice::ReadOnly) || !existing.read(5).startsWith("%PDF-"))
+            return QStringLiteral("Файл «%1» уже є і це не PDF; щоб записати поверх нього, додайте --force.").arg(output);
+    }
+    return QString();
+}
 
 // Restores the drawing state's target when the job ends, however it ends.
 struct TPrinterTarget {
@@ -85,8 +122,10 @@ bool WriteSupplementPdf(TAppState &state, const TSharedData &shared, const TPdfJ
         return false;
     };
     QSaveFile file(job.FileName);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("Не вдалося створити файл «%1»: %2").arg(job.FileName, file.errorString()));
+        return fail(QStringLiteral("Не вдалося створити файл «%1»: %2.")
+                        .arg(job.FileName, WriteFailureReason(job.FileName, errno, 0)));
 
     const int pagesPerGraduate = (job.Title ? 1 : 0) + (job.Back ? 1 : 0);
     const int total = int(job.Graduates.size()) * pagesPerGraduate;
@@ -143,13 +182,28 @@ bool WriteSupplementPdf(TAppState &state, const TSharedData &shared, const TPdfJ
         }
         state.PupilIndex = savedPupil;
         state.CurrentPage = savedPage;
-        if (total > 0 && !painter.end())
+        if (total > 0 && !painter.end() && file.error() == QFileDevice::NoError)
             return fail(QStringLiteral("Не вдалося завершити запис PDF."));
     }
     if (total == 0)
         return fail(QStringLiteral("Немає сторінок для запису."));
+    // What is still buffered is written here, where a full disk shows,
+    // before the new file takes the old one's place.
+    // A write that failed on the way (a full disk, a file-size limit) is
+    // remembered by the file; its error number is long gone, so the reason
+    // is told from the state of the disk.
+    errno = 0;
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        const int errorNumber = errno;
+        const qint64 written = file.size();
+        file.cancelWriting();
+        return fail(QStringLiteral("Не вдалося записати файл «%1»: %2.")
+                        .arg(job.FileName, WriteFailureReason(job.FileName, errorNumber, written)));
+    }
+    errno = 0;
     if (!file.commit())
-        return fail(QStringLiteral("Не вдалося записати файл «%1»: %2").arg(job.FileName, file.errorString()));
+        return fail(QStringLiteral("Не вдалося записати файл «%1»: %2.")
+                        .arg(job.FileName, WriteFailureReason(job.FileName, errno, 0)));
     return true;
 }
 
@@ -158,7 +212,10 @@ int RunPdfCommand(const QStringList &args)
     TGroupArgs group;
     group.Spread = QStringLiteral("both");
     QString output;
+    bool force = false;
     const bool parsed = ParseGroupArgs(args, &group, [&](const QString &option, const TTakeValue &value) {
+        if (option == QLatin1String("--force"))
+            return force = true;
         return (option == QLatin1String("-o") || option == QLatin1String("--output")) && value(&output);
     });
     if (!parsed || output.isEmpty()
@@ -166,6 +223,12 @@ int RunPdfCommand(const QStringList &args)
             && group.Spread != QLatin1String("back"))) {
         PrintErr(kUsage);
         return 2;
+    }
+
+    if (const QString refusal = OutputRefusal(output, {group.Sheet, group.Layout, group.SharedFile}, force);
+        !refusal.isEmpty()) {
+        PrintErr(refusal + u'\n');
+        return 1;
     }
 
     TAppState state(TFolders::Compute());
@@ -191,7 +254,7 @@ int RunPdfCommand(const QStringList &args)
     }
     if (isatty(STDERR_FILENO))
         job.Progress = [](int done, int total) {
-            PrintErr(QStringLiteral("\rСторінка %1 з %2").arg(done).arg(total));
+            PrintProgress(QStringLiteral("Сторінка %1 з %2").arg(done).arg(total));
             if (done == total)
                 PrintErr(QStringLiteral("\n"));
         };
