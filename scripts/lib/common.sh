@@ -15,6 +15,8 @@ TEST_PACKAGES=(
   googletest libgtest-dev poppler-utils xvfb xauth
   cups printer-driver-cups-pdf
 )
+# The fuzz targets: clang with libFuzzer.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 # Installs the packages that are missing; quiet when nothing is.
 ensure_packages() {
