@@ -59,7 +59,8 @@ void AppendXmlText(QByteArray *out, const char *data, qsizetype size)
             i = j;
             continue;
         }
-        const char *semi = static_cast<const char *>(std::memchr(data + i, ';', size_t(std::min<qsizetype>(size - i, kMaxReference))));
+        const size_t window = size_t(std::min<qsizetype>(size - i, kMaxReference));
+        const char *semi = static_cast<const char *>(std::memchr(data + i, ';', window));
         if (!semi) {
             out->append(c);
             ++i;

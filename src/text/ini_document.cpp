@@ -47,20 +47,22 @@ TIniDocument::TIniDocument(const QString &fileName)
         setText(QString());
     };
     if (!file.open(QIODevice::ReadOnly)) {
-        refuse(QStringLiteral("Не вдалося прочитати файл %1: %2.").arg(fileName, ReadFailureReason(fileName, file.error())));
+        refuse(QStringLiteral("Не вдалося прочитати файл %1: %2.")
+                   .arg(fileName, ReadFailureReason(fileName, file.error())));
         return;
     }
     // The size the file system gives may be wrong (a device, a pipe): no
     // more than one byte past the limit is ever read.
     const QByteArray bytes = file.read(kMaxIniFileSize + 1);
     if (file.error() != QFileDevice::NoError) {
-        refuse(QStringLiteral("Не вдалося прочитати файл %1: %2.").arg(fileName, ReadFailureReason(fileName, file.error())));
+        refuse(QStringLiteral("Не вдалося прочитати файл %1: %2.")
+                   .arg(fileName, ReadFailureReason(fileName, file.error())));
         return;
     }
     if (bytes.size() > kMaxIniFileSize) {
         refuse(QStringLiteral("Файл %1 завеликий: файли налаштувань, макетів і спільних даних "
-                                     "бувають не більші за %2 МБ.")
-                          .arg(fileName)
+                              "бувають не більші за %2 МБ.")
+                   .arg(fileName)
                    .arg(kMaxIniFileSize / (1024 * 1024)));
         return;
     }
