@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     TAppState state(fuzz::Folders());
-    ImportGradeSheet(state, fuzz::WriteInput(data, size, QStringLiteral("sheet.xlsx")));
+    ImportGradeSheet(state, fuzz::WriteInput(data, size, QStringLiteral("sheet.xlsx")), {}, fuzz::SheetLimits());
     return 0;
 }

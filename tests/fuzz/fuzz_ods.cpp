@@ -21,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                          {QStringLiteral("content.xml"), pieces[0]},
                                          {QStringLiteral("settings.xml"), pieces[1]}});
     TAppState state(fuzz::Folders());
-    ImportGradeSheet(state, file);
+    ImportGradeSheet(state, file, {}, fuzz::SheetLimits());
     return 0;
 }

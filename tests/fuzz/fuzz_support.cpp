@@ -78,6 +78,13 @@ QList<QByteArray> Pieces(const uint8_t *data, size_t size, int count)
     return pieces;
 }
 
+TSheetLimits SheetLimits()
+{
+    TSheetLimits limits;
+    limits.MaxCells /= 10;
+    return limits;
+}
+
 TFolders Folders()
 {
     TFolders folders;

@@ -49,6 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                          {QStringLiteral("xl/sharedStrings.xml"), pieces[1]},
                                          {QStringLiteral("xl/styles.xml"), pieces[2]}});
     TAppState state(fuzz::Folders());
-    ImportGradeSheet(state, file);
+    ImportGradeSheet(state, file, {}, fuzz::SheetLimits());
     return 0;
 }
