@@ -5,6 +5,8 @@
 #include "app/ui/translations.h"
 #include "version.h"
 
+#include <csignal>
+
 #include <QApplication>
 #include <QGuiApplication>
 
@@ -12,6 +14,11 @@ using namespace blanker;
 
 int main(int argc, char **argv)
 {
+    // Past a file-size limit (ulimit -f) a write fails with EFBIG and the save
+    // reports it; the default action of the signal would kill the program
+    // with the user's work in it.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));

@@ -130,8 +130,12 @@ public:
             return;
         ReportRepeatedSubjects(subjectNames, firstSubjectCol);
 
-        // Graduates, one per row, until the first empty name.
+        // Graduates, one per row, until the first empty name. Every
+        // graduate holds a value for every column of both blocks, read or
+        // not: the cell limit holds for that grid too, or a long header row
+        // over many short rows would cost far more than the sheet itself.
         TPupils pupils;
+        const qint64 valuesPerPupil = qint64(dpaNames.size()) + subjects.size();
         int r = kFirstPupilRow;
         QString name = s.ReadCell(kNameCol, r);
         while (!FState.StopRequested) {
@@ -145,6 +149,15 @@ public:
             }
             if (name.isEmpty())
                 break;
+            if ((pupils.size() + 1) * valuesPerPupil > limits.MaxCells) {
+                Report(TImportMessage::Error,
+                       QStringLiteral("Відомість завелика: %1 стовпців оцінок для понад %2 випускників. "
+                                      "Імпорт зупинено, попередні дані збережено.")
+                           .arg(valuesPerPupil)
+                           .arg(pupils.size()));
+                FResult.Status = TImportStatus::Failed;
+                return;
+            }
             TPupil p;
             p.FIO = name;
             p.Seria = s.ReadCell(3, r);

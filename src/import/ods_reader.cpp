@@ -33,9 +33,10 @@ QString ActiveTableName(TZipPackage &zip)
     if (!dev)
         return QString();
     QXmlStreamReader xml(dev);
+    int depth = 0;
     QString name;
     while (!xml.atEnd()) {
-        xml.readNext();
+        ReadNextXml(xml, &depth);
         if (xml.isStartElement() && xml.name() == QLatin1String("config-item")
             && AttributeValue(xml, "name") == QLatin1String("ActiveTable")) {
             name = xml.readElementText();

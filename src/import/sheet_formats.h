@@ -12,6 +12,7 @@
 
 class QuaZip;
 class QuaZipFile;
+class QXmlStreamReader;
 
 namespace blanker {
 
@@ -70,6 +71,13 @@ bool IsDateFormatCode(const QString &code);
 // Messages shared by the readers.
 QString BrokenPackageReason();
 QString TooLargeReason();
+
+// No part of a workbook nests elements anywhere near this deep; a part that
+// does is refused, as QXmlStreamReader keeps every open element in memory.
+inline constexpr int kMaxXmlDepth = 256;
+// QXmlStreamReader::readNext counting the nesting in `depth`: past
+// kMaxXmlDepth the reader stops with an error.
+void ReadNextXml(QXmlStreamReader &xml, int *depth);
 
 // Decodes the _xHHHH_ escapes with which Office Open XML stores control
 // characters in texts.

@@ -115,11 +115,6 @@ void TSheet::TBuilder::SetCell(int col, TCell cell)
 {
     if (FDone || FRow < 1 || col < 1 || cell.kind == TCell::Empty)
         return;
-    if (++FCells > FSheet.FLimits.MaxCells) {
-        FCellsCapped = true;
-        FDone = true;
-        return;
-    }
     if (col > FSheet.FLimits.MaxColumns) {
         FSheet.FColumnsCapped = true;
         return;
@@ -128,8 +123,17 @@ void TSheet::TBuilder::SetCell(int col, TCell cell)
     if (rows.size() < size_t(FRow))
         rows.resize(size_t(FRow));
     auto &r = rows[size_t(FRow) - 1];
-    if (r.size() < size_t(col))
+    if (r.size() < size_t(col)) {
+        // A row holds every cell up to its last one: the limit counts the
+        // cells held, empty ones included, not only those the file sets.
+        FCells += qint64(col) - qint64(r.size());
+        if (FCells > FSheet.FLimits.MaxCells) {
+            FCellsCapped = true;
+            FDone = true;
+            return;
+        }
         r.resize(size_t(col));
+    }
     r[size_t(col) - 1] = std::move(cell);
     FSheet.FLastColumn = std::max(FSheet.FLastColumn, col);
 }

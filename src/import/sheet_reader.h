@@ -17,7 +17,7 @@ struct TSheetLimits {
     qint64 MaxUncompressedBytes = 256ll * 1024 * 1024; // all parts of a zip package together
     int MaxRows = 20000;    // sheet rows kept
     int MaxColumns = 2048;  // sheet columns kept
-    qint64 MaxCells = 2000000; // cells kept in all
+    qint64 MaxCells = 2000000; // cells held in all: a row holds every cell up to its last one
 };
 
 // What the sheet reading needs to know about the rows the import reads:

@@ -66,25 +66,31 @@ QString Chars(const QByteArray &b, qsizetype at, qsizetype count, bool wide)
 
 // ---- Compound file -------------------------------------------------------
 
-// Follows a chain of sectors through a table, guarding against loops.
-QByteArray Chain(const QByteArray &data, qsizetype base, int sectorSize, const std::vector<quint32> &table,
-                 quint32 start, qint64 size)
+// Follows a chain of sectors through a table into `out`. A chain passes
+// each sector of the data at most once, so it ends after at most as many
+// steps as there are sectors; one that comes back to a sector it passed is
+// damage and gives false.
+bool Chain(const QByteArray &data, qsizetype base, int sectorSize, const std::vector<quint32> &table,
+           quint32 start, qint64 size, QByteArray *out)
 {
-    QByteArray out;
+    out->clear();
+    const qsizetype sectors = std::max<qsizetype>((data.size() - base) / sectorSize, 0);
+    std::vector<bool> passed(size_t(sectors), false);
     quint32 sector = start;
-    size_t steps = 0;
-    while (sector < 0xFFFFFFFAu && sector < table.size() && steps++ <= table.size()) {
-        const qsizetype at = base + qsizetype(sector) * sectorSize;
-        if (at < 0 || at + sectorSize > data.size())
-            break;
-        out.append(data.constData() + at, sectorSize);
-        if (size >= 0 && out.size() >= size)
+    while (sector < 0xFFFFFFFAu && sector < table.size()) {
+        if (qsizetype(sector) >= sectors)
+            break; // past the data: the stream comes out short
+        if (passed[sector])
+            return false;
+        passed[sector] = true;
+        out->append(data.constData() + base + qsizetype(sector) * sectorSize, sectorSize);
+        if (size >= 0 && out->size() >= size)
             break;
         sector = table[sector];
     }
-    if (size >= 0 && out.size() > size)
-        out.truncate(size);
-    return out;
+    if (size >= 0 && out->size() > size)
+        out->truncate(size);
+    return true;
 }
 
 enum class TStreamResult { Found, NotCompound, NoWorkbook, Encrypted };
@@ -127,7 +133,9 @@ TStreamResult WorkbookStream(const QByteArray &f, QByteArray *stream)
         for (int i = 0; i < sectorSize / 4; ++i)
             fat.push_back(U32(f, at + i * 4));
     }
-    const QByteArray dir = Chain(f, 512, sectorSize, fat, U32(f, 0x30), -1);
+    QByteArray dir;
+    if (!Chain(f, 512, sectorSize, fat, U32(f, 0x30), -1, &dir))
+        return TStreamResult::NotCompound;
     quint32 rootStart = 0xFFFFFFFEu;
     qint64 rootSize = 0;
     bool encrypted = false;
@@ -146,15 +154,20 @@ TStreamResult WorkbookStream(const QByteArray &f, QByteArray *stream)
             encrypted = true;
         } else if (type == 2 && name.compare(QLatin1String("Workbook"), Qt::CaseInsensitive) == 0) {
             if (size >= qint64(U32(f, 0x38))) {
-                *stream = Chain(f, 512, sectorSize, fat, start, size);
+                if (!Chain(f, 512, sectorSize, fat, start, size, stream))
+                    return TStreamResult::NotCompound;
             } else {
                 // A small stream lives in the mini stream.
-                const QByteArray mini = Chain(f, 512, sectorSize, fat, rootStart, rootSize);
-                const QByteArray miniFatBytes = Chain(f, 512, sectorSize, fat, U32(f, 0x3C), -1);
+                QByteArray mini;
+                QByteArray miniFatBytes;
+                if (!Chain(f, 512, sectorSize, fat, rootStart, rootSize, &mini)
+                    || !Chain(f, 512, sectorSize, fat, U32(f, 0x3C), -1, &miniFatBytes))
+                    return TStreamResult::NotCompound;
                 std::vector<quint32> miniFat;
                 for (qsizetype i = 0; i + 4 <= miniFatBytes.size(); i += 4)
                     miniFat.push_back(U32(miniFatBytes, i));
-                *stream = Chain(mini, 0, 1 << miniShift, miniFat, start, size);
+                if (!Chain(mini, 0, 1 << miniShift, miniFat, start, size, stream))
+                    return TStreamResult::NotCompound;
             }
             return stream->size() == size ? TStreamResult::Found : TStreamResult::NotCompound;
         }
@@ -221,8 +234,10 @@ public:
         bool wide = flags & 1;
         const quint16 runs = (flags & 8) ? Word() : 0;
         const quint32 ext = (flags & 4) ? DWord() : 0;
+        // The count is what the file claims: space is reserved for no more
+        // characters than the record still holds.
         QString s;
-        s.reserve(count);
+        s.reserve(std::min<qsizetype>(count, Left()));
         while (s.size() < count && FSeg < FSegs.size()) {
             if (FOff >= FSegs[FSeg].size()) {
                 // The characters go on in the next segment, after its own option byte.
@@ -247,6 +262,8 @@ public:
     }
 
 private:
+    // Bytes left in the current segment.
+    qsizetype Left() const { return FSeg < FSegs.size() ? std::max<qsizetype>(FSegs[FSeg].size() - FOff, 0) : 0; }
     QList<QByteArray> FSegs;
     qsizetype FSeg = 0;
     qsizetype FOff = 0;

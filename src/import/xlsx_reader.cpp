@@ -65,8 +65,9 @@ bool ReadRelationships(TZipPackage &zip, const QString &part, QHash<QString, TRe
     if (!zip.ReadAll(relsName, &bytes, error))
         return false;
     QXmlStreamReader xml(bytes);
+    int depth = 0;
     while (!xml.atEnd()) {
-        xml.readNext();
+        ReadNextXml(xml, &depth);
         if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
             const auto a = xml.attributes();
             const QString type = a.value(QLatin1String("Type")).toString();
@@ -101,9 +102,10 @@ bool ReadDateStyles(TZipPackage &zip, const QString &stylesPart, std::vector<boo
         return false;
     QHash<int, QString> custom;
     QXmlStreamReader xml(bytes);
+    int depth = 0;
     bool inCellXfs = false;
     while (!xml.atEnd()) {
-        xml.readNext();
+        ReadNextXml(xml, &depth);
         if (xml.isStartElement()) {
             if (xml.name() == QLatin1String("numFmt")) {
                 const auto a = xml.attributes();
@@ -228,10 +230,11 @@ private:
         if (!FZip.ReadAll(part, &bytes, error))
             return false;
         QXmlStreamReader xml(bytes);
+    int depth = 0;
         int activeTab = -1;
         QStringList sheets;
         while (!xml.atEnd()) {
-            xml.readNext();
+            ReadNextXml(xml, &depth);
             if (!xml.isStartElement())
                 continue;
             const auto name = xml.name();

@@ -5,7 +5,8 @@
 namespace blanker {
 
 namespace {
-constexpr qsizetype kChunk = 256 * 1024;
+// The longest reference AppendXmlText decodes, "&" and ";" included.
+constexpr qsizetype kMaxReference = 12;
 
 bool IsNameEnd(int c)
 {
@@ -58,7 +59,8 @@ void AppendXmlText(QByteArray *out, const char *data, qsizetype size)
             i = j;
             continue;
         }
-        const char *semi = static_cast<const char *>(std::memchr(data + i, ';', size_t(std::min<qsizetype>(size - i, 12))));
+        const size_t window = size_t(std::min<qsizetype>(size - i, kMaxReference));
+        const char *semi = static_cast<const char *>(std::memchr(data + i, ';', window));
         if (!semi) {
             out->append(c);
             ++i;
@@ -90,14 +92,15 @@ void AppendXmlText(QByteArray *out, const char *data, qsizetype size)
     }
 }
 
-TXmlScanner::TXmlScanner(QIODevice *device)
+TXmlScanner::TXmlScanner(QIODevice *device, qsizetype chunk)
     : FDevice(device)
+    , FChunk(std::max<qsizetype>(chunk, 1))
 {
     FAttrs.reserve(8);
     // Parts in UTF-16 are rare; they are turned into UTF-8 once.
     if (Fill(2) && ((uchar(FBuf[0]) == 0xFF && uchar(FBuf[1]) == 0xFE) || (uchar(FBuf[0]) == 0xFE && uchar(FBuf[1]) == 0xFF))) {
         while (!FEof)
-            Fill(FBuf.size() + kChunk);
+            Fill(FBuf.size() + FChunk);
         const bool little = uchar(FBuf[0]) == 0xFF;
         QString text;
         text.resize((FBuf.size() - 2) / 2);
@@ -116,8 +119,8 @@ bool TXmlScanner::Fill(qsizetype count)
 {
     while (FBuf.size() - FPos < count && !FEof) {
         const qsizetype old = FBuf.size();
-        FBuf.resize(old + kChunk);
-        const qint64 n = FDevice->read(FBuf.data() + old, kChunk);
+        FBuf.resize(old + FChunk);
+        const qint64 n = FDevice->read(FBuf.data() + old, FChunk);
         FBuf.resize(old + std::max<qint64>(n, 0));
         if (n <= 0)
             FEof = true;
@@ -134,7 +137,7 @@ int TXmlScanner::AtSlow(qsizetype i)
 
 void TXmlScanner::Compact()
 {
-    if (FPos > kChunk) {
+    if (FPos > FChunk) {
         FBuf.remove(0, FPos);
         FPos = 0;
         FKind = None;
@@ -196,7 +199,7 @@ bool TXmlScanner::SkipUntil(const char *terminator)
             FPos = FBuf.size();
             return false;
         }
-        Fill(FBuf.size() - FPos + kChunk);
+        Fill(FBuf.size() - FPos + FChunk);
     }
 }
 
@@ -313,11 +316,22 @@ bool TXmlScanner::TextThenTag(QByteArray *text)
         if (!Fill(1))
             return false;
         const qsizetype lt = FBuf.indexOf('<', FPos);
-        const qsizetype stop = lt < 0 ? FBuf.size() : lt;
+        qsizetype stop = lt < 0 ? FBuf.size() : lt;
+        if (lt < 0 && !FEof) {
+            // The text goes on in the next chunk: a reference or a CR LF cut
+            // by the chunk's end waits for the rest of it.
+            const qsizetype amp = FBuf.lastIndexOf('&', stop - 1);
+            if (amp >= FPos && amp > stop - kMaxReference && FBuf.indexOf(';', amp) < 0)
+                stop = amp;
+            else if (stop > FPos && FBuf[stop - 1] == '\r')
+                --stop;
+        }
         AppendXmlText(text, FBuf.constData() + FPos, stop - FPos);
         FPos = stop;
-        if (lt < 0)
+        if (lt < 0) {
+            Fill(FBuf.size() - FPos + 1); // more than the bytes held back
             continue;
+        }
         if (At(1) == '!' && At(2) == '[' && Fill(9) && std::memcmp(FBuf.constData() + FPos, "<![CDATA[", 9) == 0) {
             const qsizetype begin = FPos + 9;
             if (!SkipUntil("]]>"))

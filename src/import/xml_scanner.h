@@ -19,7 +19,9 @@ class TXmlScanner {
 public:
     enum TKind { None, Start, End, Empty, Text };
 
-    explicit TXmlScanner(QIODevice *device);
+    // `chunk` is how much is read from the device at a time (small in tests,
+    // to put the chunk boundary anywhere in a short text).
+    explicit TXmlScanner(QIODevice *device, qsizetype chunk = 256 * 1024);
 
     // Moves to the next tag, skipping text. False at the end of the data.
     bool NextTag();
@@ -57,6 +59,7 @@ private:
     bool SkipUntil(const char *terminator);
 
     QIODevice *FDevice;
+    qsizetype FChunk;
     QByteArray FBuf;
     qsizetype FPos = 0;
     bool FEof = false;

@@ -1,5 +1,7 @@
 #include "import/sheet_formats.h"
 
+#include <QXmlStreamReader>
+
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
@@ -12,6 +14,15 @@ namespace blanker {
 QString BrokenPackageReason()
 {
     return QStringLiteral("файл пошкоджено або обрізано");
+}
+
+void ReadNextXml(QXmlStreamReader &xml, int *depth)
+{
+    xml.readNext();
+    if (xml.isStartElement() && ++*depth > kMaxXmlDepth)
+        xml.raiseError(QStringLiteral("елементи вкладено глибше за %1 рівнів").arg(kMaxXmlDepth));
+    else if (xml.isEndElement())
+        --*depth;
 }
 
 QString TooLargeReason()

@@ -2,7 +2,10 @@
 
 #include "layout/layout_package.h"
 #include "text/ini_document.h"
+#include "text/text_encoding.h"
 #include "version.h"
+
+#include <cerrno>
 
 #include <QDir>
 #include <QFileInfo>
@@ -211,7 +214,9 @@ bool TLayoutDocument::OpenLayoutFile(const QString &fileName, bool bSwitchSlider
         QDir().mkpath(FState.Folders.TempDir);
         unpacked = std::make_unique<QTemporaryDir>(FState.Folders.TempDir + QStringLiteral("mkt-XXXXXX"));
         if (!unpacked->isValid()) {
-            SetError(error, QStringLiteral("Не вдалося створити тимчасову папку в %1").arg(FState.Folders.TempDir));
+            SetError(error, QStringLiteral("Не вдалося створити тимчасову папку в %1: %2.")
+                                .arg(QDir::toNativeSeparators(FState.Folders.TempDir),
+                                     WriteFailureReason(FState.Folders.TempDir + QStringLiteral("mkt"), errno, 4096)));
             return false;
         }
         QStringList files;
@@ -293,18 +298,21 @@ TLayoutDocument::TOpenOutcome TLayoutDocument::OpenBlank(const QString &fileName
 {
     const QString suffix = QFileInfo(fileName).suffix(); // compared exactly, letter case included
     bool ok = false;
+    QString error;
     if (suffix == QLatin1String("mkt"))
-        ok = OpenLayoutFile(fileName, true);
+        ok = OpenLayoutFile(fileName, true, &error);
     else if (suffix == QLatin1String("blm5"))
-        ok = LoadLinePositions(FLines, fileName);
+        ok = LoadLinePositions(FLines, fileName, &error);
     else if (suffix == QLatin1String("str"))
-        ok = FStructure.LoadFieldPos(fileName, true);
+        ok = FStructure.LoadFieldPos(fileName, true, &error);
     else {
         SetError(message, QStringLiteral("Формат файлу не підтримується"));
         return kUnsupported;
     }
     if (!ok) {
-        SetError(message, BadFormat());
+        // A sound package that could not be unpacked (no space, no
+        // permission) says why rather than blaming the file.
+        SetError(message, error.isEmpty() ? BadFormat() : error);
         return kBadFormat;
     }
     emit RedrawPreviewRequested();

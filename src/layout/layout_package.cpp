@@ -2,6 +2,8 @@
 
 #include "text/text_encoding.h"
 
+#include <cerrno>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -84,6 +86,7 @@ bool ExtractLayoutPackage(const QString &fileName, const QString &destDir, QStri
         return fail(BadFormat());
 
     const QDir dir(destDir);
+    QStringList seen; // lower-case names: x.str and X.STR would be one file on Windows
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info))
@@ -92,8 +95,9 @@ bool ExtractLayoutPackage(const QString &fileName, const QString &destDir, QStri
         if (!IsPlainMemberName(name) || info.uncompressedSize > quint64(kMaxPackageMemberSize))
             return fail(BadFormat());
         const QString target = dir.filePath(name);
-        if (QFileInfo::exists(target))
+        if (seen.contains(name.toLower()) || QFileInfo::exists(target))
             return fail(BadFormat()); // the same member twice
+        seen.append(name.toLower());
         QuaZipFile in(&zip);
         if (!in.open(QIODevice::ReadOnly))
             return fail(BadFormat());
@@ -103,9 +107,18 @@ bool ExtractLayoutPackage(const QString &fileName, const QString &destDir, QStri
         in.close();
         if (data.size() > kMaxPackageMemberSize || !readAll || in.getZipError() != 0)
             return fail(BadFormat());
+        // The package is sound; a member that cannot be written is the fault
+        // of the folder (full, read-only), and the message says so.
         QFile out(target);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(data) != data.size())
-            return fail(BadFormat());
+        errno = 0;
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(data) != data.size() || !out.flush()) {
+            const int errorNumber = errno;
+            out.close();
+            QFile::remove(target);
+            return fail(QStringLiteral("Не вдалося розпакувати макет %1 у теку %2: %3.")
+                            .arg(QDir::toNativeSeparators(fileName), QDir::toNativeSeparators(destDir),
+                                 WriteFailureReason(target, errorNumber, data.size())));
+        }
         out.close();
         done.append(target);
     }

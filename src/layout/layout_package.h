@@ -29,8 +29,10 @@ bool WriteLayoutPackage(const QString &fileName, const QList<TPackageMember> &me
 
 // Unpacks `fileName` into the existing folder `destDir`. `written` receives
 // the full paths of the files written, in archive order. Any fault of the
-// archive gives false with the message "Невірний формат файлу"; files
-// written before the fault are removed again.
+// archive (members whose names differ only in letter case included) gives
+// false with the message "Невірний формат файлу"; a member that cannot be
+// written says why (no space, no permission). Files written before the
+// fault are removed again.
 bool ExtractLayoutPackage(const QString &fileName, const QString &destDir, QStringList *written, QString *error);
 
 // Whether a member name is a plain file name that may be written as is.

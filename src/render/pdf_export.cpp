@@ -4,8 +4,12 @@
 #include "render/print_fonts.h"
 #include "render/spread_renderer.h"
 #include "shareddata/shared_data.h"
+#include "text/text_encoding.h"
 #include "text/text_utils.h"
 
+#include <cerrno>
+
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -76,8 +80,10 @@ bool WriteSupplementPdf(TAppState &state, const TSharedData &shared, const TPdfJ
         return false;
     };
     QSaveFile file(job.FileName);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("Не вдалося створити файл «%1»: %2").arg(job.FileName, file.errorString()));
+        return fail(QStringLiteral("Не вдалося створити файл «%1»: %2.")
+                        .arg(job.FileName, WriteFailureReason(job.FileName, errno, 0)));
 
     const int pagesPerGraduate = (job.Title ? 1 : 0) + (job.Back ? 1 : 0);
     const int total = int(job.Graduates.size()) * pagesPerGraduate;
@@ -134,13 +140,28 @@ bool WriteSupplementPdf(TAppState &state, const TSharedData &shared, const TPdfJ
         }
         state.PupilIndex = savedPupil;
         state.CurrentPage = savedPage;
-        if (total > 0 && !painter.end())
+        if (total > 0 && !painter.end() && file.error() == QFileDevice::NoError)
             return fail(QStringLiteral("Не вдалося завершити запис PDF."));
     }
     if (total == 0)
         return fail(QStringLiteral("Немає сторінок для запису."));
+    // What is still buffered is written here, where a full disk shows,
+    // before the new file takes the old one's place.
+    // A write that failed on the way (a full disk, a file-size limit) is
+    // remembered by the file; its error number is long gone, so the reason
+    // is told from the state of the disk.
+    errno = 0;
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        const int errorNumber = errno;
+        const qint64 written = file.size();
+        file.cancelWriting();
+        return fail(QStringLiteral("Не вдалося записати файл «%1»: %2.")
+                        .arg(job.FileName, WriteFailureReason(job.FileName, errorNumber, written)));
+    }
+    errno = 0;
     if (!file.commit())
-        return fail(QStringLiteral("Не вдалося записати файл «%1»: %2").arg(job.FileName, file.errorString()));
+        return fail(QStringLiteral("Не вдалося записати файл «%1»: %2.")
+                        .arg(job.FileName, WriteFailureReason(job.FileName, errno, 0)));
     return true;
 }
 

@@ -179,9 +179,13 @@ QString TSettingsStore::LoadSettings(bool partial)
     if (file.exists()) {
         if (!file.open(QIODevice::ReadOnly)) {
             message = QStringLiteral("Не вдалося прочитати файл налаштувань %1: %2.\nПрограма працюватиме з типовими налаштуваннями.")
-                          .arg(datFile, file.errorString());
+                          .arg(datFile, file.error() == QFileDevice::PermissionsError
+                                            ? QStringLiteral("немає дозволу на читання")
+                                            : QStringLiteral("помилка читання диска"));
         } else {
-            const QByteArray data = file.readAll();
+            // A file past the size of any settings file is not one: what is
+            // read of it does not decipher, and it is put aside below.
+            const QByteArray data = file.read(kMaxIniFileSize + 1024);
             file.close();
             if (const auto plain = DecipherSettings(data)) {
                 ini.setText(DecodeText(*plain));

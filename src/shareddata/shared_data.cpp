@@ -297,6 +297,8 @@ bool TSharedData::OpenSharedData(const QString &fileName, QString *message)
             *message = QStringLiteral("У файлі %1 не вдалося прочитати: %2.\nЦі поля отримали значення за замовчуванням "
                                       "(дати — сьогоднішню дату); перевірте їх.")
                            .arg(QFileInfo(name).fileName(), bad.join(QStringLiteral(", ")));
+        if (!ini.loadWarning().isEmpty())
+            *message = message->isEmpty() ? ini.loadWarning() : ini.loadWarning() + u'\n' + *message;
     }
     emit Loaded();
     emit DataChanged();

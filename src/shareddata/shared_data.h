@@ -95,7 +95,8 @@ public:
     // message in `message`, when a named file does not exist or a file exists
     // but cannot be read: the data is then left as it was. Returns true otherwise; `message` then
     // names what was replaced by a default because it did not convert, or
-    // says that the file holds no shared data at all (empty when all is well).
+    // says that the file holds no shared data at all, or which lines had
+    // bytes that are no text (empty when all is well).
     bool OpenSharedData(const QString &fileName = QString(), QString *message = nullptr);
     // Saves into a .shd file atomically; an empty name means the default
     // file. An existing file that cannot be read is not overwritten (its other

@@ -5,6 +5,7 @@
 #include "text/text_utils.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace blanker {
 
@@ -22,6 +23,15 @@ bool LooksBinary(const QByteArray &bytes)
         return false;
     return bytes.contains('\0');
 }
+
+QString ReadFailureReason(const QString &fileName, QFileDevice::FileError error)
+{
+    if (QFileInfo(fileName).isDir())
+        return QStringLiteral("це тека, а не файл");
+    if (error == QFileDevice::PermissionsError || !QFileInfo(fileName).isReadable())
+        return QStringLiteral("немає дозволу на читання");
+    return QStringLiteral("помилка читання диска");
+}
 } // namespace
 
 TIniDocument::TIniDocument(const QString &fileName)
@@ -32,25 +42,49 @@ TIniDocument::TIniDocument(const QString &fileName)
         setText(QString());
         return;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        FLoadError = QStringLiteral("Не вдалося прочитати файл %1: %2").arg(fileName, file.errorString());
+    const auto refuse = [&](const QString &message) {
+        FLoadError = message;
         setText(QString());
+    };
+    if (!file.open(QIODevice::ReadOnly)) {
+        refuse(QStringLiteral("Не вдалося прочитати файл %1: %2.")
+                   .arg(fileName, ReadFailureReason(fileName, file.error())));
         return;
     }
-    const QByteArray bytes = file.readAll();
+    // The size the file system gives may be wrong (a device, a pipe): no
+    // more than one byte past the limit is ever read.
+    const QByteArray bytes = file.read(kMaxIniFileSize + 1);
     if (file.error() != QFileDevice::NoError) {
-        FLoadError = QStringLiteral("Не вдалося прочитати файл %1: %2").arg(fileName, file.errorString());
-        setText(QString());
+        refuse(QStringLiteral("Не вдалося прочитати файл %1: %2.")
+                   .arg(fileName, ReadFailureReason(fileName, file.error())));
+        return;
+    }
+    if (bytes.size() > kMaxIniFileSize) {
+        refuse(QStringLiteral("Файл %1 завеликий: файли налаштувань, макетів і спільних даних "
+                              "бувають не більші за %2 МБ.")
+                   .arg(fileName)
+                   .arg(kMaxIniFileSize / (1024 * 1024)));
         return;
     }
     if (LooksBinary(bytes)) {
         // A picture or an archive chosen by mistake would read as an empty
         // document and then be saved over with defaults.
-        FLoadError = QStringLiteral("Файл %1 не є текстовим файлом (містить двійкові дані).").arg(fileName);
-        setText(QString());
+        refuse(QStringLiteral("Файл %1 не є текстовим файлом (містить двійкові дані).").arg(fileName));
         return;
     }
-    setText(DecodeText(bytes));
+    QList<int> replaced;
+    setText(DecodeText(bytes, &replaced));
+    if (!replaced.isEmpty()) {
+        QStringList lines;
+        for (const int line : std::as_const(replaced).first(std::min<qsizetype>(replaced.size(), 5)))
+            lines.append(QString::number(line));
+        if (replaced.size() > 5)
+            lines.append(QStringLiteral("…"));
+        FLoadWarning = QStringLiteral("У файлі %1 є байти, що не є текстом UTF-8 (%2 %3); їх замінено знаком «\uFFFD». "
+                                      "Перевірте ці рядки.")
+                           .arg(fileName, replaced.size() == 1 ? QStringLiteral("рядок") : QStringLiteral("рядки"),
+                                lines.join(QStringLiteral(", ")));
+    }
 }
 
 void TIniDocument::setText(const QString &text)

@@ -11,8 +11,9 @@
 //   read back exactly);
 // - a missing file reads as empty; a missing or unconvertible key reads as the
 //   default given by the caller.
-// Reading accepts UTF-8 with or without BOM, UTF-16 with BOM and Windows-1251;
-// writing is UTF-8 and atomic.
+// Reading accepts UTF-8 with or without BOM, UTF-16 with BOM and Windows-1251
+// (UTF-8 with a few damaged bytes stays UTF-8, and loadWarning() says where);
+// files over kMaxIniFileSize are refused. Writing is UTF-8 and atomic.
 
 #include <QByteArray>
 #include <QString>
@@ -20,6 +21,10 @@
 #include <vector>
 
 namespace blanker {
+
+// The program's own INI files are a few kilobytes; a file of megabytes is
+// not one of them and would cost memory and time far beyond its worth.
+inline constexpr qint64 kMaxIniFileSize = 4 * 1024 * 1024;
 
 class TIniDocument {
 public:
@@ -33,6 +38,9 @@ public:
     // Empty when the file was read or did not exist; a Ukrainian message when
     // it exists and could not be read.
     const QString &loadError() const { return FLoadError; }
+    // Non-empty when the file was read but some bytes had to be replaced:
+    // a Ukrainian message naming the file and the lines.
+    const QString &loadWarning() const { return FLoadWarning; }
 
     void setText(const QString &text);
     QString text() const;
@@ -83,6 +91,7 @@ private:
 
     QString FFileName;
     QString FLoadError;
+    QString FLoadWarning;
     std::vector<Section> FSections; // the first one holds lines before any header
 };
 

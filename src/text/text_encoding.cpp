@@ -1,6 +1,7 @@
 #include "text/text_encoding.h"
 
 #include <cerrno>
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,10 +58,50 @@ QByteArray EncodeWindows1251(const QString &text)
     return out;
 }
 
-QString DecodeText(const QByteArray &bytes)
+namespace {
+// Length of the well-formed UTF-8 sequence at `at` (1 for ASCII), 0 when the
+// bytes there are no UTF-8.
+int Utf8SequenceLength(const QByteArray &bytes, qsizetype at)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
+    const auto byte = [&](qsizetype i) { return i < bytes.size() ? uchar(bytes[i]) : 0; };
+    const uchar b = byte(at);
+    if (b < 0x80)
+        return 1;
+    int length = 0;
+    uchar low = 0x80;
+    uchar high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        if (b == 0xE0)
+            low = 0xA0; // no overlong forms
+        else if (b == 0xED)
+            high = 0x9F; // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        if (b == 0xF0)
+            low = 0x90;
+        else if (b == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    const uchar second = byte(at + 1);
+    if (second < low || second > high)
+        return 0;
+    for (int i = 2; i < length; ++i)
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+} // namespace
+
+QString DecodeText(const QByteArray &bytes, QList<int> *replacedLines)
+{
+    if (replacedLines)
+        replacedLines->clear();
+    const bool marked = bytes.startsWith("\xEF\xBB\xBF");
     if (bytes.startsWith("\xFF\xFE")) {
         QStringDecoder d(QStringDecoder::Utf16LE);
         return d(bytes.mid(2));
@@ -69,11 +110,38 @@ QString DecodeText(const QByteArray &bytes)
         QStringDecoder d(QStringDecoder::Utf16BE);
         return d(bytes.mid(2));
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    return DecodeWindows1251(bytes);
+    // The evidence: well-formed multi-byte sequences against bytes that are
+    // no UTF-8. Windows-1251 Cyrillic almost never forms a valid sequence
+    // (a letter is followed by a letter, 0xC0-0xFF, not by 0x80-0xBF), so a
+    // text with many valid sequences and a few bad bytes is UTF-8 with
+    // damage, and one with no valid sequence is Windows-1251.
+    qsizetype valid = 0;
+    qsizetype invalid = 0;
+    QList<int> lines;
+    int line = 1;
+    for (qsizetype i = marked ? 3 : 0; i < bytes.size();) {
+        const int length = Utf8SequenceLength(bytes, i);
+        if (length == 0) {
+            ++invalid;
+            if (lines.isEmpty() || lines.last() != line)
+                lines.append(line);
+            ++i;
+            continue;
+        }
+        if (length > 1)
+            ++valid;
+        else if (bytes[i] == '\n')
+            ++line;
+        i += length;
+    }
+    const QByteArray text = marked ? bytes.mid(3) : bytes;
+    if (invalid == 0)
+        return QString::fromUtf8(text);
+    if (!marked && valid <= 2 * invalid)
+        return DecodeWindows1251(text);
+    if (replacedLines)
+        *replacedLines = lines;
+    return QString::fromUtf8(text); // each bad sequence becomes U+FFFD
 }
 
 QString WriteFailureReason(const QString &fileName, int errorNumber, qint64 bytesNeeded)
@@ -89,6 +157,15 @@ QString WriteFailureReason(const QString &fileName, int errorNumber, qint64 byte
         return QStringLiteral("диск доступний лише для читання");
     case EFBIG:
         return QStringLiteral("перевищено допустимий розмір файлу");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("файл зайнятий іншою програмою");
+    case EISDIR:
+        return QStringLiteral("це тека, а не файл");
+    case ENAMETOOLONG:
+        return QStringLiteral("задовга назва файлу");
+    case EIO:
+        return QStringLiteral("помилка введення-виведення диска");
     default:
         break;
     }
@@ -107,6 +184,9 @@ QString WriteFailureReason(const QString &fileName, int errorNumber, qint64 byte
         return QStringLiteral("диск доступний лише для читання");
     if (storage.isValid() && storage.bytesAvailable() < bytesNeeded + 4096)
         return QStringLiteral("на диску недостатньо вільного місця");
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && bytesNeeded >= qint64(limit.rlim_cur))
+        return QStringLiteral("перевищено допустимий розмір файлу");
     return QStringLiteral("помилка запису (код %1)").arg(errorNumber);
 }
 

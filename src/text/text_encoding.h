@@ -4,11 +4,16 @@
 // single-byte code page of a Ukrainian Windows).
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace blanker {
 
-QString DecodeText(const QByteArray &bytes);
+// The encoding is decided by evidence: a text that is UTF-8 but for a few
+// bytes is read as UTF-8 with those bytes replaced by U+FFFD, and
+// `replacedLines` (counted from 1) says where; Windows-1251 is chosen only
+// when the text does not look like UTF-8 at all.
+QString DecodeText(const QByteArray &bytes, QList<int> *replacedLines = nullptr);
 QString DecodeWindows1251(const QByteArray &bytes);
 QByteArray EncodeWindows1251(const QString &text); // unmappable -> '?'
 

@@ -584,6 +584,24 @@ TEST_F(GradeSheetImport, CellLimitAndOverlongOdsTexts)
     EXPECT_TRUE(r.Messages[0].Text.contains(QStringLiteral("завеликий")));
     ExpectEarlierKept(state);
 
+    // A long header row over many short rows: the sheet holds few cells,
+    // but every graduate would hold a mark for every subject.
+    QList<QStringList> wide = Sheet();
+    for (int i = 0; i < 100; ++i)
+        wide[1].insert(wide[1].size() - 1, QStringLiteral("Предмет %1").arg(i));
+    for (int i = 0; i < 60; ++i)
+        wide.append(QStringList{QString(), QStringLiteral("Випускник %1").arg(i)});
+    ASSERT_TRUE(testwb::WriteGridXlsx(path("wide.xlsx"), wide));
+    limits.MaxCells = 2000; // the sheet holds about 1200 cells; the marks would be over 6000
+    TAppState widened;
+    FillEarlier(widened);
+    const TImportResult w = ImportGradeSheet(widened, path("wide.xlsx"), {}, limits);
+    EXPECT_EQ(w.Status, TImportStatus::Failed);
+    ASSERT_FALSE(w.Messages.isEmpty());
+    EXPECT_TRUE(w.Messages.last().Text.contains(QStringLiteral("завелика"))) << w.Messages.last().Text.toStdString();
+    ExpectEarlierKept(widened);
+    EXPECT_TRUE(ImportGradeSheet(widened, path("wide.xlsx")).Imported()); // within the default limits
+
     // A name made of a hundred thousand thousand-space elements stays one
     // cell's worth of text.
     QByteArray spaces;

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "full_disk.h"
+
 using namespace blanker;
 
 namespace {
@@ -288,6 +290,7 @@ TEST_F(LayoutFilesNoDefaultsTest, HostilePackagesAreRefusedWithoutWritingOutside
         {"too many members", many},
         {"oversized member", {{"x.blm5", kPositions}, {"x.str", huge}}},
         {"same member twice", {{"x.blm5", kPositions}, {"x.blm5", kPositions}, {"x.str", kStructure}}},
+        {"names that differ only in case", {{"x.blm5", kPositions}, {"x.str", kStructure}, {"X.STR", kStructure}}},
         {"no members", {}},
     };
     for (const Case &c : cases) {
@@ -616,3 +619,31 @@ TEST_P(DefaultLayoutTest, EveryLineOnThePageAndEveryColumnFits)
 
 INSTANTIATE_TEST_SUITE_P(Modes, DefaultLayoutTest,
                          ::testing::Values(ModeCase{"default.mkt", true}, ModeCase{"default2p.mkt", false}));
+
+TEST_F(LayoutFilesNoDefaultsTest, APackageThatCannotBeUnpackedSaysWhyAndLeavesNothing)
+{
+    const QString package = path(QStringLiteral("good.mkt"));
+    MakeZip(package, {{"good.blm5", kPositions}, {"good.str", kStructure}});
+    test::TFullDisk disk;
+    struct Case {
+        const char *what;
+        QString folder;
+        QString reason;
+    };
+    QList<Case> cases = {{"no such folder", path(QStringLiteral("gone")), QStringLiteral("не існує")}};
+    if (disk.mounted())
+        cases.append({"full disk", disk.path(), QStringLiteral("недостатньо вільного місця")});
+    else
+        std::fprintf(stderr, "full disk case left out: %s\n", qPrintable(disk.why()));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList before = QDir(c.folder).entryList(QDir::Files | QDir::Hidden);
+        QStringList files;
+        QString error;
+        EXPECT_FALSE(ExtractLayoutPackage(package, c.folder, &files, &error));
+        EXPECT_NE(error, kBadFormat); // the package is sound
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("good.mkt"))) << error.toStdString();
+        EXPECT_EQ(QDir(c.folder).entryList(QDir::Files | QDir::Hidden), before);
+    }
+}

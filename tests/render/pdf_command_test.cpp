@@ -2,12 +2,17 @@
 // and no half-written file.
 
 #include "pdf_words.h"
+#include "test_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +32,13 @@ protected:
         env.remove(QStringLiteral("QT_QPA_PLATFORM")); // it needs no display
         env.insert(QStringLiteral("BLANKER_USER_DIR"), user.path());
         p.setProcessEnvironment(env);
+        if (fileSizeLimit > 0)
+            p.setChildProcessModifier([limit = fileSizeLimit] {
+                rlimit r{};
+                getrlimit(RLIMIT_FSIZE, &r);
+                r.rlim_cur = limit;
+                setrlimit(RLIMIT_FSIZE, &r);
+            });
         p.start(QStringLiteral(BLANKER_BIN_DIR "/blanker"), QStringList{QStringLiteral("pdf")} + args);
         TRun r;
         if (!p.waitForFinished(120000))
@@ -47,6 +59,7 @@ protected:
 
     const QString sheet = QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx");
     QTemporaryDir dir, user;
+    rlim_t fileSizeLimit = 0; // ulimit -f for the program, in bytes; 0 for none
 };
 
 } // namespace
@@ -128,7 +141,7 @@ TEST_F(PdfCommand, FailuresWriteNothingAndKeepTheOldFile)
     const QString out = Out(QStringLiteral("kept.pdf"));
     QFile old(out);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old");
+    old.write("%PDF-1.4 old");
     old.close();
     QFile bad(Out(QStringLiteral("bad.xlsx")));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
@@ -149,14 +162,83 @@ TEST_F(PdfCommand, FailuresWriteNothingAndKeepTheOldFile)
         {"missing sheet", {Out(QStringLiteral("none.xlsx")), QStringLiteral("-o"), out}, 1},
         {"missing layout", {sheet, QStringLiteral("-o"), out, QStringLiteral("--layout"), Out(QStringLiteral("none.mkt"))}, 1},
         {"missing shared data", {sheet, QStringLiteral("-o"), out, QStringLiteral("--shared"), Out(QStringLiteral("none.shd"))}, 1},
+        // A name with a CR in it must not overwrite the line it is printed on.
+        {"missing shared data with a CR in its name",
+         {sheet, QStringLiteral("-o"), out, QStringLiteral("--shared"), Out(QStringLiteral("none\rУСПІХ.shd"))}, 1},
     };
     for (const Case &c : cases) {
         const TRun r = Blanker(c.args);
         EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err.toStdString();
         EXPECT_FALSE(r.err.trimmed().isEmpty()) << c.what << ": the user is told why";
+        EXPECT_FALSE(r.err.contains(u'\r')) << c.what;
         QFile f(out);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), QByteArray("old")) << c.what;
+        EXPECT_EQ(f.readAll(), QByteArray("%PDF-1.4 old")) << c.what;
+    }
+}
+
+TEST_F(PdfCommand, NeverWritesOverAnInputOrAFileThatIsNoPdf)
+{
+    const auto copy = [&](const QString &from, const QString &name) {
+        const QString to = Out(name);
+        QFile::remove(to);
+        EXPECT_TRUE(QFile::copy(from, to));
+        return to;
+    };
+    const QString ownSheet = copy(sheet, QStringLiteral("group.xlsx"));
+    const QString link = Out(QStringLiteral("link.pdf"));
+    ASSERT_EQ(::link(QFile::encodeName(ownSheet).constData(), QFile::encodeName(link).constData()), 0);
+    const QString shd = copy(QStringLiteral(BLANKER_BIN_DIR "/sample/sample.shd"), QStringLiteral("group.shd"));
+    const QString layout = copy(QStringLiteral(BLANKER_BIN_DIR "/default.mkt"), QStringLiteral("mine.mkt"));
+    const QString notes = Out(QStringLiteral("notes.txt"));
+    QFile f(notes);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("нотатки");
+    f.close();
+    struct Case {
+        const char *what;
+        QStringList args;
+        QString kept;
+        const char *says;
+    };
+    const QString dotted = dir.path() + QStringLiteral("/./group.xlsx");
+    const Case cases[] = {
+        {"the sheet itself", {ownSheet, QStringLiteral("-o"), ownSheet}, ownSheet, "вхідним файлом"},
+        {"the sheet by another path", {ownSheet, QStringLiteral("-o"), dotted}, ownSheet, "вхідним файлом"},
+        {"a hard link to the sheet", {ownSheet, QStringLiteral("-o"), link}, ownSheet, "вхідним файлом"},
+        {"the shared data", {ownSheet, QStringLiteral("-o"), shd, QStringLiteral("--shared"), shd}, shd, "вхідним файлом"},
+        {"the layout", {ownSheet, QStringLiteral("-o"), layout, QStringLiteral("--layout"), layout}, layout, "вхідним файлом"},
+        {"a file that is no PDF", {ownSheet, QStringLiteral("-o"), notes}, notes, "--force"},
+    };
+    for (const Case &c : cases) {
+        const QByteArray before = blanker::test::ReadAll(c.kept);
+        const TRun r = Blanker(c.args + QStringList{QStringLiteral("--graduates"), QStringLiteral("1")});
+        EXPECT_EQ(r.status, 1) << c.what << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << c.what << ": " << r.err.toStdString();
+        EXPECT_EQ(blanker::test::ReadAll(c.kept), before) << c.what;
+    }
+    // Asked for, the file that is no PDF is replaced.
+    const TRun r = Blanker({ownSheet, QStringLiteral("-o"), notes, QStringLiteral("--graduates"), QStringLiteral("1"),
+                            QStringLiteral("--force")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(Pages(notes), 2);
+}
+
+TEST_F(PdfCommand, ALayoutThatCannotBeUnpackedProducesNothing)
+{
+    // The user folder's Temp is a file: no layout package can be unpacked.
+    QFile temp(user.filePath(QStringLiteral("Temp")));
+    ASSERT_TRUE(temp.open(QIODevice::WriteOnly));
+    temp.close();
+    const QString out = Out(QStringLiteral("none.pdf"));
+    for (const QStringList &extra : {QStringList{}, QStringList{QStringLiteral("--layout"),
+                                                                 QStringLiteral(BLANKER_BIN_DIR "/default.mkt")}}) {
+        const TRun r = Blanker(QStringList{sheet, QStringLiteral("-o"), out} + extra);
+        const std::string what = extra.join(u' ').toStdString();
+        EXPECT_EQ(r.status, 1) << what << ": " << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out)) << what;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("тимчасову папку"))) << what << ": " << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("Невірний формат файлу"))) << what << ": " << r.err.toStdString();
     }
 }
 
@@ -178,4 +260,14 @@ TEST_F(PdfCommand, MarksAreWordedByTheSheetsMarkSystem)
         ASSERT_TRUE(ok);
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.expected))) << c.sheet;
     }
+}
+
+TEST_F(PdfCommand, AFileSizeLimitIsAFailedWriteNotADeath)
+{
+    fileSizeLimit = 64 * 1024; // far less than 25 graduates' pages
+    const QString out = Out(QStringLiteral("limited.pdf"));
+    const TRun r = Blanker({sheet, QStringLiteral("-o"), out});
+    EXPECT_EQ(r.status, 1) << r.err.toStdString(); // -1 when the signal killed it
+    EXPECT_TRUE(r.err.contains(QStringLiteral("перевищено допустимий розмір файлу"))) << r.err.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "no PDF and no temporary file";
 }

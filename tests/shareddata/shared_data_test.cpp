@@ -280,9 +280,11 @@ TEST_F(SharedDataTest, UnreadableOrMissingNamedFileLeavesTheDataAlone)
         Path(QStringLiteral("no-such.shd")),
         Path(QStringLiteral("folder.shd")), // a folder cannot be read as a file
         Path(QStringLiteral("picture.shd")), // binary junk would read as an empty set
+        Path(QStringLiteral("huge.shd")), // far past any real set: refused, not read for minutes
     };
     QDir(FDir.path()).mkdir(QStringLiteral("folder.shd"));
     WriteAll(Path(QStringLiteral("picture.shd")), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0", 20));
+    WriteAll(Path(QStringLiteral("huge.shd")), "[SharedData]\n" + QByteArray(kMaxIniFileSize, 'x'));
     for (const QString &file : cases) {
         QString message;
         EXPECT_FALSE(d.OpenSharedData(file, &message)) << file.toStdString();
@@ -387,4 +389,19 @@ TEST_F(SharedDataTest, SaveOnAFullDiskSaysSoAndKeepsTheOldFile)
     // No temporary file is left behind.
     EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({QStringLiteral(".filler"), QStringLiteral("default.shd")}));
+}
+
+TEST_F(SharedDataTest, AFewBadBytesKeepTheTextUtf8AndAreReported)
+{
+    // One stray byte must not turn every Cyrillic text into Windows-1251
+    // mojibake that the next save would keep.
+    QByteArray bytes = "[SharedData]\nedDirector=Бондаренко & Анна\nedCity=Київ\xFFський коледж\n";
+    WriteAll(Path(QStringLiteral("stray.shd")), bytes);
+    TSharedData d(*FState);
+    QString message;
+    ASSERT_TRUE(d.OpenSharedData(Path(QStringLiteral("stray.shd")), &message));
+    EXPECT_EQ(d.Text(QStringLiteral("edDirector")), QStringLiteral("Бондаренко & Анна"));
+    EXPECT_EQ(d.Text(QStringLiteral("edCity")), QStringLiteral("Київ\uFFFDський коледж"));
+    EXPECT_TRUE(message.contains(QStringLiteral("stray.shd"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("рядок 3"))) << message.toStdString();
 }

@@ -154,3 +154,70 @@ TEST(LocaleFormat, NumbersAndDates)
     EXPECT_EQ(DateFromSerial(36000.75), QDate(1998, 7, 24));
     EXPECT_DOUBLE_EQ(SerialFromDate(QDate(1998, 7, 24)), 36000);
 }
+
+TEST(IniDocument, EncodingIsDecidedByEvidenceAndReplacedBytesAreNamed)
+{
+    const QString text = QStringLiteral("[SharedData]\nedDirector=Бондаренко Анна\nedSchool=Київський коледж\n");
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray oneBadByte = utf8;
+    oneBadByte.insert(utf8.indexOf("Анна"), '\xFF'); // line 2
+    QByteArray twoBadLines = oneBadByte;
+    twoBadLines.insert(twoBadLines.indexOf("коледж"), "\xC0\xC1"); // line 3
+    QByteArray bomAndBadByte = "\xEF\xBB\xBF" + oneBadByte;
+    QByteArray cp1251WithAHappyPair = EncodeWindows1251(text + QStringLiteral("edTown=ВІННИЦЯ\n")); // "ВІ" is valid UTF-8
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        QString director; // as read
+        QString lines;    // the lines the warning names, empty for no warning
+    };
+    const QString damaged = QStringLiteral("Бондаренко \uFFFDАнна");
+    const Case cases[] = {
+        {"clean UTF-8", utf8, QStringLiteral("Бондаренко Анна"), {}},
+        {"UTF-8 with one bad byte", oneBadByte, damaged, QStringLiteral("рядок 2")},
+        {"UTF-8 with bad bytes on two lines", twoBadLines, damaged, QStringLiteral("рядки 2, 3")},
+        {"UTF-8 with BOM and a bad byte", bomAndBadByte, damaged, QStringLiteral("рядок 2")},
+        {"Windows-1251", EncodeWindows1251(text), QStringLiteral("Бондаренко Анна"), {}},
+        {"Windows-1251 with a valid UTF-8 pair", cp1251WithAHappyPair, QStringLiteral("Бондаренко Анна"), {}},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(QStringLiteral("x.shd"));
+        WriteAll(path, c.bytes);
+        const TIniDocument ini(path);
+        EXPECT_TRUE(ini.loadError().isEmpty()) << c.what;
+        EXPECT_EQ(ini.readString(QStringLiteral("SharedData"), QStringLiteral("edDirector"), {}), c.director) << c.what;
+        EXPECT_EQ(ini.readString(QStringLiteral("SharedData"), QStringLiteral("edSchool"), {}).endsWith(QStringLiteral("коледж")),
+                  true)
+            << c.what;
+        if (c.lines.isEmpty()) {
+            EXPECT_TRUE(ini.loadWarning().isEmpty()) << c.what << ": " << ini.loadWarning().toStdString();
+        } else {
+            EXPECT_TRUE(ini.loadWarning().contains(path)) << c.what;
+            EXPECT_TRUE(ini.loadWarning().contains(QStringLiteral("(") + c.lines + u')'))
+                << c.what << ": " << ini.loadWarning().toStdString();
+        }
+    }
+}
+
+TEST(IniDocument, FilesOverTheSizeLimitAreRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.shd"));
+    QByteArray big = "[SharedData]\n";
+    const QByteArray line = "edDirector=" + QByteArray(100, 'x') + '\n';
+    while (big.size() <= kMaxIniFileSize)
+        big += line;
+    WriteAll(path, big);
+    const TIniDocument ini(path);
+    EXPECT_TRUE(ini.sections().isEmpty());
+    EXPECT_TRUE(ini.loadError().contains(QStringLiteral("завеликий"))) << ini.loadError().toStdString();
+    EXPECT_TRUE(ini.loadError().contains(path));
+
+    // Just under the limit it is read.
+    big.truncate(kMaxIniFileSize - kMaxIniFileSize % line.size());
+    WriteAll(path, big);
+    const TIniDocument fits(path);
+    EXPECT_TRUE(fits.loadError().isEmpty()) << fits.loadError().toStdString();
+    EXPECT_EQ(fits.sections(), QStringList{QStringLiteral("SharedData")});
+}

@@ -7,18 +7,39 @@
 
 namespace blanker {
 
-void PrintOut(const QString &text)
+QString TerminalText(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    out.replace(u'\r', u'\n');
+    for (QChar &c : out)
+        if ((c.unicode() < 0x20 && c != u'\n' && c != u'\t') || c.unicode() == 0x7F)
+            c = QChar(QChar::ReplacementCharacter);
+    return out;
+}
+
+namespace {
+void Write(std::FILE *to, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+    std::fflush(to);
+}
+} // namespace
+
+void PrintOut(const QString &text)
+{
+    Write(stdout, TerminalText(text));
 }
 
 void PrintErr(const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
+    Write(stderr, TerminalText(text));
+}
+
+void PrintProgress(const QString &text)
+{
+    Write(stderr, u'\r' + TerminalText(text));
 }
 
 QString VersionText()
@@ -44,7 +65,7 @@ const QList<TCliCommand> &CliCommands()
         {"dump", "ВІДОМІСТЬ", "вивести прочитане з оціночної відомості як JSON", RunDumpCommand, false},
         {"pdf", "ВІДОМІСТЬ -o ФАЙЛ.pdf",
          "записати додатки групи у PDF (також --spread title|back|both, --with-blank, --layout МАКЕТ, "
-         "--shared ФАЙЛ.shd, --school ТЕКСТ, --graduates 1,3-5)",
+         "--shared ФАЙЛ.shd, --school ТЕКСТ, --graduates 1,3-5, --force: записати поверх файлу, що не є PDF)",
          RunPdfCommand, true},
         {"print", "ВІДОМІСТЬ [--printer ПРИНТЕР]",
          "надрукувати показану сторінку всієї групи одним завданням (також --spread title|back і параметри pdf, "

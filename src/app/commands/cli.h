@@ -23,8 +23,14 @@ const TCliCommand *FindCliCommand(const QStringList &args);
 QString HelpText();
 QString VersionText();
 
-// Output helpers: UTF-8 on stdout and stderr.
+// Text as a terminal shows it: a CR (alone or before LF) becomes a line
+// break, other control characters U+FFFD, so that texts from files can
+// neither overwrite a line nor send escape sequences.
+QString TerminalText(const QString &text);
+// Output helpers: UTF-8 on stdout and stderr, as TerminalText gives it.
 void PrintOut(const QString &text);
 void PrintErr(const QString &text);
+// A progress line that replaces the one before it on the terminal.
+void PrintProgress(const QString &text);
 
 } // namespace blanker

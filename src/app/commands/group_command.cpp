@@ -61,15 +61,22 @@ int PrepareGroup(TAppState &state, TSharedData &shared, const TGroupArgs &args, 
         }
     };
     QString layoutError;
-    store.InitLayout = [&] { state.Layout->InitLayout(&layoutError); };
+    bool layoutLoaded = false;
+    store.InitLayout = [&] { layoutLoaded = state.Layout->InitLayout(&layoutError); };
     const QString settingsMessage = store.LoadSettings(false);
     if (!settingsMessage.isEmpty())
         PrintErr(settingsMessage + u'\n');
     if (!state.Lines->Created()) // no settings hook ran: open the default layout
-        state.Layout->InitLayout(&layoutError);
+        layoutLoaded = state.Layout->InitLayout(&layoutError);
     QCoreApplication::processEvents();
     if (!layoutError.isEmpty())
         PrintErr(layoutError + u'\n');
+    // Pages from a layout that did not load would put every field at one
+    // default spot: nothing is produced from them.
+    if (!layoutLoaded && args.Layout.isEmpty()) {
+        PrintErr(QStringLiteral("Макет не завантажено, тому нічого не створено.\n"));
+        return 1;
+    }
 
     if (!args.SharedFile.isEmpty()) {
         QString message;

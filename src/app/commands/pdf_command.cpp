@@ -8,6 +8,10 @@
 #include "render/print_fonts.h"
 #include "shareddata/shared_data.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace blanker {
@@ -15,7 +19,39 @@ namespace blanker {
 namespace {
 const QString kUsage = QStringLiteral(
     "Використання: blanker pdf ВІДОМІСТЬ -o ФАЙЛ.pdf [--spread title|back|both] [--with-blank]\n"
-    "       [--layout МАКЕТ] [--shared ФАЙЛ.shd] [--school ТЕКСТ] [--graduates 1,3-5]\n");
+    "       [--layout МАКЕТ] [--shared ФАЙЛ.shd] [--school ТЕКСТ] [--graduates 1,3-5] [--force]\n");
+
+// Whether two names lead to the same file: the same canonical path, or the
+// same device and inode (hard links, bind mounts).
+bool SameFile(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a);
+    const QFileInfo fb(b);
+    if (!fa.exists() || !fb.exists())
+        return false;
+    if (fa.canonicalFilePath() == fb.canonicalFilePath())
+        return true;
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Why the output must not be written, or empty: it is one of the inputs, or
+// an existing file that is no PDF (only with --force).
+QString OutputRefusal(const QString &output, const QStringList &inputs, bool force)
+{
+    for (const QString &input : inputs)
+        if (!input.isEmpty() && SameFile(output, input))
+            return QStringLiteral("Файл «%1» є вхідним файлом команди; PDF записується в інший файл.").arg(output);
+    const QFileInfo info(output);
+    if (!force && info.exists() && !info.isDir() && info.size() > 0) {
+        QFile existing(output);
+        if (!existing.open(QIODevice::ReadOnly) || !existing.read(5).startsWith("%PDF-"))
+            return QStringLiteral("Файл «%1» уже є і це не PDF; щоб записати поверх нього, додайте --force.").arg(output);
+    }
+    return QString();
+}
 } // namespace
 
 int RunPdfCommand(const QStringList &args)
@@ -23,7 +59,10 @@ int RunPdfCommand(const QStringList &args)
     TGroupArgs group;
     group.Spread = QStringLiteral("both");
     QString output;
+    bool force = false;
     const bool parsed = ParseGroupArgs(args, &group, [&](const QString &option, const TTakeValue &value) {
+        if (option == QLatin1String("--force"))
+            return force = true;
         return (option == QLatin1String("-o") || option == QLatin1String("--output")) && value(&output);
     });
     if (!parsed || output.isEmpty()
@@ -31,6 +70,12 @@ int RunPdfCommand(const QStringList &args)
             && group.Spread != QLatin1String("back"))) {
         PrintErr(kUsage);
         return 2;
+    }
+
+    if (const QString refusal = OutputRefusal(output, {group.Sheet, group.Layout, group.SharedFile}, force);
+        !refusal.isEmpty()) {
+        PrintErr(refusal + u'\n');
+        return 1;
     }
 
     TAppState state(TFolders::Compute());
@@ -56,7 +101,7 @@ int RunPdfCommand(const QStringList &args)
     }
     if (isatty(STDERR_FILENO))
         job.Progress = [](int done, int total) {
-            PrintErr(QStringLiteral("\rСторінка %1 з %2").arg(done).arg(total));
+            PrintProgress(QStringLiteral("Сторінка %1 з %2").arg(done).arg(total));
             if (done == total)
                 PrintErr(QStringLiteral("\n"));
         };

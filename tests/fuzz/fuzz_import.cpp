@@ -1,0 +1,21 @@
+// A whole workbook file of any kind (.xlsx, .xls, .ods: told by content)
+// through the import of a grade sheet.
+
+#include "app/app_state.h"
+#include "fuzz_support.h"
+#include "import/grade_sheet_import.h"
+
+using namespace blanker;
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzz::StartQt();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    TAppState state(fuzz::Folders());
+    ImportGradeSheet(state, fuzz::WriteInput(data, size, QStringLiteral("sheet.xlsx")), {}, fuzz::SheetLimits());
+    return 0;
+}
