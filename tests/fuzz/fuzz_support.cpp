@@ -2,12 +2,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace blanker::fuzz {
@@ -22,7 +25,12 @@ void StartQt()
     static int argc = 1;
     static char name[] = "fuzz";
     static char *argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    static QGuiApplication *app = new QGuiApplication(argc, argv);
+    // Qt keeps its font cache in storage made on first use; the application
+    // must go before that storage does, or the cache is left behind at exit
+    // as a leak. Made now, the storage outlives the handler below.
+    QFontMetrics(QFont()).height();
+    std::atexit([] { delete app; });
     const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/") : QDir::tempPath() + u'/';
     gFolder = std::make_unique<QTemporaryDir>(base + QStringLiteral("blanker-fuzz-XXXXXX"));
     QDir().mkpath(Folder() + QStringLiteral("Temp"));
