@@ -18,3 +18,13 @@ def measure(cmd, runs, cwd=None, env=None, ok_status=(0,)):
         if os.waitstatus_to_exitcode(status) not in ok_status:
             return None
     return statistics.median(times), max(peaks)
+
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def build_release(build, targets):
+    """Configures a Release tree without tests in `build` and builds `targets`."""
+    subprocess.run(["cmake", "-S", ROOT, "-B", build, "-G", "Ninja", "-Wno-dev", "-DCMAKE_BUILD_TYPE=Release",
+                    "-DBLANKER_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build, "--target", *targets], check=True, stdout=subprocess.DEVNULL)

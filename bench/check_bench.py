@@ -9,14 +9,12 @@ Target: under 1 s and 100 MB.
 """
 import argparse
 import os
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from benchlib import measure  # noqa: E402
+from benchlib import ROOT, build_release, measure  # noqa: E402
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def main():
@@ -25,10 +23,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
     build = args.build
-    subprocess.run(["cmake", "-S", ROOT, "-B", build, "-G", "Ninja", "-Wno-dev", "-DCMAKE_BUILD_TYPE=Release",
-                    "-DBLANKER_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build, "--target", "blanker", "bench_sheet", "blanker_data"],
-                   check=True, stdout=subprocess.DEVNULL)
+    build_release(build, ["blanker", "bench_sheet", "blanker_data"])
     blanker = os.path.join(build, "bin", "blanker")
     sheet = os.path.join(build, "bench", "large-1000.xlsx")
     with tempfile.TemporaryDirectory() as tmp:

@@ -19,9 +19,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from benchlib import measure  # noqa: E402
+from benchlib import ROOT, build_release, measure  # noqa: E402
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def main():
@@ -30,10 +29,7 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     args = parser.parse_args()
     build = args.build
-    subprocess.run(["cmake", "-S", ROOT, "-B", build, "-G", "Ninja", "-Wno-dev", "-DCMAKE_BUILD_TYPE=Release",
-                    "-DBLANKER_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build, "--target", "blanker", "bench_sheet", "bench_render", "blanker_data"],
-                   check=True, stdout=subprocess.DEVNULL)
+    build_release(build, ["blanker", "bench_sheet", "bench_render", "blanker_data"])
     blanker = os.path.join(build, "bin", "blanker")
     sheet = os.path.join(build, "bench", "large-1000.xlsx")
     with tempfile.TemporaryDirectory() as tmp:

@@ -13,6 +13,7 @@
 
 #include "test_files.h"
 #include "window_answers.h"
+#include "window_run.h"
 
 using namespace blanker;
 using namespace blanker::test;
@@ -20,11 +21,7 @@ using namespace blanker::test;
 namespace {
 void waitStarted(TMainF &w)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!w.isStarted() && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(w.isStarted());
+    ASSERT_TRUE(ShowStarted(w));
 }
 
 // A main window over a fresh user folder; message boxes are answered with OK

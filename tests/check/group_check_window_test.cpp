@@ -20,6 +20,7 @@
 
 #include "test_files.h"
 #include "workbook_builder.h"
+#include "window_run.h"
 
 using namespace blanker;
 using namespace blanker::test;
@@ -39,12 +40,7 @@ protected:
     {
         // No print server: a job that goes ahead says there is no printer.
         qputenv("CUPS_SERVER", dir.filePath(QStringLiteral("no-cupsd.sock")).toLocal8Bit());
-        window.show();
-        QElapsedTimer t;
-        t.start();
-        while (!window.isStarted() && t.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_TRUE(window.isStarted());
+        ASSERT_TRUE(ShowStarted(window));
         // Three graduates; the second has a mark the 5-point scale cannot word.
         const QString born = u'#' + QString::number(SerialFromDate(QDate(2003, 3, 1)));
         auto row = [&](const char *reg, const char *name, const char *number, const char *mark) {

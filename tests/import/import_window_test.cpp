@@ -16,6 +16,7 @@
 
 #include "test_files.h"
 #include "window_answers.h"
+#include "window_run.h"
 
 using namespace blanker;
 using namespace blanker::test;
@@ -27,12 +28,7 @@ TEST(ImportWindow, SheetWithoutGraduatesClearsThePreviewAndThePrintCommands)
     TMainF window(state);
     QStringList messages;
     AnswerWith(window, messages);
-    window.show();
-    QElapsedTimer t;
-    t.start();
-    while (!window.isStarted() && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(window.isStarted());
+    ASSERT_TRUE(ShowStarted(window));
 
     window.ImportSheet(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"));
     const QImage graduate = window.preview()->DataImage();

@@ -23,6 +23,7 @@
 
 #include "test_files.h"
 #include "window_answers.h"
+#include "window_run.h"
 
 using namespace blanker;
 using namespace blanker::test;
@@ -35,12 +36,7 @@ protected:
     void SetUp() override
     {
         window.resize(1200, 800);
-        window.show();
-        QElapsedTimer t;
-        t.start();
-        while (!window.isStarted() && t.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_TRUE(window.isStarted());
+        ASSERT_TRUE(ShowStarted(window));
         window.ImportSheet(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"));
         ASSERT_EQ(state.Pupils.size(), 25);
     }

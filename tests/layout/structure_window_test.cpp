@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "test_files.h"
+#include "window_run.h"
 
 using namespace blanker;
 using namespace blanker::test;
@@ -29,12 +30,6 @@ using namespace blanker::test;
 namespace {
 
 enum class TClose { Ok, Cancel, None };
-
-void ProcessEvents()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 // The names of a part's columns, in list order, with their Order values
 // checked on the way.
@@ -69,12 +64,7 @@ protected:
     }
     void SetUp() override
     {
-        window.show();
-        QElapsedTimer t;
-        t.start();
-        while (!window.isStarted() && t.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_TRUE(window.isStarted());
+        ASSERT_TRUE(ShowStarted(window));
         window.FileDialogHook = [](bool, const QString &) {
             return QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx");
         };
@@ -91,29 +81,11 @@ protected:
     int Run(const std::function<void(TStructureF &)> &step, TClose close)
     {
         TStructureF *f = window.structureWindow();
-        bool ran = false;
-        auto *poll = new QTimer(f);
-        poll->setInterval(10);
-        QObject::connect(poll, &QTimer::timeout, f, [&, f, poll] {
-            if (!f->isVisible() || ran)
-                return;
-            ran = true;
-            poll->stop();
-            ProcessEvents();
-            step(*f);
-            ProcessEvents();
-            if (f->isVisible() && close != TClose::None)
-                Control<QPushButton>(*f, close == TClose::Ok ? "btnOK" : "btnCancel")->click();
-            if (f->isVisible()) // a failed step must not hang the test
-                f->reject();
-        });
-        poll->start();
-        int result = -1;
-        QObject::connect(f, &QDialog::finished, f, [&result](int r) { result = r; }, Qt::SingleShotConnection);
-        window.action(QStringLiteral("acBlankStructure"))->trigger();
-        delete poll;
-        EXPECT_TRUE(ran) << "the window was not shown";
-        ProcessEvents();
+        const int result = RunModal(window, *f, "acBlankStructure", [&] { step(*f); },
+                                    close == TClose::Ok       ? "btnOK"
+                                    : close == TClose::Cancel ? "btnCancel"
+                                                              : nullptr);
+        EXPECT_NE(result, -1) << "the window was not shown";
         return result;
     }
 

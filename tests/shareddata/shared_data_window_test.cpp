@@ -24,6 +24,7 @@
 #include "full_disk.h"
 #include "test_files.h"
 #include "window_answers.h"
+#include "window_run.h"
 
 using namespace blanker;
 using namespace blanker::test;
@@ -31,12 +32,6 @@ using namespace blanker::test;
 namespace {
 
 enum class TClose { Ok, Cancel, None };
-
-void ProcessEvents()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 // The main window over a fresh user folder, started, with a sample group
 // imported so that the title spread carries data. Message boxes are answered
@@ -52,12 +47,7 @@ protected:
     }
     void SetUp() override
     {
-        window.show();
-        QElapsedTimer t;
-        t.start();
-        while (!window.isStarted() && t.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_TRUE(window.isStarted());
+        ASSERT_TRUE(ShowStarted(window));
         window.FileDialogHook = [](bool, const QString &) {
             return QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx");
         };
@@ -76,33 +66,12 @@ protected:
     bool Run(const std::function<void(TSharedDataF &)> &step, TClose close)
     {
         TSharedDataF *f = window.sharedDataWindow();
-        bool ran = false;
-        auto *poll = new QTimer(f);
-        poll->setInterval(10);
-        QObject::connect(poll, &QTimer::timeout, f, [&, f, poll] {
-            if (!f->isVisible() || ran)
-                return;
-            ran = true;
-            poll->stop();
-            ProcessEvents();
-            step(*f);
-            ProcessEvents();
-            if (f->isVisible() && close != TClose::None)
-                f->findChild<QPushButton *>(close == TClose::Ok ? QStringLiteral("btnSharedDataOK")
-                                                                 : QStringLiteral("btnSharedDataCancel"))
-                    ->click();
-            if (f->isVisible()) // a failed step must not hang the test
-                f->reject();
-        });
-        poll->start();
-        bool accepted = false;
-        QObject::connect(f, &QDialog::finished, f, [&accepted](int r) { accepted = r == QDialog::Accepted; },
-                         Qt::SingleShotConnection);
-        window.action(QStringLiteral("acSharedData"))->trigger();
-        delete poll;
-        EXPECT_TRUE(ran) << "the window was not shown";
-        ProcessEvents();
-        return accepted;
+        const int result = RunModal(window, *f, "acSharedData", [&] { step(*f); },
+                                    close == TClose::Ok       ? "btnSharedDataOK"
+                                    : close == TClose::Cancel ? "btnSharedDataCancel"
+                                                              : nullptr);
+        EXPECT_NE(result, -1) << "the window was not shown";
+        return result == QDialog::Accepted;
     }
 
     template <typename T>
