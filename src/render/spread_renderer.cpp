@@ -959,7 +959,6 @@ void TSpreadRenderer::CheckFit(TPagePainter &m, bool draw, const QString &text, 
     const int width = TextWidthMm(m, text);
     if (text.isEmpty() || x + width <= right)
         return;
-    WideTexts << QStringLiteral("«%1» (%2, на %3 мм)").arg(text, QString::fromUtf8(what)).arg(x + width - right);
     WideCells.append({text, QString::fromUtf8(what), x + width - right});
     const TDrawState &d = m.State();
     if (!draw || d.DrawTarget != TDrawTarget::Screen)
@@ -1108,7 +1107,6 @@ void TSpreadRenderer::LayBackSubjects(TPagePainter *p, const TPupil &pupil)
     TotalHours = 0;
     TotalCredits = 0;
     LeftOffSubjects.clear();
-    WideTexts.clear();
     WideCells.clear();
     MissingHours.clear();
     // Without a painter the texts are measured all the same: the same rows
@@ -1142,7 +1140,6 @@ QStringList TSpreadRenderer::DrawBackData(TPagePainter &p)
     TotalHours = 0;
     TotalCredits = 0;
     LeftOffSubjects.clear();
-    WideTexts.clear();
     WideCells.clear();
     MissingHours.clear();
     if (!pupil)
@@ -1167,9 +1164,11 @@ QStringList TSpreadRenderer::DrawBackData(TPagePainter &p)
     }
 
     QStringList warnings;
-    if (!WideTexts.isEmpty()) {
-        QStringList once = WideTexts; // the same mark in many rows is named once
-        once.removeDuplicates();
+    if (!WideCells.isEmpty()) {
+        QStringList once;
+        for (const TWideText &w : std::as_const(WideCells))
+            once << QStringLiteral("«%1» (%2, на %3 мм)").arg(w.Text, w.What).arg(w.Mm);
+        once.removeDuplicates(); // the same mark in many rows is named once
         warnings << QStringLiteral("%1: на звороті додатка не вміщаються у свої графи: %2. Вони надруковані як є; "
                                    "зменште шрифт або скоротіть текст.")
                         .arg(pupil->FIO, once.join(QStringLiteral(", ")));

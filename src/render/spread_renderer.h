@@ -97,10 +97,9 @@ public:
     // Subjects of the selected graduate that did not fit the back spread.
     QStringList LeftOffSubjects;
     // Texts of the back spread wider than their cell of the table (a word of
-    // a subject's name, a mark, hours or credits): "«text» (what, на N мм)".
-    // They are printed as they are; the preview frames them in red.
-    QStringList WideTexts;
-    // The same texts one by one, with the cell and how far they cross it.
+    // a subject's name, a mark, hours or credits), with the cell and how far
+    // they cross it. They are printed as they are; the preview frames them in
+    // red.
     struct TWideText {
         QString Text;
         QString What; // "назва дисципліни", "оцінка", ...
@@ -141,7 +140,7 @@ private:
     // totals, the left-off subjects and the wide texts are still counted).
     int FillSubjectColumn(TPagePainter &m, bool draw, const TPupil &pupil, int first, const TColumn &column);
     // A text written at x (its bottom at y) that must end by `right`: noted
-    // in WideTexts when wider, and framed in red on the preview when drawn.
+    // in WideCells when wider, and framed in red on the preview when drawn.
     void CheckFit(TPagePainter &m, bool draw, const QString &text, int x, int right, double y, const char *what);
     // Lays the subjects of `pupil` over the columns, drawing when p is set.
     void LayBackSubjects(TPagePainter *p, const TPupil &pupil);
