@@ -328,6 +328,7 @@ TEST(QtTranslation, StandardButtonsSpeakUkrainian)
 
 #include "app/ui/icons.h"
 
+#include <QLabel>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -335,7 +336,13 @@ TEST_F(MainWindowTest, SmallWindowKeepsTheZoomControlsAndTheIconsInARow)
 {
     window.resize(1024, 700);
     Start();
-    // The zoom controls of the status bar stay whole inside the window.
+    // With a long check result beside them, the zoom figure and the zoom
+    // controls of the status bar stay whole inside the window.
+    window.checkStatusLabel()->setText(QStringLiteral("Перевірка групи: 76 помилок і 8 попереджень"));
+    QCoreApplication::processEvents();
+    auto *zoomText = window.findChild<QLabel *>(QStringLiteral("statusPanel3"));
+    ASSERT_NE(zoomText, nullptr);
+    EXPECT_GE(zoomText->width(), zoomText->sizeHint().width()) << zoomText->text().toStdString();
     for (const char *name : {"btnZoomTo100", "btnZoomToFit", "btnZoomOut", "ZoomTrackBar", "btnZoomIn"}) {
         auto *w = window.findChild<QWidget *>(QLatin1String(name));
         ASSERT_NE(w, nullptr) << name;

@@ -558,9 +558,9 @@ void TMainF::createStatusBar()
     auto *bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("sStatusBar"));
     bar->setSizeGripEnabled(true);
-    // The texts give way before the zoom controls do: those stay whole down
-    // to a 1024 pixel wide window.
-    const int widths[5] = {0, 110, 150, 60, 0};
+    // The texts give way before the zoom controls and the zoom figure do:
+    // those stay whole down to a 1024 pixel wide window.
+    const int widths[5] = {0, 0, 120, 0, 0};
     for (int i = 0; i < 5; ++i) {
         auto *label = new QLabel(bar);
         label->setObjectName(QStringLiteral("statusPanel%1").arg(i));
@@ -586,6 +586,8 @@ void TMainF::createStatusBar()
     lblCheckStatus = new QLabel(bar);
     lblCheckStatus->setObjectName(QStringLiteral("lblCheckStatus"));
     lblCheckStatus->setToolTip(QStringLiteral("Результат перевірки групи: «Друк» → «Перевірити групу» покаже подробиці"));
+    // A long result may be cut on a small window: the tip keeps it whole.
+    lblCheckStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(lblCheckStatus, 2);
     auto *zoomBox = new QWidget(bar);
     auto *zh = new QHBoxLayout(zoomBox);

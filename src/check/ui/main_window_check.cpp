@@ -18,6 +18,7 @@ TGroupCheck TMainF::CheckWholeGroup(bool showPanel)
     QApplication::restoreOverrideCursor();
     if (lblCheckStatus) {
         lblCheckStatus->setText(QStringLiteral("Перевірка групи: %1").arg(CheckSummary(check)));
+        lblCheckStatus->setToolTip(lblCheckStatus->text());
         lblCheckStatus->setStyleSheet(check.Errors > 0 ? QStringLiteral("color: #b01020;") : QString());
     }
     if (!GroupCheckPanel) {
