@@ -356,10 +356,15 @@ TEST_F(MainWindowTest, SmallWindowKeepsTheZoomControlsAndTheIconsInARow)
     auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("sPageControl1"));
     ASSERT_NE(tabs, nullptr);
     for (int t = 0; t < tabs->count(); ++t) {
+        tabs->setCurrentIndex(t);
+        QCoreApplication::processEvents();
         QList<int> tops;
         for (QToolButton *b : tabs->widget(t)->findChildren<QToolButton *>())
-            if (b->toolButtonStyle() == Qt::ToolButtonTextUnderIcon && b->isVisibleTo(tabs->widget(t)))
+            if (b->toolButtonStyle() == Qt::ToolButtonTextUnderIcon && b->isVisibleTo(tabs->widget(t))) {
                 tops.append(b->mapTo(tabs->widget(t), QPoint(0, 0)).y());
+                // Never squeezed into an elided caption.
+                EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+            }
         for (int top : tops)
             EXPECT_EQ(top, tops.first()) << tabs->tabText(t).toStdString();
     }

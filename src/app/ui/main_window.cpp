@@ -180,18 +180,23 @@ void TMainF::createActions()
     blank->setChecked(true);
     blank->setIcon(themeIcon(QStringLiteral("view-preview"), QStyle::SP_FileDialogContentsView));
 
-    makeAction(QStringLiteral("acOpenBlank"), QStringLiteral("Відкрити макет..."), {}, {}, QStringLiteral("document-open"));
+    // Captions of the "Макет" tab on two lines: the tab fits a 1024 pixel window.
+    makeAction(QStringLiteral("acOpenBlank"), QStringLiteral("Відкрити макет..."), {}, {}, QStringLiteral("document-open"))
+        ->setIconText(QStringLiteral("Відкрити\nмакет"));
     makeAction(QStringLiteral("acSaveBlankAs"), QStringLiteral("Зберегти макет як..."), {}, {},
-               QStringLiteral("document-save-as"));
+               QStringLiteral("document-save-as"))
+        ->setIconText(QStringLiteral("Зберегти\nмакет як"));
     makeAction(QStringLiteral("acSaveBlankSettings"), QStringLiteral("Зберегти зміни макету"),
                QStringLiteral("<b>Зберегти зміни макету</b> (Ctrl+S)"), QKeySequence(QStringLiteral("Ctrl+S")),
-               QStringLiteral("document-save"));
+               QStringLiteral("document-save"))
+        ->setIconText(QStringLiteral("Зберегти\nзміни макету"));
     makeAction(QStringLiteral("acRestoreDefaultBlank"), QStringLiteral("Відновити налаштування макету за замовчуванням"),
                {}, {}, QStringLiteral("edit-clear"))
         ->setIconText(QStringLiteral("Макет за\nзамовчуванням"));
     makeAction(QStringLiteral("acBlankStructure"), QStringLiteral("Структура бланку..."),
                QStringLiteral("<b>Загальна структура бланка</b><p>Розташування та порядок граф<br>в різних частинах бланка"),
-               {}, QStringLiteral("view-list-details"));
+               {}, QStringLiteral("view-list-details"))
+        ->setIconText(QStringLiteral("Структура\nбланку"));
     makeAction(QStringLiteral("acFonts"), QStringLiteral("Шрифти..."),
                QStringLiteral("<b>Налаштування шрифтів...</b><p><p>Крім отримання бажаного зовнішнього вигляду,<br>"
                               "це може бути корисно, якщо, наприклад,<br>дуже довга назва навчального закладу<br>"
@@ -373,8 +378,7 @@ void TMainF::createRibbon()
         button->setMenu(createFontsMenu());
         button->setPopupMode(QToolButton::InstantPopup);
     }
-    maket->addButton(action(QStringLiteral("acUndo")));
-    maket->addButton(action(QStringLiteral("acRedo")));
+    maket->addButtonColumn({action(QStringLiteral("acUndo")), action(QStringLiteral("acRedo"))});
     lblModified = new QLabel(QStringLiteral("Зміни не збережені!"));
     lblModified->setToolTip(QStringLiteral("Сохранить изменения макета"));
     lblModified->setCursor(Qt::PointingHandCursor);
@@ -558,13 +562,11 @@ void TMainF::createStatusBar()
     auto *bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("sStatusBar"));
     bar->setSizeGripEnabled(true);
-    // The texts give way before the zoom controls and the zoom figure do:
-    // those stay whole down to a 1024 pixel wide window.
-    const int widths[5] = {0, 0, 120, 0, 0};
+    // The panels take the width of their texts, no more, so that the zoom
+    // controls and a check result stay whole down to a 1024 pixel window.
     for (int i = 0; i < 5; ++i) {
         auto *label = new QLabel(bar);
         label->setObjectName(QStringLiteral("statusPanel%1").arg(i));
-        label->setMinimumWidth(widths[i]);
         label->setAlignment(i == 2 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
         FStatusPanels.append(label);
     }
@@ -581,14 +583,14 @@ void TMainF::createStatusBar()
     }
     bar->addWidget(pages);
     for (int i = 1; i < 4; ++i)
-        bar->addWidget(FStatusPanels[i], i == 2 ? 3 : 1);
+        bar->addWidget(FStatusPanels[i]);
     // How many errors and warnings the check found in the imported group.
     lblCheckStatus = new QLabel(bar);
     lblCheckStatus->setObjectName(QStringLiteral("lblCheckStatus"));
     lblCheckStatus->setToolTip(QStringLiteral("Результат перевірки групи: «Друк» → «Перевірити групу» покаже подробиці"));
     // A long result may be cut on a small window: the tip keeps it whole.
-    lblCheckStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    bar->addWidget(lblCheckStatus, 2);
+    lblCheckStatus->setMinimumWidth(1);
+    bar->addWidget(lblCheckStatus, 1);
     auto *zoomBox = new QWidget(bar);
     auto *zh = new QHBoxLayout(zoomBox);
     zh->setContentsMargins(0, 0, 0, 0);

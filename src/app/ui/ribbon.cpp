@@ -42,6 +42,24 @@ void TRibbonPage::addGroup(const QString &caption)
 
 QToolButton *TRibbonPage::addButton(QAction *action, bool large)
 {
+    QToolButton *button = makeButton(action, large);
+    // Captions of one or two lines: the icons stay in one row.
+    FGroupLayout->addWidget(button, 0, large ? Qt::AlignTop : Qt::Alignment());
+    return button;
+}
+
+void TRibbonPage::addButtonColumn(const QList<QAction *> &actions)
+{
+    auto *column = new QVBoxLayout;
+    column->setSpacing(0);
+    for (QAction *action : actions)
+        column->addWidget(makeButton(action, false));
+    column->addStretch(1);
+    FGroupLayout->addLayout(column);
+}
+
+QToolButton *TRibbonPage::makeButton(QAction *action, bool large)
+{
     auto *button = new QToolButton(this);
     button->setDefaultAction(action);
     button->setObjectName(QStringLiteral("btn") + action->objectName().mid(2));
@@ -50,8 +68,6 @@ QToolButton *TRibbonPage::addButton(QAction *action, bool large)
     button->setAutoRaise(true);
     if (large)
         button->setMinimumWidth(84);
-    // Captions of one or two lines: the icons stay in one row.
-    FGroupLayout->addWidget(button, 0, large ? Qt::AlignTop : Qt::Alignment());
     return button;
 }
 

@@ -18,10 +18,13 @@ public:
     // Starts a new group; buttons and widgets go into the last group.
     void addGroup(const QString &caption);
     QToolButton *addButton(QAction *action, bool large = true);
+    // Small buttons one above the other, taking the room of one large one.
+    void addButtonColumn(const QList<QAction *> &actions);
     void addWidget(QWidget *widget);
     void finish(); // pushes the groups to the left
 
 private:
+    QToolButton *makeButton(QAction *action, bool large);
     QHBoxLayout *FPageLayout;
     QHBoxLayout *FGroupLayout = nullptr;
 };
