@@ -120,8 +120,14 @@ TEST_F(StructureWindowTest, ShowingSelectsTheFirstRightColumnAndTheEditorsFollow
             // The lists show the structure; the right one has the focus and
             // its first column is selected, its caption on lines.
             const TPosList *lists[3] = {&structure().LeftFields, &structure().CenterFields, &structure().RightFields};
-            for (int part = 0; part < 3; ++part)
+            for (int part = 0; part < 3; ++part) {
                 EXPECT_EQ(Items(f, part), Columns(*lists[part])) << part;
+                // A column without a caption is shown by its note, never by its
+                // internal name.
+                for (int i = 0; i < f.List(part)->count(); ++i)
+                    EXPECT_FALSE(f.List(part)->item(i)->text().endsWith(QLatin1String("Pos")))
+                        << f.List(part)->item(i)->text().toStdString();
+            }
             ASSERT_GT(f.List(2)->count(), 2);
             EXPECT_EQ(f.List(2)->currentRow(), 0);
             const TFieldPos *first = structure().RightFields.GetItem(0);

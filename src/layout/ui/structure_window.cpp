@@ -41,6 +41,19 @@ QString CaptionText(const QString &caption)
     return text;
 }
 
+// The item of a column: its caption; a column without one (printed without a
+// caption on the blank) is shown by its note, so the list never shows an
+// internal name.
+QString ItemText(const TFieldPos *field, const QString &caption)
+{
+    if (!caption.trimmed().isEmpty())
+        return caption;
+    QString hint = field->Hint().trimmed();
+    if (hint.endsWith(u'.'))
+        hint.chop(1);
+    return hint.isEmpty() ? field->Name() : hint;
+}
+
 bool IsColumn(const TFieldPos *field, const char *name)
 {
     return field && field->Name().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
@@ -408,8 +421,7 @@ void TStructureF::FillLists()
         box->clear();
         for (int i = 0; i < lists[part]->Count(); ++i) {
             const TFieldPos *field = lists[part]->GetItem(i);
-            auto *item = new QListWidgetItem(CaptionText(field->Caption()).trimmed().isEmpty() ? field->Name()
-                                                                                                : CaptionText(field->Caption()));
+            auto *item = new QListWidgetItem(ItemText(field, CaptionText(field->Caption())));
             item->setData(Qt::UserRole, field->Name());
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled);
             item->setCheckState(field->Used() ? Qt::Checked : Qt::Unchecked);
@@ -526,7 +538,7 @@ void TStructureF::CaptionChanged()
     stored.replace(u'\n', u'~');
     column->SetCaption(stored);
     FFilling = true;
-    CurrentFieldList->currentItem()->setText(text.trimmed().isEmpty() ? column->Name() : text);
+    CurrentFieldList->currentItem()->setText(ItemText(column, text));
     FFilling = false;
 }
 
