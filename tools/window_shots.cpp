@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/folders.h"
 #include "app/ui/main_window.h"
+#include "check/ui/group_check_panel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 using namespace blanker;
 
@@ -64,5 +66,23 @@ int main(int argc, char **argv)
     window.action(QStringLiteral("acShowTitul"))->trigger();
     QCoreApplication::processEvents();
     window.grab().save(out + QStringLiteral("/spread-title.png"));
+    // The check of the group, and its first problem of a graduate chosen:
+    // that graduate's spread with the field framed.
+    if (!state.Pupils.isEmpty()) {
+        window.action(QStringLiteral("acCheckGroup"))->trigger();
+        QCoreApplication::processEvents();
+        if (TGroupCheckPanel *panel = window.groupCheckPanel()) {
+            panel->grab().save(out + QStringLiteral("/check-panel.png"));
+            for (int i = 0; i < panel->tvProblems->topLevelItemCount(); ++i) {
+                QTreeWidgetItem *branch = panel->tvProblems->topLevelItem(i);
+                if (branch->text(0) == QStringLiteral("група") || branch->childCount() == 0)
+                    continue;
+                emit panel->tvProblems->itemDoubleClicked(branch->child(0), 0);
+                QCoreApplication::processEvents();
+                window.grab().save(out + QStringLiteral("/check-framed.png"));
+                break;
+            }
+        }
+    }
     return 0;
 }

@@ -41,10 +41,11 @@ public:
         CheckGroupData();
         for (int i = 0; i < FState.Pupils.size(); ++i)
             CheckPupilData(i);
-        CheckRepeated(QStringLiteral("номер диплома"), [](const TPupil &p) {
+        CheckRepeated(QStringLiteral("номер диплома"), QStringLiteral("Number"), [](const TPupil &p) {
             return p.Number.trimmed().isEmpty() ? QString() : p.Seria.trimmed() + u' ' + p.Number.trimmed();
         });
-        CheckRepeated(QStringLiteral("реєстраційний номер"), [](const TPupil &p) { return p.RegNum.trimmed(); });
+        CheckRepeated(QStringLiteral("реєстраційний номер"), QStringLiteral("RegNum"),
+                      [](const TPupil &p) { return p.RegNum.trimmed(); });
         DryRun();
 
         TGroupCheck result;
@@ -61,10 +62,24 @@ public:
     }
 
 private:
-    void Add(TCheckLevel level, int pupil, TPart spread, const QString &field, const QString &text, int mm = 0,
-             int rows = 0)
+    // `place` names where the drawing puts the field (a key of the
+    // renderer's Areas); the dry run finds the spot.
+    void Add(TCheckLevel level, int pupil, TPart spread, const QString &field, const QString &text,
+             const QString &place = QString(), int mm = 0, int rows = 0, const QRectF &area = QRectF())
     {
-        FProblems.append({level, pupil, spread, field, text, mm, rows});
+        FProblems.append({level, pupil, spread, field, text, mm, rows, area});
+        FPlaces.append(place);
+    }
+
+    // Gives the problems of `pupil` on `spread` the spots of their fields as
+    // the renderer has just drawn them.
+    void Locate(const QHash<QString, QRectF> &areas, int pupil, TPart spread)
+    {
+        for (int k = 0; k < FProblems.size(); ++k) {
+            TCheckProblem &p = FProblems[k];
+            if (p.Pupil == pupil && p.Spread == spread && p.Area.isEmpty() && !FPlaces.at(k).isEmpty())
+                p.Area = areas.value(FPlaces.at(k));
+        }
     }
 
     QDate SharedDate(const char *name) const
@@ -77,20 +92,21 @@ private:
     {
         if (FState.SchoolName.trimmed().isEmpty())
             Add(TCheckLevel::Warning, -1, pTitul, QStringLiteral("назва закладу"),
-                QStringLiteral("назва навчального закладу порожня"));
+                QStringLiteral("назва навчального закладу порожня"), QStringLiteral("InstPos"));
         const QDate entry = SharedDate("dtpEntryDate"), exit = SharedDate("dtpExitDate");
         const QDate vote = SharedDate("dtpVoteDate"), issue = SharedDate("dtpDate");
         const struct {
             QDate early, late;
-            const char *field, *text;
+            const char *field, *text, *place;
         } orders[] = {
-            {entry, exit, "Дата вступу", "дата вступу пізніша за дату випуску"},
-            {vote, issue, "Дата рішення комісії", "дата рішення комісії пізніша за дату видачі"},
-            {exit, issue, "Дата видачі", "дата видачі раніша за дату випуску"},
+            {entry, exit, "Дата вступу", "дата вступу пізніша за дату випуску", "dtpEntryDate"},
+            {vote, issue, "Дата рішення комісії", "дата рішення комісії пізніша за дату видачі", "dtpVoteDate"},
+            {exit, issue, "Дата видачі", "дата видачі раніша за дату випуску", "dtpDate"},
         };
         for (const auto &o : orders)
             if (o.early.isValid() && o.late.isValid() && o.early > o.late)
-                Add(TCheckLevel::Warning, -1, pTitul, QString::fromUtf8(o.field), QString::fromUtf8(o.text));
+                Add(TCheckLevel::Warning, -1, pTitul, QString::fromUtf8(o.field), QString::fromUtf8(o.text),
+                    QString::fromLatin1(o.place));
     }
 
     void CheckPupilData(int i)
@@ -98,41 +114,47 @@ private:
         const TPupil &p = FState.Pupils.at(i);
         const struct {
             const QString &value;
-            const char *field;
-        } required[] = {{p.Seria, "серія"}, {p.Number, "номер"}, {p.RegNum, "реєстраційний номер"}};
+            const char *field, *place;
+        } required[] = {{p.Seria, "серія", "Seria"}, {p.Number, "номер", "Number"},
+                        {p.RegNum, "реєстраційний номер", "RegNum"}};
         for (const auto &r : required)
             if (r.value.trimmed().isEmpty())
-                Add(TCheckLevel::Error, i, pTitul, QString::fromUtf8(r.field), QStringLiteral("порожнє поле"));
+                Add(TCheckLevel::Error, i, pTitul, QString::fromUtf8(r.field), QStringLiteral("порожнє поле"),
+                    QString::fromLatin1(r.place));
         const QDate birthday = TSpreadRenderer::DateFromSerial(p.Birthday);
         if (!birthday.isValid()) {
             Add(TCheckLevel::Error, i, pTitul, QStringLiteral("дата народження"),
-                QStringLiteral("немає дати народження або її не вдалося прочитати"));
+                QStringLiteral("немає дати народження або її не вдалося прочитати"), QStringLiteral("BirthdayPos"));
         } else if (const QDate exit = SharedDate("dtpExitDate"); exit.isValid()) {
             const int age = YearsBetween(birthday, exit);
             if (age < 15 || age > 80)
                 Add(TCheckLevel::Warning, i, pTitul, QStringLiteral("дата народження"),
-                    QStringLiteral("на дату випуску випускникові %1 р.: перевірте дату народження").arg(age));
+                    QStringLiteral("на дату випуску випускникові %1 р.: перевірте дату народження").arg(age),
+                    QStringLiteral("BirthdayPos"));
         }
         if (p.FIO.split(u' ', Qt::SkipEmptyParts).size() < 3)
             Add(TCheckLevel::Warning, i, pTitul, QStringLiteral("прізвище, ім'я, по батькові"),
-                QStringLiteral("менше трьох слів: чи не пропущено по батькові?"));
+                QStringLiteral("менше трьох слів: чи не пропущено по батькові?"), QStringLiteral("FIO"));
         const int count = int(std::min<qsizetype>(FState.SubjectNames.count(), p.Marks.size()));
         for (int s = 0; s < count; ++s) {
             const QString &mark = p.Marks.at(s);
             if (!MarkIsWorded(FState.Marks, mark))
                 Add(TCheckLevel::Error, i, pBack,
                     QStringLiteral("оцінка: %1").arg(QString(FState.SubjectNames.nameAt(s)).replace(u'*', u' ')),
-                    QStringLiteral("оцінку «%1» не можна записати словами в обраній системі оцінювання").arg(mark));
+                    QStringLiteral("оцінку «%1» не можна записати словами в обраній системі оцінювання").arg(mark),
+                    QStringLiteral("subject:%1").arg(s));
         }
         for (int s = 0; s < p.DPA.size() && s < FState.DpaNames.size(); ++s)
             if (!MarkIsWorded(FState.Marks, p.DPA.at(s)))
                 Add(TCheckLevel::Error, i, pTitul,
                     QStringLiteral("атестація: %1").arg(QString(FState.DpaNames.at(s)).replace(u'*', u' ')),
                     QStringLiteral("оцінку «%1» не можна записати словами в обраній системі оцінювання")
-                        .arg(p.DPA.at(s)));
+                        .arg(p.DPA.at(s)),
+                    QStringLiteral("GosPos"));
     }
 
-    void CheckRepeated(const QString &field, const std::function<QString(const TPupil &)> &key)
+    void CheckRepeated(const QString &field, const QString &place,
+                       const std::function<QString(const TPupil &)> &key)
     {
         QHash<QString, QList<int>> seen;
         for (int i = 0; i < FState.Pupils.size(); ++i)
@@ -148,7 +170,7 @@ private:
                 if (other != i)
                     others << QString::number(SheetRowOfPupil(other));
             Add(TCheckLevel::Error, i, pTitul, field,
-                QStringLiteral("«%1» також у рядку %2").arg(k.trimmed(), others.join(QStringLiteral(", "))));
+                QStringLiteral("«%1» також у рядку %2").arg(k.trimmed(), others.join(QStringLiteral(", "))), place);
         }
     }
 
@@ -173,19 +195,23 @@ private:
         // the number of graduates.
         QList<QPair<QString, QString>> missingOrder;
         QHash<QPair<QString, QString>, int> missing;
+        QHash<QString, QRectF> groupAreas;
         for (int i = 0; i < FState.Pupils.size(); ++i) {
             FState.PupilIndex = i;
             FState.CurrentPage = pTitul;
             renderer.DrawData(painter);
             for (const TSpreadRenderer::TRowsOverflow &o : std::as_const(renderer.RowsOverflows))
                 Add(TCheckLevel::Error, i, pTitul, o.Field,
-                    QStringLiteral("текст займає %1 рядк., а графа має %2").arg(o.Used).arg(o.Rows), 0,
+                    QStringLiteral("текст займає %1 рядк., а графа має %2").arg(o.Used).arg(o.Rows), o.Name, 0,
                     o.Used - o.Rows);
+            Locate(renderer.Areas, i, pTitul);
+            if (i == 0) // the shared texts stand where they stand for everyone
+                groupAreas = renderer.Areas;
             FState.CurrentPage = pBack;
             renderer.DrawData(painter);
             for (const QString &s : std::as_const(renderer.LeftOffSubjects))
                 Add(TCheckLevel::Error, i, pBack, QStringLiteral("дисципліна: %1").arg(s),
-                    QStringLiteral("не вміщається на звороті додатка"));
+                    QStringLiteral("не вміщається на звороті додатка"), QStringLiteral("LeftOff"));
             QSet<QString> named; // the same mark in many rows is named once
             for (const TSpreadRenderer::TWideText &w : std::as_const(renderer.WideCells)) {
                 const QString key = w.What + u'\n' + w.Text;
@@ -193,8 +219,10 @@ private:
                     continue;
                 named.insert(key);
                 Add(TCheckLevel::Error, i, pBack, w.What,
-                    QStringLiteral("«%1» ширше за свою графу на %2 мм").arg(w.Text).arg(w.Mm), w.Mm);
+                    QStringLiteral("«%1» ширше за свою графу на %2 мм").arg(w.Text).arg(w.Mm), QString(), w.Mm, 0,
+                    w.Area);
             }
+            Locate(renderer.Areas, i, pBack);
             for (const auto &m : std::as_const(renderer.MissingHours)) {
                 if (!missing.contains(m))
                     missingOrder.append(m);
@@ -215,12 +243,14 @@ private:
             const QString caption = QString(c.DesignCaption).replace(u'\n', u' ');
             if (c.Kind != TSharedKind::Date && c.Text.trimmed().isEmpty())
                 Add(TCheckLevel::Warning, -1, pTitul, caption,
-                    QStringLiteral("спільні дані: поле порожнє, а макет його друкує"));
+                    QStringLiteral("спільні дані: поле порожнє, а макет його друкує"), c.Name);
             else if (c.Kind == TSharedKind::Date && !c.DateSet)
                 Add(TCheckLevel::Warning, -1, pTitul, caption,
                     QStringLiteral("дату не задано у спільних даних: буде надруковано сьогоднішню (%1)")
-                        .arg(TSpreadRenderer::ShortDate(c.Date)));
+                        .arg(TSpreadRenderer::ShortDate(c.Date)),
+                    c.Name);
         }
+        Locate(groupAreas, -1, pTitul);
         for (const QString &column : renderer.ColumnsNotPrinted())
             Add(TCheckLevel::Warning, -1, pTitul, column,
                 QStringLiteral("графа стоїть там, де нічого не друкує"));
@@ -234,6 +264,7 @@ private:
     TAppState &FState;
     const TSharedData &FShared;
     QList<TCheckProblem> FProblems;
+    QList<QString> FPlaces; // the place of each problem, by index
 };
 
 QString Plural(int n, const char *one, const char *few, const char *many)

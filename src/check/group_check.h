@@ -19,6 +19,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QRectF>
 #include <QString>
 
 namespace blanker {
@@ -35,6 +36,7 @@ struct TCheckProblem {
     QString Text;         // what is wrong, in Ukrainian
     int OverMm = 0;       // a text wider than its cell: by how many millimetres
     int OverRows = 0;     // a column's text: rows needed beyond those it has
+    QRectF Area;          // where on the spread, in millimetres; empty: nowhere in particular
 
     bool operator==(const TCheckProblem &) const = default;
 };

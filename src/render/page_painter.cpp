@@ -39,6 +39,12 @@ int TPagePainter::TextWidthMm(const QString &text) const
     return RoundHalfEven(fm.horizontalAdvance(text) * 25.4 / kMeasureDpi);
 }
 
+double TPagePainter::TextHeightMm() const
+{
+    const QFontMetricsF fm(FMeasureFont);
+    return (fm.ascent() + fm.descent()) * 25.4 / kMeasureDpi;
+}
+
 void TPagePainter::SetMeasureFont(const QFont &font, int points)
 {
     FMeasureFont = font;

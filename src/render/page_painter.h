@@ -37,6 +37,9 @@ public:
     // resolution with hinting off whatever the target, so that the preview at
     // any zoom, the printer and the PDF break and fit texts alike.
     int TextWidthMm(const QString &text) const;
+    // Height of a text line of the canvas font in millimetres, measured the
+    // same way.
+    double TextHeightMm() const;
     // The font texts are measured in (the canvas font at the reference
     // resolution); its key names the measurement for caches.
     const QFont &MeasureFont() const { return FMeasureFont; }

@@ -141,6 +141,27 @@ int TSpreadRenderer::TextWidthMm(TPagePainter &p, const QString &text)
     return w;
 }
 
+void TSpreadRenderer::NoteArea(TPagePainter &p, const QString &key, double x, double y, double width, int rows,
+                               double step)
+{
+    const double h = p.TextHeightMm();
+    Areas.insert(key, QRectF(x, y - h, std::max(width, 10.0), h + std::max(rows - 1, 0) * step));
+}
+
+void DrawFieldFrame(QPainter &painter, const TDrawState &draw, const QRectF &area)
+{
+    if (area.isEmpty() || draw.DrawTarget != TDrawTarget::Screen)
+        return; // paper never gets it
+    painter.save();
+    QPen pen(QColor(0x10, 0x60, 0xe0), 2, Qt::DashLine);
+    painter.setPen(pen);
+    painter.setBrush(QColor(0x10, 0x60, 0xe0, 0x20));
+    const QRect r(QPoint(draw.PxX(area.left() - 1), draw.PxY(area.top() - 1)),
+                  QPoint(draw.PxX(area.right() + 1), draw.PxY(area.bottom() + 1)));
+    painter.drawRect(r);
+    painter.restore();
+}
+
 // ------------------------------------------------------------------ entry
 
 void TSpreadRenderer::DrawBlank(QPainter &painter)
@@ -171,6 +192,7 @@ QStringList TSpreadRenderer::DrawData(QPainter &painter)
     painter.save();
     TPagePainter p(painter, FState.Draw);
     p.SetMeasureOnly(MeasureOnly);
+    Areas.clear();
     QStringList warnings;
     if (FState.CurrentPage == pTitul)
         warnings = DrawTitulData(p);
@@ -630,6 +652,8 @@ void TSpreadRenderer::DrawSharedTitulData(TPagePainter &p)
         p.SetCanvasFont(FState.FontOthers);
         p.TextCenterAtMm(d.SurnameCenterX, MemoLines(SharedText(QStringLiteral("mmDiplomName"))).join(u' '),
                          L.DiplomNameLine->Y());
+        NoteArea(p, QStringLiteral("mmDiplomName"), L.DiplomNameLine->X(), L.DiplomNameLine->Y(),
+                 L.DiplomNameLine->Length());
     }
     p.SetCanvasFont(FState.FontOthers);
 
@@ -637,7 +661,7 @@ void TSpreadRenderer::DrawSharedTitulData(TPagePainter &p)
     {
         const TPosList &fields = FStructure.RightFields;
         const double step = RowStep(L.SurnameLine->Y(), L.LowerRightLine->Y(), fields.LineCount());
-        const int x = L.SurnameLine->X();
+        const int x = L.SurnameLine->X(), length = L.SurnameLine->Length();
         double y = L.SurnameLine->Y();
         for (int i = 0; i < fields.Count(); ++i) {
             const TFieldPos *f = fields.GetItem(i);
@@ -647,15 +671,21 @@ void TSpreadRenderer::DrawSharedTitulData(TPagePainter &p)
             if (pieces > 1)
                 y += (pieces - 1) * step;
             const int shift = f->FirstLineShift();
-            if (const TSharedControl *c = FShared.FindDataMemo(f->Name()))
-                DrawMemoRows(p, MemoLines(c->Text), x, shift, y, step);
-            else if (const TSharedControl *c = FShared.FindDataEdit(f->Name()))
-                p.TextOutMm(x + shift, c->Text, y);
-            else if (const TSharedControl *c = FShared.FindDataDateEdit(f->Name()))
-                p.TextOutMm(x + shift, FState.InOutDateLength == 1 ? ShortDate(c->Date) : LongDate(c->Date), y);
+            const TSharedControl *shown = nullptr;
+            if ((shown = FShared.FindDataMemo(f->Name())))
+                DrawMemoRows(p, MemoLines(shown->Text), x, shift, y, step);
+            else if ((shown = FShared.FindDataEdit(f->Name())))
+                p.TextOutMm(x + shift, shown->Text, y);
+            else if ((shown = FShared.FindDataDateEdit(f->Name())))
+                p.TextOutMm(x + shift, FState.InOutDateLength == 1 ? ShortDate(shown->Date) : LongDate(shown->Date),
+                            y);
+            const int areaShift = f->RowCount() > 1 ? 0 : shift;
+            if (shown)
+                NoteArea(p, shown->Name, x + areaShift, y, length - areaShift, f->RowCount(), step);
             if (f->Name() == QLatin1String("InstPos")) {
                 p.SetCanvasFont(FState.FontSchool);
                 DrawMemoRows(p, MemoLines(FState.SchoolName), x, shift, y, step);
+                NoteArea(p, f->Name(), x + areaShift, y, length - areaShift, f->RowCount(), step);
                 p.SetCanvasFont(FState.FontOthers);
             }
             y += f->RowCount() * step;
@@ -665,10 +695,11 @@ void TSpreadRenderer::DrawSharedTitulData(TPagePainter &p)
     {
         const TPosList &fields = FStructure.CenterFields;
         const double step = RowStep(L.InstTypeLine->Y(), L.LowerCenterLine->Y(), fields.LineCount());
-        const int x = L.InstTypeLine->X();
+        const int x = L.InstTypeLine->X(), length = L.InstTypeLine->Length();
         const TFieldPos *col0 = fields.GetItem(0);
         DrawMemoRows(p, MemoLines(SharedText(QStringLiteral("mmInstType"))), x, col0 ? col0->FirstLineShift() : 0,
                      L.InstTypeLine->Y(), step);
+        NoteArea(p, QStringLiteral("mmInstType"), x, L.InstTypeLine->Y(), length, col0 ? col0->RowCount() : 1, step);
         double y = L.InstTypeLine->Y() + (col0 ? col0->RowCount() : 1) * step;
         for (int i = 1; i < fields.Count(); ++i) {
             const TFieldPos *f = fields.GetItem(i);
@@ -677,8 +708,10 @@ void TSpreadRenderer::DrawSharedTitulData(TPagePainter &p)
             const int pieces = Pieces(f->Caption());
             if (pieces > 1)
                 y += (pieces - 1) * step;
-            if (const TSharedControl *c = FShared.FindDataMemo(f->Name()))
+            if (const TSharedControl *c = FShared.FindDataMemo(f->Name())) {
                 DrawMemoRows(p, MemoLines(c->Text), x, f->FirstLineShift(), y, step);
+                NoteArea(p, c->Name, x, y, length, f->RowCount(), step);
+            }
             y += f->RowCount() * step;
         }
     }
@@ -699,18 +732,27 @@ void TSpreadRenderer::DrawSharedTitulData(TPagePainter &p)
                             FState.VoteYearDigits == 1 ? QString::number(vote.year()) : TwoDigits(vote.year() % 100),
                             L.VoteYearLine->Y());
             }
+            NoteArea(p, QStringLiteral("dtpVoteDate"), L.VoteDayLine->X(), L.VoteDayLine->Y(),
+                     L.VoteYearLine->X() + L.VoteYearLine->Length() - L.VoteDayLine->X());
             const QStringList qual = MemoLines(SharedText(QStringLiteral("mmQualification")));
             const double vy = L.VoteDayLine->Y(), qy = L.QualLastLine->Y();
             if (o.StupinNearVote) {
-                DrawMemoRows(p, qual, L.QualLastLine->X(), f->FirstLineShift(), vy, RowStep(vy, qy, f->RowCount()));
+                const double step = RowStep(vy, qy, f->RowCount());
+                DrawMemoRows(p, qual, L.QualLastLine->X(), f->FirstLineShift(), vy, step);
+                NoteArea(p, QStringLiteral("mmQualification"), L.QualLastLine->X(), vy, L.QualLastLine->Length(),
+                         f->RowCount(), step);
             } else {
                 const double step = f->RowCount() > 0 ? (qy - vy) / f->RowCount() : 0.0;
                 DrawMemoRows(p, qual, L.QualLastLine->X(), f->FirstLineShift(), vy + step, step);
+                NoteArea(p, QStringLiteral("mmQualification"), L.QualLastLine->X(), vy + step,
+                         L.QualLastLine->Length(), f->RowCount(), step);
             }
         } else if (name == QLatin1String("PostPos")) {
             p.TextOutMm(L.PostLine->X(), SharedText(QStringLiteral("edPost")), L.PostLine->Y());
+            NoteArea(p, QStringLiteral("edPost"), L.PostLine->X(), L.PostLine->Y(), L.PostLine->Length());
         } else if (name == QLatin1String("CityPos")) {
             p.TextOutMm(L.CityLine->X(), SharedText(QStringLiteral("edCity")), L.CityLine->Y());
+            NoteArea(p, QStringLiteral("edCity"), L.CityLine->X(), L.CityLine->Y(), L.CityLine->Length());
         } else if (name == QLatin1String("GiveDatePos") && FState.b3PartsMode) {
             const QDate date = SharedDate(QStringLiteral("dtpDate"));
             if (date.isValid()) {
@@ -721,13 +763,19 @@ void TSpreadRenderer::DrawSharedTitulData(TPagePainter &p)
                     year += QStringLiteral(" року");
                 p.TextOutMm(L.YearLine->X(), year, L.YearLine->Y());
             }
+            NoteArea(p, QStringLiteral("dtpDate"), L.DayLine->X(), L.DayLine->Y(),
+                     L.YearLine->X() + L.YearLine->Length() - L.DayLine->X());
         }
     }
     p.TextOutMm(L.GolovaLine->X(), SharedText(QStringLiteral("edGolova")), L.GolovaLine->Y());
+    NoteArea(p, QStringLiteral("edGolova"), L.GolovaLine->X(), L.GolovaLine->Y(), L.GolovaLine->Length());
     p.TextOutMm(L.DirectorLine->X(), SharedText(QStringLiteral("edDirector")), L.DirectorLine->Y());
-    if (!FState.b3PartsMode)
+    NoteArea(p, QStringLiteral("edDirector"), L.DirectorLine->X(), L.DirectorLine->Y(), L.DirectorLine->Length());
+    if (!FState.b3PartsMode) {
         p.TextCenterOnLineMm(LinePos(*L.FullDateLine), LongDate(SharedDate(QStringLiteral("dtpDate"))),
                              L.FullDateLine->Y());
+        NoteArea(p, QStringLiteral("dtpDate"), L.FullDateLine->X(), L.FullDateLine->Y(), L.FullDateLine->Length());
+    }
 }
 
 QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
@@ -747,16 +795,30 @@ QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
         p.TextOutMm(L.SeriaLine->X() + 1, g.Seria, L.SeriaLine->Y());
         p.TextOutMm(L.NumberLine->X() + 5, g.Number, L.NumberLine->Y());
         p.TextOutMm(L.RegNumLine->X(), g.RegNum, L.RegNumLine->Y());
+        NoteArea(p, QStringLiteral("Seria"), L.SeriaLine->X(), L.SeriaLine->Y(), L.SeriaLine->Length());
+        NoteArea(p, QStringLiteral("Number"), L.NumberLine->X(), L.NumberLine->Y(), L.NumberLine->Length());
+        NoteArea(p, QStringLiteral("RegNum"), L.RegNumLine->X(), L.RegNumLine->Y(), L.RegNumLine->Length());
     } else {
         p.TextOutMm(L.LongRegNumLine->X() + 5, g.RegNum, L.LongRegNumLine->Y());
+        NoteArea(p, QStringLiteral("RegNum"), L.LongRegNumLine->X(), L.LongRegNumLine->Y(),
+                 L.LongRegNumLine->Length());
     }
 
-    // A text that needs more rows than its column has runs into the next
+    // Where a column's text stands (all its rows, or all the text took); a
+    // text that needs more rows than its column has runs into the next
     // column: say so.
-    auto overflow = [&](int used, const TFieldPos *f) {
-        if (!f || used <= f->RowCount())
+    auto column = [&](const TFieldPos *f, int used, int x, int length, double y, double step) {
+        if (!f)
             return;
-        RowsOverflows.append({QString(f->Caption()).replace(u'~', u' ').simplified(), used, f->RowCount()});
+        // A column of one row starts after its caption; a longer one is
+        // framed whole, as its later rows start at x.
+        const int rows = std::max(used, f->RowCount());
+        const int shift = rows > 1 ? 0 : f->FirstLineShift();
+        NoteArea(p, f->Name(), x + shift, y, length - shift, rows, step);
+        if (used <= f->RowCount())
+            return;
+        RowsOverflows.append(
+            {QString(f->Caption()).replace(u'~', u' ').simplified(), f->Name(), used, f->RowCount()});
         warnings << QStringLiteral("%1: текст графи «%2» зайняв %3 рядк. замість %4 і може накластися на "
                                        "наступну графу.")
                             .arg(g.FIO, QString(f->Caption()).replace(u'~', u' '))
@@ -776,8 +838,12 @@ QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
         const QString rest = blank < 0 ? QString() : g.FIO.mid(blank + 1);
         p.SetCanvasFont(FState.FontFIO);
         p.TextOutMm(x + (c0 ? c0->FirstLineShift() : 0), surname, y);
+        const double nameTop = y;
         y += (c0 ? c0->RowCount() : 1) * step;
-        overflow(WrapText(p, rest, x, c1 ? c1->FirstLineShift() : 0, length, y, step), c1);
+        const int restRows = WrapText(p, rest, x, c1 ? c1->FirstLineShift() : 0, length, y, step);
+        column(c1, restRows, x, length, y, step);
+        NoteArea(p, QStringLiteral("FIO"), x, nameTop, length,
+                 (c0 ? c0->RowCount() : 1) + std::max(restRows, c1 ? c1->RowCount() : 1), step);
         y += (c1 ? c1->RowCount() : 1) * step;
 
         p.SetCanvasFont(FState.FontOthers);
@@ -788,10 +854,12 @@ QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
             const int pieces = Pieces(f->Caption());
             if (pieces > 1)
                 y += (pieces - 1) * step;
-            if (f->Name() == QLatin1String("BirthdayPos"))
+            if (f->Name() == QLatin1String("BirthdayPos")) {
                 p.TextOutMm(x + f->FirstLineShift(), LongDate(DateFromSerial(g.Birthday)), y);
-            else if (f->Name() == QLatin1String("PrevDocPos"))
-                overflow(WrapText(p, g.PrevDoc, x, f->FirstLineShift(), length, y, step), f);
+                column(f, 1, x, length, y, step);
+            } else if (f->Name() == QLatin1String("PrevDocPos")) {
+                column(f, WrapText(p, g.PrevDoc, x, f->FirstLineShift(), length, y, step), x, length, y, step);
+            }
             y += f->RowCount() * step;
         }
     }
@@ -817,8 +885,8 @@ QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
             const int pieces = Pieces(f->Caption());
             if (pieces > 1)
                 y += (pieces - 1) * step;
-            if (!text.isEmpty())
-                overflow(WrapText(p, text, x, f->FirstLineShift(), length, y, step), f);
+            column(f, text.isEmpty() ? 0 : WrapText(p, text, x, f->FirstLineShift(), length, y, step), x, length, y,
+                   step);
             y += f->RowCount() * step;
         }
     }
@@ -831,18 +899,22 @@ QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
         const QString &name = f->Name();
         if (name == QLatin1String("QWorkPos")) {
             const double step = RowStep(L.QWorkFirstLine->Y(), L.QWorkLastLine->Y(), f->RowCount());
-            overflow(WrapText(p, g.DiplomWork, L.QWorkFirstLine->X(), f->FirstLineShift(), L.QWorkFirstLine->Length(),
-                              L.QWorkFirstLine->Y(), step),
-                     f);
+            column(f,
+                   WrapText(p, g.DiplomWork, L.QWorkFirstLine->X(), f->FirstLineShift(), L.QWorkFirstLine->Length(),
+                            L.QWorkFirstLine->Y(), step),
+                   L.QWorkFirstLine->X(), L.QWorkFirstLine->Length(), L.QWorkFirstLine->Y(), step);
         } else if (name == QLatin1String("GosPos")) {
             const double step = RowStep(L.GosFirstLine->Y(), L.GosLastLine->Y(), f->RowCount());
             DrawStateExams(p, g, LinePos(*L.GosFirstLine), step);
+            column(f, 0, L.GosFirstLine->X(), L.GosFirstLine->Length(), L.GosFirstLine->Y(), step);
         } else if (name == QLatin1String("AtestationInfoPos") && FStructure.Options.AttInfoWithLines) {
             const double step =
                 RowStep(L.AttestationInfoFirstLine->Y(), L.AttestationInfoLastLine->Y(), f->RowCount());
-            overflow(WrapText(p, g.AttestationInfo, L.AttestationInfoFirstLine->X(), f->FirstLineShift(),
-                              L.AttestationInfoFirstLine->Length(), L.AttestationInfoFirstLine->Y(), step),
-                     f);
+            column(f,
+                   WrapText(p, g.AttestationInfo, L.AttestationInfoFirstLine->X(), f->FirstLineShift(),
+                            L.AttestationInfoFirstLine->Length(), L.AttestationInfoFirstLine->Y(), step),
+                   L.AttestationInfoFirstLine->X(), L.AttestationInfoFirstLine->Length(),
+                   L.AttestationInfoFirstLine->Y(), step);
         }
     }
     return warnings;
@@ -959,7 +1031,8 @@ void TSpreadRenderer::CheckFit(TPagePainter &m, bool draw, const QString &text, 
     const int width = TextWidthMm(m, text);
     if (text.isEmpty() || x + width <= right)
         return;
-    WideCells.append({text, QString::fromUtf8(what), x + width - right});
+    const double heightMm = m.TextHeightMm();
+    WideCells.append({text, QString::fromUtf8(what), x + width - right, QRectF(x, y - heightMm, width, heightMm)});
     const TDrawState &d = m.State();
     if (!draw || d.DrawTarget != TDrawTarget::Screen)
         return;
@@ -1002,6 +1075,7 @@ int TSpreadRenderer::FillSubjectColumn(TPagePainter &m, bool draw, const TPupil 
         ++i;
         if (name.isEmpty() || mark.isEmpty())
             continue;
+        const int subject = i - 1, firstRow = r;
         if (mark != QLatin1String(".")) {
             const QString subject = QString(name).replace(u'*', u' ');
             if (hoursText.isEmpty())
@@ -1082,6 +1156,8 @@ int TSpreadRenderer::FillSubjectColumn(TPagePainter &m, bool draw, const TPupil 
                 m.TextOutMm(x, mark, Y(r));
             CheckFit(m, draw, mark, x, col.RightX, Y(r), "оцінка");
         }
+        NoteArea(m, QStringLiteral("subject:%1").arg(subject), col.TextX, Y(firstRow), col.RightX - col.TextX,
+                 r - firstRow + 1, col.Step);
         TotalHours += hours;
         TotalCredits += credits;
         ++r;
@@ -1121,7 +1197,8 @@ void TSpreadRenderer::LayBackSubjects(TPagePainter *p, const TPupil &pupil)
     }
     TPagePainter &m = p ? *p : *measure;
     int next = 0;
-    for (const TColumn &c : BackColumns())
+    const QList<TColumn> columns = BackColumns();
+    for (const TColumn &c : columns)
         next = FillSubjectColumn(m, p != nullptr, pupil, next, c);
     if (pupil.Marks.isEmpty())
         return;
@@ -1130,6 +1207,10 @@ void TSpreadRenderer::LayBackSubjects(TPagePainter *p, const TPupil &pupil)
         const QString name = FState.SubjectNames.nameAt(i);
         if (!name.isEmpty() && !pupil.Marks.at(i).isEmpty())
             LeftOffSubjects << QString(name).replace(u'*', u' ');
+    }
+    if (!LeftOffSubjects.isEmpty() && !columns.isEmpty()) {
+        const TColumn &last = columns.last();
+        NoteArea(m, QStringLiteral("LeftOff"), last.TextX, last.TopY, last.RightX - last.TextX, last.Rows, last.Step);
     }
 }
 

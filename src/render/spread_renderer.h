@@ -20,6 +20,7 @@
 #include <QPair>
 #include <QSet>
 #include <QImage>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +40,10 @@ class TStructureModel;
 // columns, ruled lines included, `widthPx` wide: the structure dialog shows
 // the two tables of marks with it. The state is left as it was.
 QImage DrawBackBlankSample(TAppState &state, const TSharedData &shared, int colCount, int widthPx);
+
+// A frame around `area` (millimetres) on the preview, to point at a field;
+// drawn only on the screen, never on paper.
+void DrawFieldFrame(QPainter &painter, const TDrawState &draw, const QRectF &area);
 
 class TSpreadRenderer {
 public:
@@ -104,6 +109,7 @@ public:
         QString Text;
         QString What; // "назва дисципліни", "оцінка", ...
         int Mm = 0;
+        QRectF Area; // where the text stands, in millimetres
     };
     QList<TWideText> WideCells;
     // Subjects drawn with a mark whose hours (or credits, where the table
@@ -113,10 +119,20 @@ public:
     // (the last title-spread drawing).
     struct TRowsOverflow {
         QString Field; // the column's caption
+        QString Name;  // the column's name ("PrevDocPos"), a key of Areas
         int Used = 0;
         int Rows = 0;
     };
     QList<TRowsOverflow> RowsOverflows;
+    // Where the last drawing put the fields of its spread, in millimetres of
+    // the page (left, top, width, height), empty fields included: the
+    // graduate's by their column's name ("BirthdayPos", "PrevDocPos", ...) or
+    // as "Seria", "Number", "RegNum", "FIO"; the shared texts by their
+    // control's name ("edGolova", "dtpDate", ...); the back spread's
+    // subjects as "subject:N" (N: the subject's index in the sheet) and, when
+    // some did not fit, "LeftOff" (the last column, where they would go).
+    // The check of a group points at a field by these; the preview frames it.
+    QHash<QString, QRectF> Areas;
     // The names of the shared-data controls the drawings read since the
     // caller last emptied this set: what the layout actually prints.
     mutable QSet<QString> SharedRead;
@@ -154,6 +170,11 @@ private:
     QDate SharedDate(const QString &controlName) const;
     static QStringList MemoLines(const QString &text);
     int TextWidthMm(TPagePainter &p, const QString &text);
+    // Notes in Areas a field of `rows` rows `step` apart whose first row's
+    // text stands on `y`, from x, `width` wide (at least a few millimetres,
+    // so that an empty field shows too).
+    void NoteArea(TPagePainter &p, const QString &key, double x, double y, double width, int rows = 1,
+                  double step = 0);
 
     TAppState &FState;
     const TSharedData &FShared;

@@ -7,6 +7,8 @@
 #include "app/app_state.h"
 #include "import/grade_sheet_import.h"
 #include "layout/layout_files.h"
+#include "layout/line_set.h"
+#include "layout/img_line.h"
 #include "shareddata/shared_data.h"
 #include "text/locale_format.h"
 #include "workbook_builder.h"
@@ -181,6 +183,45 @@ TEST_F(GroupCheck, EachGraduateWithOneFault)
     EXPECT_EQ(work.Pupil, 12);
     EXPECT_EQ(work.Spread, pTitul);
     EXPECT_GT(work.OverRows, 0);
+
+    // Each fault points at where its field stands on the spread.
+    auto area = [&](int pupil, const char *field) {
+        for (const TCheckProblem &p : check.Problems)
+            if (p.Pupil == pupil && p.Field.startsWith(QString::fromUtf8(field)))
+                return p.Area;
+        return QRectF();
+    };
+    for (const TCheckProblem &p : check.Problems)
+        EXPECT_FALSE(p.Area.isEmpty()) << p.Pupil << " " << p.Field.toStdString();
+    const TLineSet &L = *state->Lines;
+    const struct {
+        int pupil;
+        const char *field;
+        const TImgLine *line;
+    } onLines[] = {
+        {3, "серія", L.SeriaLine},
+        {4, "номер", L.NumberLine},
+        {5, "реєстраційний номер", L.RegNumLine},
+        {7, "номер диплома", L.NumberLine},
+    };
+    for (const auto &o : onLines) {
+        const QRectF a = area(o.pupil, o.field);
+        EXPECT_EQ(a.left(), o.line->X()) << o.field;
+        EXPECT_NEAR(a.bottom(), o.line->Y(), 0.01) << o.field;
+        EXPECT_GT(a.height(), 2.0) << o.field;
+    }
+    // The long work: its column from its first line down, over every row the
+    // text took, so the frame shows how far it runs.
+    const QRectF workArea = area(12, "Кваліфікаційна");
+    EXPECT_EQ(workArea.left(), L.QWorkFirstLine->X());
+    EXPECT_LT(workArea.top(), L.QWorkFirstLine->Y());
+    EXPECT_GT(workArea.bottom(), L.QWorkLastLine->Y() + 20);
+    // The mark on the back spread: the row of its subject, the first of the
+    // left table, from the name across the mark.
+    const QRectF markArea = area(2, "оцінка");
+    EXPECT_LT(markArea.left(), L.LeftVertLines[1]->X());
+    EXPECT_GT(markArea.right(), L.LeftVertLines[2]->X());
+    EXPECT_LT(markArea.height(), 15);
 
     // The same in JSON: counts, rows of the sheet, spreads.
     const QJsonObject root = QJsonDocument::fromJson(CheckJson(*state, check)).object();

@@ -4,6 +4,8 @@
 
 #include "app/ui/main_window.h"
 #include "check/ui/group_check_panel.h"
+#include "print/ui/preview_panel.h"
+#include "render/spread_renderer.h"
 #include "text/locale_format.h"
 
 #include <QAction>
@@ -11,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -108,6 +111,36 @@ TEST_F(GroupCheckWindow, ImportCountsAndTheListShowsTheGraduatesSpread)
     EXPECT_EQ(state.CurrentPage, pBack);
     EXPECT_EQ(window.findChild<QListWidget *>(QStringLiteral("lbPupils"))->currentRow(), 1);
     EXPECT_TRUE(window.action(QStringLiteral("acShowBack"))->isChecked());
+
+    // The field is framed on the preview: the subject's row of the table.
+    const QRectF area = window.framedArea();
+    ASSERT_FALSE(area.isEmpty());
+    const TDrawState &d = window.drawState();
+    auto framePixels = [&] {
+        const QImage image = window.preview()->DataImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QColor c = image.pixelColor(x, y); c.blue() > 200 && c.red() < 80 && c.alpha() > 200)
+                    ++n;
+        return n;
+    };
+    const int framed = framePixels();
+    EXPECT_GT(framed, 2 * (d.PxX(area.right()) - d.PxX(area.left())));
+    // Never on paper: the same frame drawn for the printer paints nothing.
+    QImage paper(200, 200, QImage::Format_ARGB32);
+    paper.fill(Qt::white);
+    {
+        TDrawState printerDraw = d;
+        printerDraw.DrawTarget = TDrawTarget::Printer;
+        QPainter painter(&paper);
+        DrawFieldFrame(painter, printerDraw, QRectF(1, 1, 20, 20));
+    }
+    EXPECT_EQ(paper.pixelColor(10, 10), QColor(Qt::white));
+    // Another graduate: the frame goes.
+    window.findChild<QListWidget *>(QStringLiteral("lbPupils"))->setCurrentRow(0);
+    EXPECT_TRUE(window.framedArea().isEmpty());
+    EXPECT_EQ(framePixels(), 0);
 
     panel->findChild<QPushButton *>(QStringLiteral("btnCloseCheck"))->click();
     EXPECT_FALSE(panel->isVisible());

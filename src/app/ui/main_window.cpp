@@ -906,6 +906,8 @@ void TMainF::lbPupilsClick()
     ClearActiveLine();
     const int row = lbPupils->currentRow();
     FState.PupilIndex = row >= 0 && row < FState.Pupils.size() ? row : -1;
+    if (FFramed.Pupil != FState.PupilIndex)
+        FFramed = {};
     DrawData();
 }
 

@@ -160,8 +160,12 @@ public:
     // bar and, with `showPanel`, the list of problems in its window.
     TGroupCheck CheckWholeGroup(bool showPanel);
     void acCheckGroupExecute();
-    // A row of the check chosen: the graduate selected, the spread shown.
-    void ShowCheckedProblem(int pupil, TPart spread);
+    // A row of the check chosen: the graduate selected, the spread shown,
+    // the field framed on the preview (never on paper) until another
+    // graduate or spread is shown.
+    void ShowCheckedProblem(int pupil, TPart spread, const QRectF &area);
+    // The field framed on the preview now, in millimetres; empty: none.
+    QRectF framedArea() const;
     TGroupCheckPanel *groupCheckPanel() const { return GroupCheckPanel; }
     QLabel *checkStatusLabel() const { return lblCheckStatus; }
 
@@ -301,6 +305,11 @@ private:
     TZoomModel FZoom;
     QSlider *ZoomTrackBar = nullptr;
     QStringList FDrawWarnings;
+    struct {
+        int Pupil = -1;
+        TPart Spread = pNone;
+        QRectF Area;
+    } FFramed;
     QStringList FPrintWarnings; // "graduate, spread: what was left off" of the running job
     QList<QLabel *> FStatusPanels;
     QLabel *lblModified = nullptr;

@@ -12,6 +12,7 @@ namespace blanker {
 namespace {
 constexpr int kPupilRole = Qt::UserRole;
 constexpr int kSpreadRole = Qt::UserRole + 1;
+constexpr int kAreaRole = Qt::UserRole + 2;
 } // namespace
 
 TGroupCheckPanel::TGroupCheckPanel(QWidget *parent)
@@ -83,6 +84,7 @@ void TGroupCheckPanel::ShowCheck(const TAppState &state, const TGroupCheck &chec
         item->setForeground(0, error ? red : amber);
         item->setData(0, kPupilRole, p.Pupil);
         item->setData(0, kSpreadRole, int(p.Spread));
+        item->setData(0, kAreaRole, p.Area);
         item->setToolTip(3, p.Text);
     }
     for (int c = 0; c < 3; ++c)
@@ -95,7 +97,8 @@ void TGroupCheckPanel::itemActivated(QTreeWidgetItem *item)
 {
     if (!item)
         return;
-    emit problemChosen(item->data(0, kPupilRole).toInt(), TPart(item->data(0, kSpreadRole).toInt()));
+    emit problemChosen(item->data(0, kPupilRole).toInt(), TPart(item->data(0, kSpreadRole).toInt()),
+                       item->data(0, kAreaRole).toRectF());
 }
 
 } // namespace blanker

@@ -2,7 +2,8 @@
 // The window listing the problems of the whole group ("Перевірити групу"):
 // one branch per graduate (the group first, then in sheet order), errors
 // before warnings, each row with its spread, field and what is wrong. A
-// double click on a row asks to show that graduate's spread (`problemChosen`);
+// double click on a row asks to show that graduate's spread with the field
+// framed (`problemChosen`);
 // "Перевірити знову" asks for a new check (`recheckRequested`). It only shows
 // a check made elsewhere; it never changes the state.
 
@@ -30,8 +31,9 @@ public:
     QPushButton *btnClose = nullptr;
 
 signals:
-    // pupil: index into the graduates, -1 for the group.
-    void problemChosen(int pupil, blanker::TPart spread);
+    // pupil: index into the graduates, -1 for the group; area: the field's
+    // spot in millimetres, empty when the problem has none.
+    void problemChosen(int pupil, blanker::TPart spread, QRectF area);
     void recheckRequested();
 
 private:

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollArea>
 
 namespace blanker {
 
@@ -42,12 +43,27 @@ void TMainF::acCheckGroupExecute()
     CheckWholeGroup(true);
 }
 
-void TMainF::ShowCheckedProblem(int pupil, TPart spread)
+void TMainF::ShowCheckedProblem(int pupil, TPart spread, const QRectF &area)
 {
     if (pupil >= 0 && pupil < lbPupils->count())
         lbPupils->setCurrentRow(pupil);
+    FFramed = {FState.PupilIndex, spread, area};
     if (spread == pTitul || spread == pBack)
         ShowPage(spread);
+    else
+        DrawData();
+    if (!area.isEmpty() && sScrollBox) {
+        // Scrolled so that the field is in sight.
+        const TDrawState &d = FState.Draw;
+        const QPoint centre((d.PxX(area.left()) + d.PxX(area.right())) / 2,
+                            (d.PxY(area.top()) + d.PxY(area.bottom())) / 2);
+        sScrollBox->ensureVisible(centre.x(), centre.y(), sScrollBox->width() / 3, sScrollBox->height() / 3);
+    }
+}
+
+QRectF TMainF::framedArea() const
+{
+    return FFramed.Pupil == FState.PupilIndex && FFramed.Spread == FState.CurrentPage ? FFramed.Area : QRectF();
 }
 
 } // namespace blanker

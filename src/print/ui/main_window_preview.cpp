@@ -24,7 +24,10 @@ void TMainF::DrawData()
     if (!FPreview || !FState.Lines->Created())
         return;
     TSpreadRenderer renderer(FState, FShared);
-    FPreview->RedrawData([&](QPainter &painter) { FDrawWarnings = renderer.DrawData(painter); });
+    FPreview->RedrawData([&](QPainter &painter) {
+        FDrawWarnings = renderer.DrawData(painter);
+        DrawFieldFrame(painter, FState.Draw, framedArea());
+    });
     // What did not fit the sheet is said where the user looks, never dropped silently.
     lblHelp2->setText(FDrawWarnings.join(QStringLiteral("\n\n")));
     lblHelp2->setVisible(!FDrawWarnings.isEmpty());
@@ -62,6 +65,8 @@ void TMainF::ShowPage(TPart page)
     FState.PageWidthMm = 297;
     FState.PageHeightMm = 209;
     FState.CurrentPage = page;
+    if (FFramed.Spread != page)
+        FFramed = {};
     RedrawPreview();
     action(QStringLiteral("acTitulSmall"))->setChecked(page != pBack);
     action(QStringLiteral("acBackSmall"))->setChecked(page == pBack);
