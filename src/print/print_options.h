@@ -7,6 +7,9 @@ namespace blanker {
 struct TPrintOptions {
     bool AutoNext = true;         // select the next graduate after printing
     bool PrintWithBlank = false;  // print the blank's own rules and captions too
+    // A group (printed or saved as PDF) last graduate first, for printers
+    // that stack their sheets face up.
+    bool ReverseOrder = false;
     // Printer correction in millimetres, added on paper only (single precision,
     // as it is stored).
     float Xcorr = 0;

@@ -61,6 +61,7 @@ void ReadSettingsIni(const TIniDocument &ini, TAppState &state, bool partial)
     ReadWindowPlacement(ini, state);
     state.Print.AutoNext = ini.readBool(kSettings, QStringLiteral("AutoNext"), true);
     state.Print.PrintWithBlank = ini.readBool(kSettings, QStringLiteral("PrintWithBlank"), false);
+    state.Print.ReverseOrder = ini.readBool(kSettings, QStringLiteral("ReverseOrder"), false);
     const int z = ini.readInteger(kSettings, QStringLiteral("ZView"), 0);
     state.ZView = quint8(z >= 0 && z <= 3 ? z : 0);
 
@@ -127,6 +128,7 @@ void WriteSettingsIni(TIniDocument &ini, const TAppState &state)
     ini.writeBool(kSettings, QStringLiteral("WindowMaximized"), state.WindowMaximized);
     ini.writeBool(kSettings, QStringLiteral("AutoNext"), state.Print.AutoNext);
     ini.writeBool(kSettings, QStringLiteral("PrintWithBlank"), state.Print.PrintWithBlank);
+    ini.writeBool(kSettings, QStringLiteral("ReverseOrder"), state.Print.ReverseOrder);
     ini.writeInteger(kSettings, QStringLiteral("ZView"), state.ZView);
     const TMarkOptions &m = state.Marks;
     ini.writeInteger(kSettings, QStringLiteral("MarkView"), m.Mark5View);
