@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QCheckBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -239,6 +240,27 @@ TEST_F(PrintCommands, WholeGroupIsOneJobInListOrderOrTheCheckedOnes)
     EXPECT_NE(checked.Find(kSurnames[0], 0), nullptr);
     EXPECT_NE(checked.Find(kSurnames[2], 1), nullptr);
     EXPECT_EQ(checked.Find(kSurnames[1], 1), nullptr);
+}
+
+TEST_F(PrintCommands, ReverseOrderPrintsTheLastGraduateFirst)
+{
+    Window->findChild<QCheckBox *>(QStringLiteral("cbReverseOrder"))->setChecked(true);
+    EXPECT_TRUE(State->Print.ReverseOrder);
+    Window->acPrintGroupExecute();
+    List->item(0)->setCheckState(Qt::Checked);
+    List->item(2)->setCheckState(Qt::Checked);
+    Window->acPrintGroupExecute();
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+    const QStringList files = Pdfs(2);
+    ASSERT_EQ(files.size(), 2);
+    const TPrintedPdf all(files[0]);
+    ASSERT_EQ(all.PageCount(), 3);
+    for (int page = 0; page < 3; ++page)
+        EXPECT_NE(all.Find(kSurnames[2 - page], page), nullptr) << page;
+    const TPrintedPdf checked(files[1]);
+    ASSERT_EQ(checked.PageCount(), 2);
+    EXPECT_NE(checked.Find(kSurnames[2], 0), nullptr);
+    EXPECT_NE(checked.Find(kSurnames[0], 1), nullptr);
 }
 
 TEST_F(PrintCommands, StopOnTheWaitPanelPrintsNothingFurther)

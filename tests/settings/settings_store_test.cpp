@@ -32,6 +32,7 @@ TEST(SettingsStore, FirstStartTakesDefaultsAndRunsTheHooks)
     EXPECT_TRUE(state.Update.AutoCheckUpdate);
     EXPECT_TRUE(state.Print.AutoNext);
     EXPECT_FALSE(state.Print.PrintWithBlank);
+    EXPECT_FALSE(state.Print.ReverseOrder);
     EXPECT_FALSE(state.Marks.UseECTS);
     EXPECT_EQ(state.Marks.EctsRanges, TMarkOptions::DefaultEctsRanges());
     EXPECT_EQ(state.Marks.MarkNames, TMarkOptions::DefaultMarkNames());
@@ -48,6 +49,7 @@ TEST(SettingsStore, SaveAndLoadRoundTripEnciphered)
     TAppState state(FoldersIn(dir));
     state.SchoolName = QStringLiteral("Київський університет\nФакультет~права\nКафедра");
     state.Print.AutoNext = false;
+    state.Print.ReverseOrder = true;
     state.FontSchool.Name = QStringLiteral("Liberation Sans");
     state.FontSchool.Size = 14;
     state.FontSchool.Bold = false;
@@ -82,6 +84,7 @@ TEST(SettingsStore, SaveAndLoadRoundTripEnciphered)
     // Three lines come back as three lines; a "~" typed in the name comes back as a break.
     EXPECT_EQ(back.SchoolName, QStringLiteral("Київський університет\nФакультет\nправа\nКафедра"));
     EXPECT_FALSE(back.Print.AutoNext);
+    EXPECT_TRUE(back.Print.ReverseOrder);
     EXPECT_EQ(back.FontSchool.Name, QStringLiteral("Liberation Sans"));
     EXPECT_EQ(back.FontSchool.Size, 14);
     EXPECT_FALSE(back.FontSchool.Bold);

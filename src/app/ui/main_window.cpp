@@ -9,6 +9,7 @@
 #include "layout/layout_files.h"
 #include "marks/ui/ects_scale_panel.h"
 #include "marks/ui/mark_names_panel.h"
+#include "print/ui/pdf_export_panel.h"
 #include "print/ui/preview_panel.h"
 #include "version.h"
 
@@ -109,6 +110,7 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
     createLineEditing();
     createSchoolNamePanel();
     createAdaptToPrinterPanel();
+    PdfExportPanel = new TPdfExportPanel(this);
     createSharedDataWindow();
     createStructureWindow();
     WaitPanel = new TWaitPanel(this);
@@ -223,6 +225,7 @@ void TMainF::createActions()
                                             "<u>показану на даний момент сторінку</u><br>з даними виділеного зліва випускника"),
                              QKeySequence(QStringLiteral("Ctrl+P")));
     print->setIcon(themeIcon(QStringLiteral("document-print"), QStyle::SP_DialogSaveButton));
+    print->setIconText(QStringLiteral("Друк на поточний\nпринтер"));
     auto *selectPrinter = makeAction(QStringLiteral("acSelectPrinter"), QStringLiteral("Друк із вибором принтера..."),
                QStringLiteral("<b>Друк після діалогу вибору принтера</b>"), QKeySequence(QStringLiteral("Ctrl+Alt+P")),
                QStringLiteral("printer"));
@@ -231,12 +234,19 @@ void TMainF::createActions()
                                                  "(або позначених у списку) одним завданням,<br>по аркушу на кожного"),
                                   {}, QStringLiteral("document-print"));
     printGroup->setIconText(QStringLiteral("Друкувати\nвсю групу"));
+    selectPrinter->setIconText(QStringLiteral("Друк із вибором\nпринтера"));
     auto *checkGroup = makeAction(QStringLiteral("acCheckGroup"), QStringLiteral("Перевірити групу"),
                                   QStringLiteral("<b>Перевірити групу</b><p>Знайти помилки всіх випускників<br>"
                                                  "до друку: оцінки, переповнені графи,<br>порожні номери, дати"),
                                   {}, QStringLiteral("tools-check-spelling"));
     checkGroup->setIconText(QStringLiteral("Перевірити\nгрупу"));
     connect(checkGroup, &QAction::triggered, this, &TMainF::acCheckGroupExecute);
+    auto *savePdf = makeAction(QStringLiteral("acSavePdf"), QStringLiteral("Зберегти у PDF..."),
+                               QStringLiteral("<b>Зберегти у PDF</b><p>Сторінки вибраного випускника або всієї групи<br>"
+                                              "(позначених у списку) одним файлом PDF,<br>такі самі, як на папері"),
+                               QKeySequence(QStringLiteral("Ctrl+Shift+S")), QStringLiteral("document-save-as"));
+    savePdf->setIconText(QStringLiteral("Зберегти\nу PDF..."));
+    connect(savePdf, &QAction::triggered, this, &TMainF::acSavePdfExecute);
     connect(print, &QAction::triggered, this, &TMainF::acPrintExecute);
     connect(selectPrinter, &QAction::triggered, this, &TMainF::acSelectPrinterExecute);
     connect(printGroup, &QAction::triggered, this, &TMainF::acPrintGroupExecute);
@@ -261,7 +271,8 @@ void TMainF::createActions()
 
     // Enabled by the import and by changes of the layout.
     for (const char *name :
-         {"acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSaveBlankSettings", "acRestoreDefaultBlank"})
+         {"acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf", "acSaveBlankSettings",
+          "acRestoreDefaultBlank"})
         FActions.value(QLatin1String(name))->setEnabled(false);
 }
 
@@ -306,6 +317,7 @@ void TMainF::applyIcons()
         {"acSelectPrinter", "printer", "⎙", green},
         {"acPrintGroup", "document-print-preview", "∑", blue},
         {"acCheckGroup", "tools-check-spelling", "✓", green},
+        {"acSavePdf", "document-save-as", "P", orange},
         {"acHelp", "help-contents", "?", blue},
         {"acCheckUpdate", "system-software-update", "↻", green},
         {"acShowAbout", "help-about", "i", grey},
@@ -401,6 +413,7 @@ void TMainF::createRibbon()
     print->addButton(action(QStringLiteral("acSelectPrinter")));
     print->addButton(action(QStringLiteral("acPrintGroup")));
     print->addButton(action(QStringLiteral("acCheckGroup")));
+    print->addButton(action(QStringLiteral("acSavePdf")));
     print->addGroup(QStringLiteral("Параметри"));
     cbAutoNext = new QCheckBox(QStringLiteral("Автоперехід\nпісля\nдруку"));
     cbAutoNext->setObjectName(QStringLiteral("cbAutoNext"));
@@ -414,8 +427,18 @@ void TMainF::createRibbon()
     cbPrintWithBlank->setChecked(FState.Print.PrintWithBlank);
     connect(cbAutoNext, &QCheckBox::toggled, this, [this](bool on) { FState.Print.AutoNext = on; });
     connect(cbPrintWithBlank, &QCheckBox::toggled, this, [this](bool on) { FState.Print.PrintWithBlank = on; });
+    cbReverseOrder = new QCheckBox(QStringLiteral("У зворотному\nпорядку"));
+    cbReverseOrder->setObjectName(QStringLiteral("cbReverseOrder"));
+    cbReverseOrder->setAccessibleName(QStringLiteral("У зворотному порядку"));
+    cbReverseOrder->setToolTip(QStringLiteral("<b>У зворотному порядку</b><p>Група друкується й зберігається у PDF<br>"
+                                              "з останнього випускника: для принтерів, що кладуть<br>аркуші лицем "
+                                              "догори, щоб після перевертання стосу<br>звороти зустрілися зі своїми "
+                                              "титулами"));
+    cbReverseOrder->setChecked(FState.Print.ReverseOrder);
+    connect(cbReverseOrder, &QCheckBox::toggled, this, [this](bool on) { FState.Print.ReverseOrder = on; });
     print->addWidget(cbAutoNext);
     print->addWidget(cbPrintWithBlank);
+    print->addWidget(cbReverseOrder);
     print->finish();
 
     auto *help = new TRibbonPage(QStringLiteral("tshHelp"));
@@ -450,6 +473,7 @@ void TMainF::createRibbon()
     printMenu->addAction(action(QStringLiteral("acSelectPrinter")));
     printMenu->addAction(action(QStringLiteral("acPrintGroup")));
     printMenu->addAction(action(QStringLiteral("acCheckGroup")));
+    menu->addAction(action(QStringLiteral("acSavePdf")));
     menu->addSeparator();
     menu->addAction(action(QStringLiteral("acHelp")));
     menu->addAction(action(QStringLiteral("acCheckUpdate")));
@@ -591,6 +615,14 @@ void TMainF::createStatusBar()
     // A long result may be cut on a small window: the tip keeps it whole.
     lblCheckStatus->setMinimumWidth(1);
     bar->addWidget(lblCheckStatus, 1);
+    // The last PDF saved; a click opens it.
+    lblPdfSaved = new QLabel(bar);
+    lblPdfSaved->setObjectName(QStringLiteral("lblPdfSaved"));
+    lblPdfSaved->setTextFormat(Qt::RichText);
+    lblPdfSaved->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(lblPdfSaved, &QLabel::linkActivated, this, [this] { OpenSavedPdf(); });
+    lblPdfSaved->hide();
+    bar->addWidget(lblPdfSaved);
     auto *zoomBox = new QWidget(bar);
     auto *zh = new QHBoxLayout(zoomBox);
     zh->setContentsMargins(0, 0, 0, 0);
@@ -720,6 +752,7 @@ void TMainF::wmDeferredStart()
     mmSchool->setPlainText(FState.SchoolName);
     cbAutoNext->setChecked(FState.Print.AutoNext);
     cbPrintWithBlank->setChecked(FState.Print.PrintWithBlank);
+    cbReverseOrder->setChecked(FState.Print.ReverseOrder);
     cbAutoCheckUpdate->setChecked(FState.Update.AutoCheckUpdate);
     connect(mmSchool, &QPlainTextEdit::textChanged, this, &TMainF::mmSchoolChange, Qt::UniqueConnection);
     placeFloatingPanels();

@@ -44,6 +44,7 @@ class TStructureF;
 class TWaitPanel;
 class TAdaptToPrinterPanel;
 class TGroupCheckPanel;
+class TPdfExportPanel;
 class TPagePainter;
 class TRadioGroup;
 class TRibbonPage;
@@ -151,10 +152,20 @@ public:
     // The print dialog, then the same on the printer chosen.
     void acSelectPrinterExecute();
     // The shown spread of every graduate in the list, or of the checked ones
-    // when any is checked, as one job of one sheet each, in list order.
+    // when any is checked, as one job of one sheet each, in list order (last
+    // first with "У зворотному порядку").
     void acPrintGroupExecute();
     // The graduates a group job prints, in list order.
     QList<int> GroupPupils() const;
+
+    // "Зберегти у PDF...": the file, then the pages to save, then the
+    // file written by the same code as `blanker pdf`, with progress and Stop
+    // on the wait panel; the status bar then names the file, and a click on
+    // it opens it.
+    void acSavePdfExecute();
+    TPdfExportPanel *pdfExportPanel() const { return PdfExportPanel; }
+    QLabel *pdfSavedLabel() const { return lblPdfSaved; }
+    void OpenSavedPdf();
 
     // The check of the whole group: runs it, shows the count in the status
     // bar and, with `showPanel`, the list of problems in its window.
@@ -325,6 +336,11 @@ private:
     TAdaptToPrinterPanel *AdaptToPrinterPanel = nullptr;
     QCheckBox *cbAutoNext = nullptr;
     QCheckBox *cbPrintWithBlank = nullptr;
+    QCheckBox *cbReverseOrder = nullptr;
+    QLabel *lblPdfSaved = nullptr;
+    TPdfExportPanel *PdfExportPanel = nullptr;
+    QString FSheetFile;  // the grade sheet imported last
+    QString FSavedPdf;   // the PDF saved last
     TRadioGroup *rgMarkSystem = nullptr;
     TRadioGroup *rgMark12View = nullptr;
     QToolButton *btnMarkNames = nullptr;

@@ -75,7 +75,8 @@ void TMainF::ImportSheet(const QString &fileName)
                 lbPupils->setCurrentRow(0);
             lbPupilsClick();
             const bool printable = !FState.Pupils.isEmpty();
-            for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup"})
+            FSheetFile = fileName;
+            for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf"})
                 if (!FNotReady.contains(QLatin1String(name)))
                     action(QLatin1String(name))->setEnabled(printable);
             // The count of the group's problems in the status bar.

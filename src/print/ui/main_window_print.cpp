@@ -18,6 +18,8 @@
 #include <QPrinterInfo>
 #include <QStatusBar>
 
+#include <algorithm>
+
 namespace blanker {
 
 QPrinter &TMainF::printer()
@@ -171,7 +173,10 @@ QList<int> TMainF::GroupPupils() const
 
 void TMainF::acPrintGroupExecute()
 {
-    const QList<int> pupils = GroupPupils();
+    QList<int> pupils = GroupPupils();
+    // Last graduate first for a printer that stacks face up.
+    if (FState.Print.ReverseOrder)
+        std::reverse(pupils.begin(), pupils.end());
     if (pupils.isEmpty() || !ConfirmSchoolName() || !EnsurePrinterChosen())
         return;
     // Blanks are numbered and dear: errors found beforehand are asked about.
