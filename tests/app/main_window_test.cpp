@@ -612,3 +612,37 @@ TEST_F(MainWindowTest, TemplateThatNoProgramOpensIsOfferedAsACopy)
     EXPECT_EQ(a.readAll(), b.readAll());
     EXPECT_EQ(opened, (QStringList{original, QFileInfo(copy).absolutePath()}));
 }
+
+TEST_F(MainWindowTest, LongMessageKeepsItsButtonsOnTheScreen)
+{
+    Start();
+    window.AskHook = nullptr;
+    QStringList lines;
+    for (int i = 1; i <= 40; ++i)
+        lines << QStringLiteral("Випускник %1: на звороті додатка не вміщаються у свої графи: «Задовільно» (оцінка, на 3 "
+                                "мм). Вони надруковані як є; зменште шрифт або скоротіть текст.")
+                     .arg(i);
+    const QString text = QStringLiteral("Не все вмістилося:\n\n") + lines.join(u'\n');
+    struct Seen {
+        bool found = false;
+        int height = 0;
+        QString shown, details;
+    } seen;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        seen = {true, box->sizeHint().height(), box->text(), box->detailedText()};
+        box->done(QMessageBox::Ok);
+    });
+    poll.start();
+    window.Ask(QMessageBox::Warning, text, QMessageBox::Ok);
+    ASSERT_TRUE(seen.found);
+    EXPECT_LT(seen.height, 700);
+    EXPECT_EQ(seen.details, text); // nothing is lost: the whole list is there
+    EXPECT_TRUE(seen.shown.startsWith(QStringLiteral("Не все вмістилося:\n\nВипускник 1:")));
+    EXPECT_TRUE(seen.shown.contains(QStringLiteral("усе в подробицях нижче")));
+}

@@ -265,7 +265,9 @@ private:
     void UpdateEctsExample();
     void RedrawMarksIfLoaded();
     // The question about an empty institution name; true to go on printing.
-    bool ConfirmSchoolName();
+    // The institution name is there, or the user goes on without it; `toPdf`
+    // asks about saving rather than printing.
+    bool ConfirmSchoolName(bool toPdf = false);
     // Sheets of `pupils` as one job; false with the message shown on failure.
     bool PrintPupils(const QList<int> &pupils);
     // With printers installed but none chosen and no default one, the print

@@ -17,10 +17,13 @@ namespace blanker {
 
 void TMainF::acSavePdfExecute()
 {
-    if (FState.Pupils.isEmpty() || !ConfirmSchoolName())
+    if (FState.Pupils.isEmpty() || !ConfirmSchoolName(true))
         return;
-    const QString file = chooseFile(true, QStringLiteral("Документи PDF (*.pdf)"), QStringLiteral("pdf"),
-                                    PdfNameForSheet(FSheetFile.isEmpty() ? QStringLiteral("Група") : FSheetFile));
+    // Proposed beside the grade sheet, named after it.
+    const QString proposed = FSheetFile.isEmpty()
+        ? PdfNameForSheet(QStringLiteral("Група"))
+        : QFileInfo(FSheetFile).absoluteDir().filePath(PdfNameForSheet(FSheetFile));
+    const QString file = chooseFile(true, QStringLiteral("Документи PDF (*.pdf)"), QStringLiteral("pdf"), proposed);
     if (file.isEmpty())
         return;
 

@@ -57,11 +57,13 @@ void TMainF::createAdaptToPrinterPanel()
     };
 }
 
-bool TMainF::ConfirmSchoolName()
+bool TMainF::ConfirmSchoolName(bool toPdf)
 {
     if (!mmSchool->toPlainText().isEmpty())
         return true;
-    return Ask(QMessageBox::Warning, QStringLiteral("Відсутня назва навчального закладу!\r\rВсе одно роздрукувати?"),
+    return Ask(QMessageBox::Warning,
+               toPdf ? QStringLiteral("Відсутня назва навчального закладу!\r\rВсе одно зберегти у PDF?")
+                     : QStringLiteral("Відсутня назва навчального закладу!\r\rВсе одно роздрукувати?"),
                QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes;
 }
