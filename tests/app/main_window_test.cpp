@@ -644,5 +644,5 @@ TEST_F(MainWindowTest, LongMessageKeepsItsButtonsOnTheScreen)
     EXPECT_LT(seen.height, 700);
     EXPECT_EQ(seen.details, text); // nothing is lost: the whole list is there
     EXPECT_TRUE(seen.shown.startsWith(QStringLiteral("Не все вмістилося:\n\nВипускник 1:")));
-    EXPECT_TRUE(seen.shown.contains(QStringLiteral("усе в подробицях нижче")));
+    EXPECT_TRUE(seen.shown.contains(QStringLiteral("увесь список — у деталях")));
 }

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -94,7 +95,9 @@ protected:
 
 TEST_F(PdfExportWindow, BothSpreadsOfTheGroupAreWhatTheCommandLineWrites)
 {
-    ASSERT_TRUE(window.action(QStringLiteral("acSavePdf"))->isEnabled());
+    QAction *save = window.action(QStringLiteral("acSavePdf"));
+    ASSERT_TRUE(save->isEnabled());
+    EXPECT_TRUE(window.findChild<QMenu *>(QStringLiteral("MainMenu"))->actions().contains(save));
     Export([](TPdfExportPanel &panel) {
         EXPECT_EQ(panel.lblFile->text(), QStringLiteral("Файл: група.pdf"));
         EXPECT_TRUE(panel.rbBothOfGroup->isChecked());

@@ -830,7 +830,7 @@ QMessageBox::StandardButton TMainF::Ask(QMessageBox::Icon icon, const QString &t
     if (kept < lines.size() && lines.size() > 1) {
         details = shown;
         shown = lines.mid(0, std::max<qsizetype>(kept, 1)).join(u'\n')
-            + QStringLiteral("\n…\n(ще рядків: %1 — усе в подробицях нижче)").arg(lines.size() - std::max<qsizetype>(kept, 1));
+            + QStringLiteral("\n…\n(ще рядків: %1; увесь список — у деталях)").arg(lines.size() - std::max<qsizetype>(kept, 1));
     }
     QMessageBox box(icon, QStringLiteral(BLANKER_PRODUCT_NAME), shown, buttons, DialogParent());
     if (!details.isEmpty())
