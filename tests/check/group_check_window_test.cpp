@@ -3,6 +3,7 @@
 // question before a whole group with errors is printed.
 
 #include "app/ui/main_window.h"
+#include "app/ui/radio_group.h"
 #include "check/ui/group_check_panel.h"
 #include "print/ui/preview_panel.h"
 #include "render/spread_renderer.h"
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -165,4 +167,20 @@ TEST_F(GroupCheckWindow, PrintingAGroupWithErrorsAsksFirst)
     window.action(QStringLiteral("acPrintGroup"))->trigger();
     ASSERT_GE(messages.size(), 2) << messages.join(u'\n').toStdString();
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Перевірка групи знайшла помилок: 1 (")));
+}
+
+TEST_F(GroupCheckWindow, TheCountFollowsChangesMadeAfterTheImport)
+{
+    window.ImportSheet(sheet);
+    QLabel *status = window.checkStatusLabel();
+    ASSERT_TRUE(status->text().startsWith(QStringLiteral("Перевірка групи: 1 помилка"))) << status->text().toStdString();
+    // On the 12-point scale the 7 is a mark like any other: the error goes.
+    window.findChild<TRadioGroup *>(QStringLiteral("rgMarkSystem"))->Item(1)->click();
+    ASSERT_TRUE(window.recheckTimer()->isActive());
+    QElapsedTimer t;
+    t.start();
+    while (window.recheckTimer()->isActive() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Перевірка групи: 0 помилок"))) << status->text().toStdString();
+    EXPECT_EQ(status->styleSheet(), QString());
 }

@@ -116,6 +116,19 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
     WaitPanel = new TWaitPanel(this);
     connect(WaitPanel, &TWaitPanel::stopClicked, this, &TMainF::btnStopClick);
 
+    FRecheckTimer = new QTimer(this);
+    FRecheckTimer->setSingleShot(true);
+    FRecheckTimer->setInterval(600);
+    connect(FRecheckTimer, &QTimer::timeout, this, [this] {
+        // Never in the middle of a job that runs the event loop (a print, a
+        // PDF, an import): the check borrows the state the job draws with.
+        if (WaitPanel->isVisible() || QApplication::activeModalWidget()) {
+            FRecheckTimer->start();
+            return;
+        }
+        if (!FState.Pupils.isEmpty())
+            ShowCheckStatus(CheckGroup(FState, FShared));
+    });
     FIdleTimer = new QTimer(this);
     FIdleTimer->setInterval(150);
     connect(FIdleTimer, &QTimer::timeout, this, &TMainF::ActionList32Update);

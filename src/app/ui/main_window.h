@@ -170,6 +170,7 @@ public:
     // The check of the whole group: runs it, shows the count in the status
     // bar and, with `showPanel`, the list of problems in its window.
     TGroupCheck CheckWholeGroup(bool showPanel);
+    QTimer *recheckTimer() const { return FRecheckTimer; }
     void acCheckGroupExecute();
     // A row of the check chosen: the graduate selected, the spread shown,
     // the field framed on the preview (never on paper) until another
@@ -332,6 +333,10 @@ private:
     QWidget *SchoolNamePanel = nullptr;
     QPlainTextEdit *mmSchool = nullptr;
     QTimer *FIdleTimer = nullptr;
+    // Counts the group's problems again a moment after the preview was
+    // redrawn for a change (shared data, layout, marks, the institution).
+    QTimer *FRecheckTimer = nullptr;
+    void ShowCheckStatus(const TGroupCheck &check);
     QList<QAction *> FZViewItems;
     QSlider *sl3parts = nullptr;
     std::unique_ptr<QPrinter> FPrinter;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QScrollArea>
+#include <QTimer>
 
 namespace blanker {
 
@@ -17,11 +18,7 @@ TGroupCheck TMainF::CheckWholeGroup(bool showPanel)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const TGroupCheck check = CheckGroup(FState, FShared);
     QApplication::restoreOverrideCursor();
-    if (lblCheckStatus) {
-        lblCheckStatus->setText(QStringLiteral("Перевірка групи: %1").arg(CheckSummary(check)));
-        lblCheckStatus->setToolTip(lblCheckStatus->text());
-        lblCheckStatus->setStyleSheet(check.Errors > 0 ? QStringLiteral("color: #b01020;") : QString());
-    }
+    ShowCheckStatus(check);
     if (!GroupCheckPanel) {
         GroupCheckPanel = new TGroupCheckPanel(this);
         connect(GroupCheckPanel, &TGroupCheckPanel::problemChosen, this, &TMainF::ShowCheckedProblem);
@@ -34,6 +31,17 @@ TGroupCheck TMainF::CheckWholeGroup(bool showPanel)
         GroupCheckPanel->activateWindow();
     }
     return check;
+}
+
+void TMainF::ShowCheckStatus(const TGroupCheck &check)
+{
+    if (FRecheckTimer)
+        FRecheckTimer->stop(); // the count is fresh
+    if (!lblCheckStatus)
+        return;
+    lblCheckStatus->setText(QStringLiteral("Перевірка групи: %1").arg(CheckSummary(check)));
+    lblCheckStatus->setToolTip(lblCheckStatus->text());
+    lblCheckStatus->setStyleSheet(check.Errors > 0 ? QStringLiteral("color: #b01020;") : QString());
 }
 
 void TMainF::acCheckGroupExecute()

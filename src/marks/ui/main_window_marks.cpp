@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalBlocker>
@@ -189,8 +190,11 @@ void TMainF::UpdateEctsExample()
 
 void TMainF::RedrawMarksIfLoaded()
 {
-    if (!FState.Pupils.isEmpty())
-        DrawData();
+    if (FState.Pupils.isEmpty())
+        return;
+    DrawData();
+    // Another scale or wording may word a mark that could not be, or not.
+    FRecheckTimer->start();
 }
 
 void TMainF::rgMarkSystemChange()

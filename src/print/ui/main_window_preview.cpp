@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QSlider>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace blanker {
@@ -42,6 +43,9 @@ void TMainF::RedrawPreview()
     FPreview->RedrawBlank([&](QPainter &painter) { renderer.DrawBlank(painter); });
     DrawData();
     ShowPageLines(action(QStringLiteral("acBlankAppearance"))->isChecked());
+    // What was changed may have mended or made problems: counted anew soon.
+    if (FRecheckTimer && !FState.Pupils.isEmpty())
+        FRecheckTimer->start();
 }
 
 void TMainF::ShowPageLines(bool visible)
