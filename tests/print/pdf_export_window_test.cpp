@@ -172,12 +172,19 @@ TEST_F(PdfExportWindow, ShownSpreadOfCheckedGraduatesInReverseAndOfTheSelectedOn
     for (int page = 1; page <= 3; ++page)
         EXPECT_TRUE(NameOn(words, page, state.Pupils[expected[page - 1]].FIO)) << page;
 
-    // The shown spread of the selected graduate alone.
-    Export([](TPdfExportPanel &panel) { panel.rbShownOfSelected->setChecked(true); });
+    EXPECT_TRUE(pdfwords::Find(words, 1, QStringLiteral("Прізвище")).empty()); // data only
+
+    // The shown spread of the selected graduate alone, with the blank.
+    window.findChild<QCheckBox *>(QStringLiteral("cbPrintWithBlank"))->setChecked(true);
+    Export([](TPdfExportPanel &panel) {
+        EXPECT_TRUE(panel.lblBlank->text().startsWith(QStringLiteral("Разом із лініями")));
+        panel.rbShownOfSelected->setChecked(true);
+    });
     words = pdfwords::Words(output, &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(Pages(words), 1);
     EXPECT_TRUE(NameOn(words, 1, state.Pupils[5].FIO));
+    EXPECT_FALSE(pdfwords::Find(words, 1, QStringLiteral("Прізвище")).empty()); // the blank's captions
 
     // "Скасувати" writes nothing.
     const QByteArray before = ReadAll(output);
