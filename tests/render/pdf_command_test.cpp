@@ -448,6 +448,8 @@ TEST_F(PdfCommand, SeveralSheetsRefusedWhereTheyCannotGo)
         {"an unknown order", {a, QStringLiteral("-o"), file, QStringLiteral("--order"), QStringLiteral("zigzag")}, 2,
          "Використання: blanker pdf"},
         {"a file in the folder that is no PDF", {a, c, QStringLiteral("-o"), folder}, 1, "--force"},
+        {"a folder under a file", {a, c, QStringLiteral("-o"), a + QStringLiteral("/out/")}, 1,
+         "Не вдалося створити теку"},
         {"the output is the second sheet", {a, c, QStringLiteral("--merge"), QStringLiteral("-o"), c}, 1,
          "вхідним файлом"},
     };

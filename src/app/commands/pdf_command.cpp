@@ -138,22 +138,20 @@ int RunPdfCommand(const QStringList &args)
         return 2;
     }
 
-    QStringList outputs; // one per sheet, or the one merged file
-    if (toFolder) {
-        if (!QDir().mkpath(output)) {
-            PrintErr(QStringLiteral("Не вдалося створити теку «%1».\n").arg(output));
-            return 1;
-        }
-        outputs = FolderOutputs(QDir(output), sheets);
-    } else {
-        outputs = QStringList(int(merge ? 1 : sheets.size()), output);
-    }
+    // Every output is looked at before anything is written: a refusal
+    // leaves no group half done.
+    const QStringList outputs = toFolder ? FolderOutputs(QDir(output), sheets)
+                                         : QStringList(merge ? 1 : sheets.size(), output);
     const QStringList inputs = sheets + QStringList{group.Layout, group.SharedFile};
-    for (const QString &out : std::as_const(outputs))
+    for (const QString &out : outputs)
         if (const QString refusal = OutputRefusal(out, inputs, force); !refusal.isEmpty()) {
             PrintErr(refusal + u'\n');
             return 1;
         }
+    if (toFolder && !QDir().mkpath(output)) {
+        PrintErr(QStringLiteral("Не вдалося створити теку «%1».\n").arg(output));
+        return 1;
+    }
 
     TAppState state(TFolders::Compute());
     TSharedData shared(state);
