@@ -29,7 +29,8 @@ int RunPrintCommand(const QStringList &args)
     const bool parsed = ParseGroupArgs(args, &group, [&](const QString &option, const TTakeValue &value) {
         return option == QLatin1String("--printer") && value(&printerName);
     });
-    if (!parsed || group.Sheets.size() != 1 || (group.Spread != QLatin1String("title") && group.Spread != QLatin1String("back"))) {
+    if (!parsed || group.Sheets.size() != 1
+        || (group.Spread != QLatin1String("title") && group.Spread != QLatin1String("back"))) {
         PrintErr(kPrintUsage);
         return 2;
     }
