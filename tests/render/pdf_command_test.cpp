@@ -319,6 +319,20 @@ TEST_F(PdfCommand, AFileSizeLimitIsAFailedWriteNotADeath)
     EXPECT_EQ(r.status, 1) << r.err.toStdString(); // -1 when the signal killed it
     EXPECT_TRUE(r.err.contains(QStringLiteral("перевищено допустимий розмір файлу"))) << r.err.toStdString();
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "no PDF and no temporary file";
+
+    // Several groups: a merged file is whole or absent; into a folder the
+    // run stops at the failed file and leaves nothing half written.
+    const QString folder = Out(QStringLiteral("out"));
+    const QList<QStringList> several = {{sheet, sheet, QStringLiteral("--merge"), QStringLiteral("-o"), out},
+                                        {sheet, sheet, QStringLiteral("-o"), folder + u'/'}};
+    for (const QStringList &args : several) {
+        const TRun many = Blanker(args);
+        const std::string what = args.mid(2).join(u' ').toStdString();
+        EXPECT_EQ(many.status, 1) << what << ": " << many.err.toStdString();
+        EXPECT_TRUE(many.err.contains(QStringLiteral("перевищено допустимий розмір файлу"))) << what;
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << what;
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()) << what;
+    }
 }
 
 TEST_F(PdfCommand, PagesComeInTheOrderAsked)
@@ -422,6 +436,15 @@ TEST_F(PdfCommand, MergedGroupsFollowEachOtherInOneFile)
     EXPECT_FALSE(pdfwords::Find(words, 5, QStringLiteral("Шевченко")).empty());
     EXPECT_FALSE(pdfwords::Find(words, 7, QStringLiteral("Мельник")).empty());
     EXPECT_FALSE(pdfwords::Find(words, 8, QStringLiteral("Задовільно")).empty()) << "a 5-point mark 3 as alone";
+
+    // No sheet read: no file, not even an empty one, and the old one stays.
+    const QByteArray before = blanker::test::ReadAll(out);
+    const TRun none = Blanker({bad, bad, QStringLiteral("--merge"), QStringLiteral("-o"), out});
+    EXPECT_EQ(none.status, 1) << none.err.toStdString();
+    EXPECT_EQ(none.err.trimmed().section(u'\n', -1).toStdString(),
+              "0 груп, 0 випускників, 0 сторінок; 2 відомості не прочитано");
+    EXPECT_EQ(blanker::test::ReadAll(out), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 5) << "the four sheets and all.pdf";
 }
 
 TEST_F(PdfCommand, SeveralSheetsRefusedWhereTheyCannotGo)
