@@ -142,4 +142,11 @@ int StrToIntStrict(const QString &text, bool *ok)
     return int(value);
 }
 
+QString Plural(int n, const char *one, const char *few, const char *many)
+{
+    const int d = n % 10, h = n % 100;
+    const char *word = d == 1 && h != 11 ? one : (d >= 2 && d <= 4 && (h < 12 || h > 14) ? few : many);
+    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(word));
+}
+
 } // namespace blanker

@@ -47,4 +47,9 @@ inline int StrToIntDef(const QString &text, int def)
     return ok ? v : def;
 }
 
+// A count with its Ukrainian noun in the form the number asks for:
+// Plural(1, "група", "групи", "груп") is "1 група", 3 gives "3 групи",
+// 5, 11 and 0 give "5 груп", "11 груп", "0 груп". The forms are UTF-8.
+QString Plural(int n, const char *one, const char *few, const char *many);
+
 } // namespace blanker

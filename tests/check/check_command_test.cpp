@@ -87,6 +87,8 @@ TEST_F(CheckCommand, ExitStatusAndTable)
         {"no sheet", {}, 2, {}, QStringLiteral("Використання: blanker check")},
         {"a printing option", {clean, QStringLiteral("--graduates"), QStringLiteral("1")}, 2, {},
          QStringLiteral("Використання: blanker check")},
+        {"the printing order", {clean, QStringLiteral("--reverse")}, 2, {}, QStringLiteral("Використання: blanker check")},
+        {"two sheets", {clean, faulty}, 2, {}, QStringLiteral("Використання: blanker check")},
     };
     for (const Case &c : cases) {
         const TRun r = Blanker(c.args);

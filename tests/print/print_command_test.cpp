@@ -3,6 +3,7 @@
 
 #include "cups_pdf_queue.h"
 #include "printed_pdf.h"
+#include "workbook_builder.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -88,6 +89,43 @@ TEST(PrintCommand, GroupIsOneJobSheetForSheetLikeThePdf)
     }
 }
 
+TEST(PrintCommand, ReverseSendsTheLastGraduateFirst)
+{
+    TCupsPdfQueue queue;
+    ASSERT_TRUE(queue.Ok()) << queue.Error().toStdString();
+    QTemporaryDir user;
+    // Three graduates whose surnames have no letter below the baseline: the
+    // queue's glyph bitmaps lose such words to pdftotext.
+    const QStringList surnames = {QStringLiteral("Антоненко"), QStringLiteral("Бойко"), QStringLiteral("Василенко")};
+    QList<QStringList> grid = {
+        {"", "#5", "#5"},
+        testwb::FixedColumns() + QStringList{"Іспит", "*", "Філософія", "*"},
+        testwb::FixedColumns() + QStringList{"", "", "#90"},
+        testwb::FixedColumns() + QStringList{"", "", "#3"},
+    };
+    for (const QString &surname : surnames)
+        grid.append({"1/01", surname + QStringLiteral(" Анна"), "В24", "000001", "#37681", "Атестат", "ПЗСО", "ВНТУ",
+                     "2020–2024", "Робота", "Атестована", "4", "", "4"});
+    const QString sheet = user.filePath(QStringLiteral("group.xlsx"));
+    ASSERT_TRUE(testwb::WriteGridXlsx(sheet, grid));
+
+    const QStringList common = {sheet, QStringLiteral("--spread"), QStringLiteral("title")};
+    const TRun printed = Blanker(user, QStringList{QStringLiteral("print")} + common +
+                                           QStringList{QStringLiteral("--reverse"), QStringLiteral("--printer"), queue.Name()});
+    ASSERT_EQ(printed.Status, 0) << printed.Err.toStdString();
+    QString error;
+    const QString file = queue.WaitForPdf(&error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const TPrintedPdf sheets(file);
+    ASSERT_EQ(sheets.PageCount(), 3);
+    for (int page = 0; page < 3; ++page) {
+        for (int graduate = 0; graduate < 3; ++graduate) {
+            EXPECT_EQ(sheets.Find(surnames[graduate], page) != nullptr, graduate == 2 - page)
+                << "sheet " << page << ", " << surnames[graduate].toStdString();
+        }
+    }
+}
+
 TEST(PrintCommand, RefusesWhatItCannotDo)
 {
     QTemporaryDir user;
@@ -102,6 +140,8 @@ TEST(PrintCommand, RefusesWhatItCannotDo)
         {{kSheet, QStringLiteral("--spread"), QStringLiteral("both")}, 2, QStringLiteral("Використання: blanker print")},
         {{kSheet, QStringLiteral("-o"), QStringLiteral("x.pdf")}, 2, QStringLiteral("Використання: blanker print")},
         {{}, 2, QStringLiteral("Використання: blanker print")},
+        {{kSheet, kSheet}, 2, QStringLiteral("Використання: blanker print")},
+        {{kSheet, QStringLiteral("--order"), QStringLiteral("spreads")}, 2, QStringLiteral("Використання: blanker print")},
     };
     for (const TCase &c : cases) {
         const TRun r = Blanker(user, QStringList{QStringLiteral("print")} + c.args);

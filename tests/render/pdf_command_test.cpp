@@ -1,9 +1,13 @@
 // `blanker pdf` as the user runs it: pages, options, warnings, exit status,
-// and no half-written file.
+// and no half-written file; the order of the pages, and several grade sheets
+// into a folder or into one file.
 
 #include "pdf_words.h"
 #include "test_files.h"
+#include "text/locale_format.h"
+#include "workbook_builder.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -56,6 +60,51 @@ protected:
         return at < 0 ? -1 : info.mid(at + 6).section(u'\n', 0, 0).trimmed().toInt();
     }
     QString Out(const QString &name) const { return dir.filePath(name); }
+
+    // A grade sheet of the graduates `surnames` (and the given mark system in
+    // C1) whose one subject, Філософія, each has a mark of its own: 3, 4, 5
+    // in turn ("Задовільно", "Добре", "Відмінно" on the back spread), so
+    // that both spreads of a page tell whose they are.
+    QString Group(const QString &name, const QStringList &surnames, const QString &markSystem = QStringLiteral("#5"))
+    {
+        const QString born = u'#' + QString::number(blanker::SerialFromDate(QDate(2003, 3, 1)));
+        QList<QStringList> grid = {
+            {"", "#5", markSystem},
+            testwb::FixedColumns() + QStringList{"Іспит", "*", "Філософія", "*"},
+            testwb::FixedColumns() + QStringList{"", "", "#90"},
+            testwb::FixedColumns() + QStringList{"", "", "#3"},
+        };
+        for (int i = 0; i < surnames.size(); ++i)
+            grid.append({QStringLiteral("1/0%1").arg(i + 1), surnames[i] + QStringLiteral(" Анна Іванівна"), "В24",
+                         QStringLiteral("00000%1").arg(i + 1), born, "Атестат", "ПЗСО", "ВНТУ", "2020–2024", "Робота",
+                         "Атестована", "4", "", QString::number(3 + i % 3)});
+        const QString path = Out(name);
+        QDir().mkpath(QFileInfo(path).path());
+        EXPECT_TRUE(testwb::WriteGridXlsx(path, grid)) << name.toStdString();
+        return path;
+    }
+
+    // What each page of `pdf` holds, "Коваль/титул" or "Коваль/зворот":
+    // the surname of the title spread, or the owner of the back spread's
+    // mark among `surnames` (in the order of Group's marks).
+    QStringList PageOwners(const QString &pdf, const QStringList &surnames)
+    {
+        static const QStringList markWords = {QStringLiteral("Задовільно"), QStringLiteral("Добре"),
+                                              QStringLiteral("Відмінно")};
+        bool ok = false;
+        const auto words = pdfwords::Words(pdf, &ok);
+        EXPECT_TRUE(ok) << pdf.toStdString();
+        QStringList owners;
+        for (int page = 1; page <= Pages(pdf); ++page) {
+            const bool back = !pdfwords::Find(words, page, QStringLiteral("Філософія")).empty();
+            QStringList found;
+            for (int i = 0; i < surnames.size(); ++i)
+                if (!pdfwords::Find(words, page, back ? markWords[i % 3] : surnames[i]).empty())
+                    found << surnames[i];
+            owners << found.join(u'+') + (back ? QStringLiteral("/зворот") : QStringLiteral("/титул"));
+        }
+        return owners;
+    }
 
     const QString sheet = QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx");
     QTemporaryDir dir, user;
@@ -270,4 +319,171 @@ TEST_F(PdfCommand, AFileSizeLimitIsAFailedWriteNotADeath)
     EXPECT_EQ(r.status, 1) << r.err.toStdString(); // -1 when the signal killed it
     EXPECT_TRUE(r.err.contains(QStringLiteral("перевищено допустимий розмір файлу"))) << r.err.toStdString();
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "no PDF and no temporary file";
+
+    // Several groups: a merged file is whole or absent; into a folder the
+    // run stops at the failed file and leaves nothing half written.
+    const QString folder = Out(QStringLiteral("out"));
+    const QList<QStringList> several = {{sheet, sheet, QStringLiteral("--merge"), QStringLiteral("-o"), out},
+                                        {sheet, sheet, QStringLiteral("-o"), folder + u'/'}};
+    for (const QStringList &args : several) {
+        const TRun many = Blanker(args);
+        const std::string what = args.mid(2).join(u' ').toStdString();
+        EXPECT_EQ(many.status, 1) << what << ": " << many.err.toStdString();
+        EXPECT_TRUE(many.err.contains(QStringLiteral("перевищено допустимий розмір файлу"))) << what;
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << what;
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()) << what;
+    }
+}
+
+TEST_F(PdfCommand, PagesComeInTheOrderAsked)
+{
+    const QStringList names = {QStringLiteral("Бондаренко"), QStringLiteral("Коваль"), QStringLiteral("Мельник")};
+    const QString sheet3 = Group(QStringLiteral("three.xlsx"), names);
+    struct Case {
+        QStringList options;
+        const char *pages; // owner/spread of each page, blank-separated
+    };
+    const Case cases[] = {
+        {{}, "Бондаренко/титул Бондаренко/зворот Коваль/титул Коваль/зворот Мельник/титул Мельник/зворот"},
+        {{QStringLiteral("--order"), QStringLiteral("interleaved")},
+         "Бондаренко/титул Бондаренко/зворот Коваль/титул Коваль/зворот Мельник/титул Мельник/зворот"},
+        {{QStringLiteral("--order"), QStringLiteral("spreads")},
+         "Бондаренко/титул Коваль/титул Мельник/титул Бондаренко/зворот Коваль/зворот Мельник/зворот"},
+        {{QStringLiteral("--reverse")},
+         "Мельник/титул Мельник/зворот Коваль/титул Коваль/зворот Бондаренко/титул Бондаренко/зворот"},
+        {{QStringLiteral("--reverse"), QStringLiteral("--order"), QStringLiteral("spreads")},
+         "Мельник/титул Коваль/титул Бондаренко/титул Мельник/зворот Коваль/зворот Бондаренко/зворот"},
+        {{QStringLiteral("--spread"), QStringLiteral("back"), QStringLiteral("--reverse")},
+         "Мельник/зворот Коваль/зворот Бондаренко/зворот"},
+        {{QStringLiteral("--graduates"), QStringLiteral("1,3"), QStringLiteral("--reverse"), QStringLiteral("--order"),
+          QStringLiteral("spreads")},
+         "Мельник/титул Бондаренко/титул Мельник/зворот Бондаренко/зворот"},
+    };
+    for (const Case &c : cases) {
+        const std::string what = c.options.join(u' ').toStdString();
+        const QString out = Out(QStringLiteral("order.pdf"));
+        const TRun r = Blanker(QStringList{sheet3, QStringLiteral("-o"), out} + c.options);
+        ASSERT_EQ(r.status, 0) << what << ": " << r.err.toStdString();
+        EXPECT_EQ(PageOwners(out, names).join(u' ').toStdString(), c.pages) << what;
+    }
+}
+
+TEST_F(PdfCommand, SeveralSheetsIntoAFolderSkipTheUnreadable)
+{
+    const QString a = Group(QStringLiteral("a.xlsx"), {QStringLiteral("Бондаренко"), QStringLiteral("Коваль")});
+    // Another group whose sheet has the same name, from another folder.
+    const QString otherA = Group(QStringLiteral("other/a.xlsx"), {QStringLiteral("Мельник")});
+    const QString c = Group(QStringLiteral("c.xlsx"), {QStringLiteral("Шевченко")});
+    const QString bad = Out(QStringLiteral("bad.xlsx"));
+    blanker::test::WriteAll(bad, "not a workbook");
+    const QString folder = Out(QStringLiteral("out")) + u'/'; // not there yet
+
+    const TRun r = Blanker({a, bad, otherA, c, QStringLiteral("-o"), folder});
+    EXPECT_EQ(r.status, 1) << r.err.toStdString();
+    const QStringList written = QDir(folder).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(written, (QStringList{QStringLiteral("a — додатки (2).pdf"), QStringLiteral("a — додатки.pdf"),
+                                    QStringLiteral("c — додатки.pdf")}));
+    struct Expected {
+        const char *file;
+        QStringList names;
+        const char *pages;
+    };
+    const Expected expected[] = {
+        {"a — додатки.pdf", {QStringLiteral("Бондаренко"), QStringLiteral("Коваль")},
+         "Бондаренко/титул Бондаренко/зворот Коваль/титул Коваль/зворот"},
+        {"a — додатки (2).pdf", {QStringLiteral("Мельник")}, "Мельник/титул Мельник/зворот"},
+        {"c — додатки.pdf", {QStringLiteral("Шевченко")}, "Шевченко/титул Шевченко/зворот"},
+    };
+    for (const Expected &e : expected)
+        EXPECT_EQ(PageOwners(QDir(folder).filePath(QString::fromUtf8(e.file)), e.names).join(u' ').toStdString(),
+                  e.pages)
+            << e.file;
+    // The unreadable sheet is named with the import's message, and the last
+    // line sums up.
+    EXPECT_TRUE(r.err.contains(QStringLiteral("bad.xlsx: Не вдалося відкрити файл"))) << r.err.toStdString();
+    EXPECT_EQ(r.err.trimmed().section(u'\n', -1).toStdString(),
+              "3 групи, 4 випускники, 8 сторінок; 1 відомість не прочитано");
+
+    // All read: exit status 0 and no part after ";". The existing files are
+    // PDFs, written over.
+    const TRun again = Blanker({a, c, QStringLiteral("-o"), Out(QStringLiteral("out"))});
+    EXPECT_EQ(again.status, 0) << again.err.toStdString();
+    EXPECT_EQ(again.err.trimmed().section(u'\n', -1).toStdString(), "2 групи, 3 випускники, 6 сторінок");
+}
+
+TEST_F(PdfCommand, MergedGroupsFollowEachOtherInOneFile)
+{
+    const QString a = Group(QStringLiteral("a.xlsx"), {QStringLiteral("Бондаренко"), QStringLiteral("Коваль")});
+    const QString bad = Out(QStringLiteral("bad.xlsx"));
+    blanker::test::WriteAll(bad, "not a workbook");
+    // A 12-point sheet must not change how the next sheet's marks are worded.
+    const QString twelve = Group(QStringLiteral("twelve.xlsx"), {QStringLiteral("Шевченко")}, QStringLiteral("#12"));
+    const QString c = Group(QStringLiteral("c.xlsx"), {QStringLiteral("Мельник")}, QString());
+    const QString out = Out(QStringLiteral("all.pdf"));
+    const TRun r = Blanker({a, bad, twelve, c, QStringLiteral("--merge"), QStringLiteral("-o"), out, QStringLiteral("--order"),
+                            QStringLiteral("spreads")});
+    EXPECT_EQ(r.status, 1) << r.err.toStdString();
+    EXPECT_EQ(r.err.trimmed().section(u'\n', -1).toStdString(),
+              "3 групи, 4 випускники, 8 сторінок; 1 відомість не прочитано");
+    ASSERT_EQ(Pages(out), 8);
+    // Each group in the order given, its spreads in the order asked.
+    const QStringList owners = PageOwners(out, {QStringLiteral("Бондаренко"), QStringLiteral("Коваль")});
+    EXPECT_EQ(owners.mid(0, 4).join(u' ').toStdString(),
+              "Бондаренко/титул Коваль/титул Бондаренко/зворот Коваль/зворот");
+    bool ok = false;
+    const auto words = pdfwords::Words(out, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_FALSE(pdfwords::Find(words, 5, QStringLiteral("Шевченко")).empty());
+    EXPECT_FALSE(pdfwords::Find(words, 7, QStringLiteral("Мельник")).empty());
+    EXPECT_FALSE(pdfwords::Find(words, 8, QStringLiteral("Задовільно")).empty()) << "a 5-point mark 3 as alone";
+
+    // No sheet read: no file, not even an empty one, and the old one stays.
+    const QByteArray before = blanker::test::ReadAll(out);
+    const TRun none = Blanker({bad, bad, QStringLiteral("--merge"), QStringLiteral("-o"), out});
+    EXPECT_EQ(none.status, 1) << none.err.toStdString();
+    EXPECT_EQ(none.err.trimmed().section(u'\n', -1).toStdString(),
+              "0 груп, 0 випускників, 0 сторінок; 2 відомості не прочитано");
+    EXPECT_EQ(blanker::test::ReadAll(out), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 5) << "the four sheets and all.pdf";
+}
+
+TEST_F(PdfCommand, SeveralSheetsRefusedWhereTheyCannotGo)
+{
+    const QString a = Group(QStringLiteral("a.xlsx"), {QStringLiteral("Бондаренко")});
+    const QString c = Group(QStringLiteral("c.xlsx"), {QStringLiteral("Коваль")});
+    const QString folder = Out(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // A file in the folder that is no PDF, where the second group would go.
+    blanker::test::WriteAll(QDir(folder).filePath(QStringLiteral("c — додатки.pdf")), "нотатки");
+    const QString file = Out(QStringLiteral("all.pdf"));
+    struct Case {
+        const char *what;
+        QStringList args;
+        int status;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"two sheets into one file", {a, c, QStringLiteral("-o"), file}, 2, "Кілька відомостей"},
+        {"merge into a folder", {a, c, QStringLiteral("--merge"), QStringLiteral("-o"), folder + u'/'}, 2, "--merge"},
+        {"merge into an existing folder", {a, QStringLiteral("--merge"), QStringLiteral("-o"), folder}, 2, "--merge"},
+        {"graduates of several sheets",
+         {a, c, QStringLiteral("-o"), folder, QStringLiteral("--graduates"), QStringLiteral("1")}, 2, "--graduates"},
+        {"an unknown order", {a, QStringLiteral("-o"), file, QStringLiteral("--order"), QStringLiteral("zigzag")}, 2,
+         "Використання: blanker pdf"},
+        {"a file in the folder that is no PDF", {a, c, QStringLiteral("-o"), folder}, 1, "--force"},
+        {"a folder under a file", {a, c, QStringLiteral("-o"), a + QStringLiteral("/out/")}, 1,
+         "Не вдалося створити теку"},
+        {"the output is the second sheet", {a, c, QStringLiteral("--merge"), QStringLiteral("-o"), c}, 1,
+         "вхідним файлом"},
+    };
+    const QByteArray sheetC = blanker::test::ReadAll(c);
+    for (const Case &t : cases) {
+        const TRun r = Blanker(t.args);
+        EXPECT_EQ(r.status, t.status) << t.what << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(t.says))) << t.what << ": " << r.err.toStdString();
+        // Nothing is written before the refusal.
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("c — додатки.pdf")}) << t.what;
+        EXPECT_FALSE(QFile::exists(file)) << t.what;
+        EXPECT_EQ(blanker::test::ReadAll(c), sheetC) << t.what;
+    }
 }

@@ -89,3 +89,15 @@ TEST(TextUtils, StrictIntegerConversion)
         }
     }
 }
+
+TEST(TextUtils, PluralTakesTheFormTheNumberAsks)
+{
+    struct Case { int n; const char *expected; };
+    const Case cases[] = {
+        {0, "0 груп"},    {1, "1 група"},    {2, "2 групи"},    {4, "4 групи"},     {5, "5 груп"},
+        {11, "11 груп"},  {12, "12 груп"},   {14, "14 груп"},   {21, "21 група"},   {22, "22 групи"},
+        {25, "25 груп"},  {101, "101 група"}, {111, "111 груп"}, {112, "112 груп"}, {124, "124 групи"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Plural(c.n, "група", "групи", "груп"), QString::fromUtf8(c.expected)) << c.n;
+}

@@ -26,9 +26,10 @@ int RunCheckCommand(const QStringList &args)
         json = true;
         return true;
     });
-    // Spreads, graduates and the blank are the printing's choices: the
-    // check always covers both spreads of the whole group.
-    if (!parsed || group.HasGraduates || group.WithBlank || !group.Spread.isEmpty()) {
+    // Spreads, graduates, their order and the blank are the printing's
+    // choices: the check always covers both spreads of the whole group.
+    if (!parsed || group.Sheets.size() != 1 || group.HasGraduates || group.WithBlank || group.Reverse
+        || !group.Spread.isEmpty()) {
         PrintErr(kCheckUsage);
         return 2;
     }

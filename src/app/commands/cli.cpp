@@ -63,13 +63,16 @@ const QList<TCliCommand> &CliCommands()
          },
          false},
         {"dump", "ВІДОМІСТЬ", "вивести прочитане з оціночної відомості як JSON", RunDumpCommand, false},
-        {"pdf", "ВІДОМІСТЬ -o ФАЙЛ.pdf",
-         "записати додатки групи у PDF (також --spread title|back|both, --with-blank, --layout МАКЕТ, "
-         "--shared ФАЙЛ.shd, --school ТЕКСТ, --graduates 1,3-5, --force: записати поверх файлу, що не є PDF)",
+        {"pdf", "ВІДОМІСТЬ... -o ФАЙЛ.pdf|ТЕКА/",
+         "записати додатки групи у PDF; кількох груп — у теку, по файлу на групу, або з --merge в один файл "
+         "(також --spread title|back|both, --order interleaved|spreads: розвороти випускника разом або "
+         "спершу всі титули, --reverse: з останнього випускника, --with-blank, --layout МАКЕТ, "
+         "--shared ФАЙЛ.shd, --school ТЕКСТ, --graduates 1,3-5 для однієї відомості, "
+         "--force: записати поверх файлу, що не є PDF)",
          RunPdfCommand, true},
         {"print", "ВІДОМІСТЬ [--printer ПРИНТЕР]",
-         "надрукувати показану сторінку всієї групи одним завданням (також --spread title|back і параметри pdf, "
-         "крім -o)",
+         "надрукувати показану сторінку всієї групи одним завданням (також --spread title|back, --reverse і "
+         "параметри pdf, крім -o)",
          RunPrintCommand, true},
         {"check", "ВІДОМІСТЬ [--json]",
          "перевірити всю групу перед друком: помилки й попередження (також --layout МАКЕТ, --shared ФАЙЛ.shd, "

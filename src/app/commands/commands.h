@@ -14,13 +14,15 @@ namespace blanker {
 
 // `blanker dump SHEET`: what the import reads, as JSON on stdout.
 int RunDumpCommand(const QStringList &args);
-// `blanker pdf SHEET -o OUT.pdf ...`: the group's supplements as a PDF.
+// `blanker pdf SHEET... -o OUT ...`: the groups' supplements as a PDF each
+// (into a folder) or, with --merge, one after another in one PDF.
 int RunPdfCommand(const QStringList &args);
 // `blanker print SHEET [--printer NAME] [--spread title|back] [--with-blank]
-// [--layout F] [--shared F] [--school TEXT] [--graduates LIST]`: the shown
-// spread of every graduate of a grade sheet (or of the listed ones) as one
-// print job, one sheet each, in sheet order, with the printer correction of
-// the settings. The default printer unless one is named.
+// [--reverse] [--layout F] [--shared F] [--school TEXT] [--graduates LIST]`:
+// the shown spread of every graduate of a grade sheet (or of the listed ones)
+// as one print job, one sheet each, in sheet order (or the last graduate
+// first), with the printer correction of the settings. The default printer
+// unless one is named.
 int RunPrintCommand(const QStringList &args);
 // `blanker check SHEET ...`: the problems of the whole group, as a table or JSON.
 int RunCheckCommand(const QStringList &args);

@@ -29,6 +29,8 @@ bool ParseGroupArgs(const QStringList &args, TGroupArgs *out,
             ok = value(&out->Spread);
         else if (a == QLatin1String("--with-blank"))
             out->WithBlank = true;
+        else if (a == QLatin1String("--reverse"))
+            out->Reverse = true;
         else if (a == QLatin1String("--layout"))
             ok = value(&out->Layout);
         else if (a == QLatin1String("--shared"))
@@ -39,17 +41,15 @@ bool ParseGroupArgs(const QStringList &args, TGroupArgs *out,
             ok = out->HasGraduates = value(&out->Graduates);
         else if (a.startsWith(u'-'))
             ok = extra(a, value);
-        else if (!out->Sheet.isEmpty())
-            ok = false;
         else
-            out->Sheet = a;
+            out->Sheets.append(a);
         if (!ok)
             return false;
     }
-    return !out->Sheet.isEmpty();
+    return !out->Sheets.isEmpty();
 }
 
-int PrepareGroup(TAppState &state, TSharedData &shared, const TGroupArgs &args, QList<int> *pupils)
+int PrepareSession(TAppState &state, TSharedData &shared, const TGroupArgs &args)
 {
     TSettingsStore store(state);
     store.OpenSharedData = [&] {
@@ -97,13 +97,18 @@ int PrepareGroup(TAppState &state, TSharedData &shared, const TGroupArgs &args, 
     }
     if (args.HasSchool)
         state.SchoolName = ReplaceAllText(args.School, QStringLiteral("~"), QStringLiteral("\n"));
+    return -1;
+}
 
+int ImportGroup(TAppState &state, const QString &sheet, const TGroupArgs &args, QList<int> *pupils,
+                const QString &messagePrefix)
+{
     TImportCallbacks callbacks;
-    callbacks.Message = [](const TImportMessage &m) { PrintErr(m.Text + u'\n'); };
-    if (!ImportGradeSheet(state, args.Sheet, callbacks).Imported())
+    callbacks.Message = [&](const TImportMessage &m) { PrintErr(messagePrefix + m.Text + u'\n'); };
+    pupils->clear();
+    if (!ImportGradeSheet(state, sheet, callbacks).Imported())
         return 1;
 
-    pupils->clear();
     if (args.HasGraduates) {
         if (!ParseGraduateList(args.Graduates, int(state.Pupils.size()), pupils)) {
             PrintErr(QStringLiteral("Невірний список випускників «%1»: у відомості їх %2, нумерація з 1.\n")
@@ -116,10 +121,17 @@ int PrepareGroup(TAppState &state, TSharedData &shared, const TGroupArgs &args, 
             pupils->append(i);
     }
     if (pupils->isEmpty()) {
-        PrintErr(QStringLiteral("У відомості немає жодного випускника.\n"));
+        PrintErr(messagePrefix + QStringLiteral("У відомості немає жодного випускника.\n"));
         return 1;
     }
     return -1;
+}
+
+int PrepareGroup(TAppState &state, TSharedData &shared, const TGroupArgs &args, QList<int> *pupils)
+{
+    if (const int status = PrepareSession(state, shared, args); status >= 0)
+        return status;
+    return ImportGroup(state, args.Sheets.value(0), args, pupils);
 }
 
 } // namespace blanker

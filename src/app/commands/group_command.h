@@ -1,8 +1,10 @@
 #pragma once
-// What `blanker pdf`, `blanker print` and `blanker check` share: their common options, and the
-// preparation of a group as the window would have it — the user's settings,
-// the shared data, the layout, the institution name, then the import of the
-// sheet and the choice of graduates.
+// What `blanker pdf`, `blanker print` and `blanker check` share: their
+// common options, and the preparation of a group as the window would have
+// it. The preparation comes in two steps: what every group of a run shares
+// (the user's settings, the shared data, the layout, the institution name),
+// loaded once, and then, for each grade sheet, its import into the same state
+// and the choice of graduates.
 
 #include <QList>
 #include <QString>
@@ -15,13 +17,14 @@ class TAppState;
 class TSharedData;
 
 struct TGroupArgs {
-    QString Sheet;
+    QStringList Sheets; // in the order given; at least one after parsing
     QString Spread; // the caller sets the default
     QString Layout;
     QString SharedFile;
     QString School;
     QString Graduates;
     bool WithBlank = false;
+    bool Reverse = false; // last graduate first
     bool HasSchool = false;
     bool HasGraduates = false;
 };
@@ -33,8 +36,19 @@ using TTakeValue = std::function<bool(QString *to)>;
 bool ParseGroupArgs(const QStringList &args, TGroupArgs *out,
                     const std::function<bool(const QString &option, const TTakeValue &value)> &extra);
 
-// Prepares the group; messages go to stderr. Returns -1 when the graduates in
-// `pupils` are ready to be drawn, else the exit status (1 failure, 2 usage).
+// Loads what every group of the run shares; messages go to stderr. Returns
+// -1 when the state is ready for the sheets, else the exit status (1 failure).
+int PrepareSession(TAppState &state, TSharedData &shared, const TGroupArgs &args);
+
+// Imports `sheet` into the prepared state and chooses the graduates of
+// `args`; the import's messages go to stderr, each after `messagePrefix`.
+// Returns -1 when the graduates in `pupils` are ready to be drawn, else the
+// exit status: 1 the sheet was not read or has no graduates, 2 a graduate
+// list that does not fit the sheet.
+int ImportGroup(TAppState &state, const QString &sheet, const TGroupArgs &args, QList<int> *pupils,
+                const QString &messagePrefix = QString());
+
+// Both steps for a command that takes one sheet (the first of `args`).
 int PrepareGroup(TAppState &state, TSharedData &shared, const TGroupArgs &args, QList<int> *pupils);
 
 } // namespace blanker

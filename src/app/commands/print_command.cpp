@@ -5,6 +5,7 @@
 #include "app/commands/group_command.h"
 #include "app/folders.h"
 #include "print/ui/print_job.h"
+#include "render/pdf_export.h"
 #include "render/spread_renderer.h"
 #include "shareddata/shared_data.h"
 
@@ -17,7 +18,7 @@ namespace blanker {
 namespace {
 const QString kPrintUsage = QStringLiteral(
     "Використання: blanker print ВІДОМІСТЬ [--printer ПРИНТЕР] [--spread title|back] [--with-blank]\n"
-    "              [--layout МАКЕТ.mkt] [--shared ДАНІ.shd] [--school НАЗВА] [--graduates 1,3-5]\n");
+    "              [--reverse] [--layout МАКЕТ.mkt] [--shared ДАНІ.shd] [--school НАЗВА] [--graduates 1,3-5]\n");
 } // namespace
 
 int RunPrintCommand(const QStringList &args)
@@ -28,7 +29,8 @@ int RunPrintCommand(const QStringList &args)
     const bool parsed = ParseGroupArgs(args, &group, [&](const QString &option, const TTakeValue &value) {
         return option == QLatin1String("--printer") && value(&printerName);
     });
-    if (!parsed || (group.Spread != QLatin1String("title") && group.Spread != QLatin1String("back"))) {
+    if (!parsed || group.Sheets.size() != 1
+        || (group.Spread != QLatin1String("title") && group.Spread != QLatin1String("back"))) {
         PrintErr(kPrintUsage);
         return 2;
     }
@@ -55,14 +57,20 @@ int RunPrintCommand(const QStringList &args)
         PrintErr(error + u'\n');
         return 1;
     }
-    const TPart part = group.Spread == QLatin1String("back") ? pBack : pTitul;
+    // The sheets go out in the order a PDF of the same spread would have.
+    TPdfJob order;
+    order.Graduates = pupils;
+    order.Title = group.Spread != QLatin1String("back");
+    order.Back = !order.Title;
+    order.Reverse = group.Reverse;
+    const QList<TPdfPage> sheets = PdfPageOrder(order);
     QStringList warnings;
     TSpreadRenderer renderer(state, shared);
     const TPrintResult printed = RunPrintJob(
-        printer, state.Draw, state.Print, group.WithBlank, int(pupils.size()),
+        printer, state.Draw, state.Print, group.WithBlank, int(sheets.size()),
         [&](TPagePainter &painter, int index) {
-            state.PupilIndex = pupils[index];
-            state.CurrentPage = part;
+            state.PupilIndex = sheets[index].Graduate;
+            state.CurrentPage = sheets[index].Spread;
             for (const QString &w : renderer.DrawData(painter.Canvas()))
                 if (!warnings.contains(w))
                     warnings.append(w);
