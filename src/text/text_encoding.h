@@ -21,6 +21,9 @@ QByteArray EncodeWindows1251(const QString &text); // unmappable -> '?'
 // the new one is complete. On failure returns false and sets a Ukrainian
 // message in `error`.
 bool WriteFileAtomically(const QString &fileName, const QByteArray &bytes, QString *error = nullptr);
+// Whether two names lead to one existing file: the same canonical path, or
+// the same device and inode (hard links, bind mounts).
+bool IsSameFile(const QString &a, const QString &b);
 // Why a write failed, in Ukrainian ("на диску недостатньо вільного місця"),
 // from the error number of the failed call or, when that says nothing, from
 // the state of the file and its folder.

@@ -51,6 +51,8 @@ protected:
 
     void SetUp() override
     {
+        // A copy: one test tries to save over the sheet.
+        ASSERT_TRUE(QFile::copy(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"), sheet));
         ASSERT_TRUE(ShowStarted(window));
         window.ImportSheet(sheet);
         ASSERT_EQ(state.Pupils.size(), 25) << messages.join(u'\n').toStdString();
@@ -87,7 +89,7 @@ protected:
     TAppState state{FoldersIn(dir)};
     TMainF window{state};
     QStringList messages, opened;
-    const QString sheet = QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx");
+    const QString sheet = dir.filePath(QStringLiteral("КН-41.xlsx"));
     QString output = dir.filePath(QStringLiteral("група.pdf"));
 };
 
@@ -186,6 +188,16 @@ TEST_F(PdfExportWindow, ShownSpreadOfCheckedGraduatesInReverseAndOfTheSelectedOn
     EXPECT_TRUE(NameOn(words, 1, state.Pupils[5].FIO));
     EXPECT_FALSE(pdfwords::Find(words, 1, QStringLiteral("Прізвище")).empty()); // the blank's captions
 
+    // The group's own sheet is never replaced by a PDF.
+    const QByteArray sheetBytes = ReadAll(sheet);
+    output = sheet;
+    messages.clear();
+    window.action(QStringLiteral("acSavePdf"))->trigger();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("PDF записується в інший файл"))) << messages[0].toStdString();
+    EXPECT_EQ(ReadAll(sheet), sheetBytes);
+    output = dir.filePath(QStringLiteral("група.pdf"));
+
     // "Скасувати" writes nothing.
     const QByteArray before = ReadAll(output);
     TPdfExportPanel &panel = *window.pdfExportPanel();
@@ -212,7 +224,8 @@ TEST_F(PdfExportWindow, StopLeavesTheOldFileAndNoOther)
     Export([](TPdfExportPanel &panel) { panel.rbBothOfGroup->setChecked(true); });
     EXPECT_EQ(progressSeen, 1);
     EXPECT_EQ(ReadAll(output), QByteArray("%PDF-1.4 the old file\n"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("група.pdf")});
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files), QStringList{QStringLiteral("група.pdf")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2); // and the sheet: no temporary file
     EXPECT_FALSE(window.pdfSavedLabel()->isVisible());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString(); // a stop is no error
     EXPECT_FALSE(wait->isVisible());

@@ -7,6 +7,7 @@
 #include "render/pdf_export.h"
 #include "render/print_fonts.h"
 #include "shareddata/shared_data.h"
+#include "text/text_encoding.h"
 #include "text/text_utils.h"
 
 #include <QDir>
@@ -16,7 +17,6 @@
 
 #include <memory>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace blanker {
@@ -29,28 +29,12 @@ const QString kUsage = QStringLiteral(
     "Параметри: [--spread title|back|both] [--order interleaved|spreads] [--reverse] [--with-blank]\n"
     "       [--layout МАКЕТ] [--shared ФАЙЛ.shd] [--school ТЕКСТ] [--graduates 1,3-5] [--force]\n");
 
-// Whether two names lead to the same file: the same canonical path, or the
-// same device and inode (hard links, bind mounts).
-bool SameFile(const QString &a, const QString &b)
-{
-    const QFileInfo fa(a);
-    const QFileInfo fb(b);
-    if (!fa.exists() || !fb.exists())
-        return false;
-    if (fa.canonicalFilePath() == fb.canonicalFilePath())
-        return true;
-    struct stat sa {};
-    struct stat sb {};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
-        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 // Why the output must not be written, or empty: it is one of the inputs, or
 // an existing file that is no PDF (only with --force).
 QString OutputRefusal(const QString &output, const QStringList &inputs, bool force)
 {
     for (const QString &input : inputs)
-        if (!input.isEmpty() && SameFile(output, input))
+        if (!input.isEmpty() && IsSameFile(output, input))
             return QStringLiteral("Файл «%1» є вхідним файлом команди; PDF записується в інший файл.").arg(output);
     const QFileInfo info(output);
     if (!force && info.exists() && !info.isDir() && info.size() > 0) {

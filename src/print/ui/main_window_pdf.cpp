@@ -5,6 +5,7 @@
 #include "app/ui/wait_panel.h"
 #include "print/ui/pdf_export_panel.h"
 #include "render/pdf_export.h"
+#include "text/text_encoding.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -26,6 +27,17 @@ void TMainF::acSavePdfExecute()
     const QString file = chooseFile(true, QStringLiteral("Документи PDF (*.pdf)"), QStringLiteral("pdf"), proposed);
     if (file.isEmpty())
         return;
+    // The dialog asks before replacing a file, but the group's own files are
+    // never replaced by a PDF.
+    for (const QString &input : {FSheetFile, FState.LastMaketFileName, FShared.DefaultFileName()})
+        if (!input.isEmpty() && IsSameFile(file, input)) {
+            Ask(QMessageBox::Critical,
+                QStringLiteral("Файл «%1» — це дані програми (оціночна відомість, макет або спільні дані); PDF "
+                               "записується в інший файл.")
+                    .arg(QDir::toNativeSeparators(file)),
+                QMessageBox::Ok);
+            return;
+        }
 
     const QList<int> group = GroupPupils();
     bool checkedOnly = false;
