@@ -1,4 +1,5 @@
 """Timing of whole processes, shared by the benchmark scripts."""
+import argparse
 import os
 import statistics
 import subprocess
@@ -28,3 +29,15 @@ def build_release(build, targets):
     subprocess.run(["cmake", "-S", ROOT, "-B", build, "-G", "Ninja", "-Wno-dev", "-DCMAKE_BUILD_TYPE=Release",
                     "-DBLANKER_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build, "--target", *targets], check=True, stdout=subprocess.DEVNULL)
+
+
+def release_blanker(doc, targets, runs):
+    """The options every benchmark takes (--build, --runs), then a Release
+    build of `targets` (blanker among them); returns (args, build folder,
+    path of blanker)."""
+    parser = argparse.ArgumentParser(description=doc, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default=os.path.join(ROOT, "build", "release-bench"))
+    parser.add_argument("--runs", type=int, default=runs)
+    args = parser.parse_args()
+    build_release(args.build, targets)
+    return args, args.build, os.path.join(args.build, "bin", "blanker")

@@ -7,24 +7,17 @@ components, 60 subjects): median wall time and peak memory of the whole
 process, table and JSON output.
 Target: under 1 s and 100 MB.
 """
-import argparse
 import os
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from benchlib import ROOT, build_release, measure  # noqa: E402
+from benchlib import measure, release_blanker  # noqa: E402
 
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build", default=os.path.join(ROOT, "build", "release-bench"))
-    parser.add_argument("--runs", type=int, default=5)
-    args = parser.parse_args()
-    build = args.build
-    build_release(build, ["blanker", "bench_sheet", "blanker_data"])
-    blanker = os.path.join(build, "bin", "blanker")
+    args, build, blanker = release_blanker(__doc__, ["blanker", "bench_sheet", "blanker_data"], runs=5)
     sheet = os.path.join(build, "bench", "large-1000.xlsx")
     with tempfile.TemporaryDirectory() as tmp:
         env = dict(os.environ, BLANKER_USER_DIR=tmp)

@@ -10,7 +10,6 @@ the whole process:
   - for comparison, ten runs of one sheet each, one after another.
 Target: the folder under 5 s.
 """
-import argparse
 import os
 import shlex
 import shutil
@@ -19,20 +18,14 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from benchlib import ROOT, build_release, measure  # noqa: E402
+from benchlib import measure, release_blanker  # noqa: E402
 
 SHEETS = 10
 GRADUATES = 100
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build", default=os.path.join(ROOT, "build", "release-bench"))
-    parser.add_argument("--runs", type=int, default=3)
-    args = parser.parse_args()
-    build = args.build
-    build_release(build, ["blanker", "make_sheets", "blanker_data"])
-    blanker = os.path.join(build, "bin", "blanker")
+    args, build, blanker = release_blanker(__doc__, ["blanker", "make_sheets", "blanker_data"], runs=3)
     with tempfile.TemporaryDirectory() as tmp:
         env = dict(os.environ, BLANKER_USER_DIR=os.path.join(tmp, "user"))
         env.pop("DISPLAY", None)

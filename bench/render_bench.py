@@ -12,25 +12,18 @@ Targets: the PDF under 10 s and 300 MB; a redraw under 20 ms median.
 For scale: gLabels' batch command (glabels-3-batch) merges 1000 records of a
 40-field page into a PDF in 18.8 s with 6 GB peak memory on the same machine.
 """
-import argparse
 import os
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from benchlib import ROOT, build_release, measure  # noqa: E402
+from benchlib import measure, release_blanker  # noqa: E402
 
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build", default=os.path.join(ROOT, "build", "release-bench"))
-    parser.add_argument("--runs", type=int, default=3)
-    args = parser.parse_args()
-    build = args.build
-    build_release(build, ["blanker", "bench_sheet", "bench_render", "blanker_data"])
-    blanker = os.path.join(build, "bin", "blanker")
+    args, build, blanker = release_blanker(__doc__, ["blanker", "bench_sheet", "bench_render", "blanker_data"], runs=3)
     sheet = os.path.join(build, "bench", "large-1000.xlsx")
     with tempfile.TemporaryDirectory() as tmp:
         env = dict(os.environ, BLANKER_USER_DIR=tmp)
