@@ -1,6 +1,7 @@
 // `blanker check` as the user runs it: the table, the JSON and the exit
 // status (0 no errors, 1 errors, 2 unreadable sheet or a usage error).
 
+#include "blanker_run.h"
 #include "text/locale_format.h"
 #include "workbook_builder.h"
 
@@ -13,13 +14,10 @@
 #include <gtest/gtest.h>
 
 using namespace blanker;
+using blanker::test::RunBlanker;
+using blanker::test::TBlankerRun;
 
 namespace {
-
-struct TRun {
-    int status = -1;
-    QString out, err;
-};
 
 class CheckCommand : public ::testing::Test {
 protected:
@@ -44,22 +42,9 @@ protected:
         faulty = sheet(QStringLiteral("faulty.xlsx"), "7");
     }
 
-    TRun Blanker(const QStringList &args)
+    TBlankerRun Blanker(const QStringList &args)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM")); // it needs no display
-        env.insert(QStringLiteral("BLANKER_USER_DIR"), user.path());
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(BLANKER_BIN_DIR "/blanker"), QStringList{QStringLiteral("check")} + args);
-        TRun r;
-        if (!p.waitForFinished(120000))
-            return r;
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return RunBlanker(QStringList{QStringLiteral("check")} + args, user.path());
     }
 
     QTemporaryDir dir, user;
@@ -91,17 +76,17 @@ TEST_F(CheckCommand, ExitStatusAndTable)
         {"two sheets", {clean, faulty}, 2, {}, QStringLiteral("Використання: blanker check")},
     };
     for (const Case &c : cases) {
-        const TRun r = Blanker(c.args);
+        const TBlankerRun r = Blanker(c.args);
         EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err.toStdString();
-        EXPECT_TRUE(r.out.contains(c.out)) << c.what << ": " << r.out.toStdString();
+        EXPECT_TRUE(r.Text().contains(c.out)) << c.what << ": " << r.Text().toStdString();
         EXPECT_TRUE(r.err.contains(c.err)) << c.what << ": " << r.err.toStdString();
     }
     // The table's line of the faulty graduate names the field and the mark.
-    const TRun r = Blanker({faulty});
-    const QStringList lines = r.out.split(u'\n');
+    const TBlankerRun r = Blanker({faulty});
+    const QStringList lines = r.Text().split(u'\n');
     const auto line = std::find_if(lines.begin(), lines.end(),
                                    [](const QString &l) { return l.contains(QStringLiteral("рядок 6")); });
-    ASSERT_NE(line, lines.end()) << r.out.toStdString();
+    ASSERT_NE(line, lines.end()) << r.Text().toStdString();
     EXPECT_TRUE(line->startsWith(QStringLiteral("помилка"))) << line->toStdString();
     EXPECT_TRUE(line->contains(QStringLiteral("зворот"))) << line->toStdString();
     EXPECT_TRUE(line->contains(QStringLiteral("оцінку «7»"))) << line->toStdString();
@@ -109,11 +94,11 @@ TEST_F(CheckCommand, ExitStatusAndTable)
 
 TEST_F(CheckCommand, JsonFollowsItsSchema)
 {
-    const TRun r = Blanker({faulty, QStringLiteral("--json"), QStringLiteral("--school"), QStringLiteral("Коледж")});
+    const TBlankerRun r = Blanker({faulty, QStringLiteral("--json"), QStringLiteral("--school"), QStringLiteral("Коледж")});
     ASSERT_EQ(r.status, 1) << r.err.toStdString();
     QJsonParseError error;
-    const QJsonObject root = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
-    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out.toStdString();
+    const QJsonObject root = QJsonDocument::fromJson(r.Text().toUtf8(), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.Text().toStdString();
     EXPECT_EQ(root.value(QStringLiteral("graduates")).toInt(), 2);
     EXPECT_EQ(root.value(QStringLiteral("errors")).toInt(), 1);
     const QJsonArray problems = root.value(QStringLiteral("problems")).toArray();

@@ -1,4 +1,5 @@
 #include "app/app_state.h"
+#include "blanker_run.h"
 #include "import/sheet_dump.h"
 #include "workbook_builder.h"
 
@@ -10,39 +11,25 @@
 #include <gtest/gtest.h>
 
 using namespace blanker;
+using blanker::test::RunBlanker;
+using blanker::test::TBlankerRun;
 
 namespace {
 
-struct TRun {
-    int status = -1;
-    QByteArray out;
-    QString err;
-};
-
-TRun Blanker(const QStringList &args)
+TBlankerRun Blanker(const QStringList &args)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("uk_UA.UTF-8"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(BLANKER_BIN_DIR "/blanker"), args);
-    TRun r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return RunBlanker(args, QString(), [](QProcess &p) {
+        QProcessEnvironment env = p.processEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("uk_UA.UTF-8"));
+        p.setProcessEnvironment(env);
+    }, 60000);
 }
 
 } // namespace
 
 TEST(DumpCommand, PrintsTheSampleGroupAsJson)
 {
-    const TRun r = Blanker({QStringLiteral("dump"), QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx")});
+    const TBlankerRun r = Blanker({QStringLiteral("dump"), QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(r.out, &error);
@@ -78,7 +65,7 @@ TEST(DumpCommand, PrintsTheSampleGroupAsJson)
 
 TEST(DumpCommand, HundredPointSample)
 {
-    const TRun r = Blanker({QStringLiteral("dump"), QStringLiteral(BLANKER_BIN_DIR "/sample/sample-100.xlsx")});
+    const TBlankerRun r = Blanker({QStringLiteral("dump"), QStringLiteral(BLANKER_BIN_DIR "/sample/sample-100.xlsx")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(r.out).object();
     EXPECT_EQ(o.value(QStringLiteral("markSystem")).toInt(), 100);
@@ -98,7 +85,7 @@ TEST(DumpCommand, WarningsGoToJsonAndStderrInOrder)
     };
     const QString file = dir.filePath(QStringLiteral("w.xlsx"));
     ASSERT_TRUE(testwb::WriteGridXlsx(file, grid));
-    const TRun r = Blanker({QStringLiteral("dump"), file});
+    const TBlankerRun r = Blanker({QStringLiteral("dump"), file});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QJsonArray warnings = QJsonDocument::fromJson(r.out).object().value(QStringLiteral("warnings")).toArray();
     ASSERT_EQ(warnings.size(), 3);
@@ -131,7 +118,7 @@ TEST(DumpCommand, FailuresPrintNothingOnStdout)
         {{QStringLiteral("dump"), old, old}, 2, "Використання"},
     };
     for (const Case &c : cases) {
-        const TRun r = Blanker(c.args);
+        const TBlankerRun r = Blanker(c.args);
         EXPECT_EQ(r.status, c.status) << c.args.join(u' ').toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.err))) << r.err.toStdString();

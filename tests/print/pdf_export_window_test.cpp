@@ -12,13 +12,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "blanker_run.h"
 #include "pdf_words.h"
 #include "test_files.h"
 #include "window_run.h"
@@ -115,14 +115,10 @@ TEST_F(PdfExportWindow, BothSpreadsOfTheGroupAreWhatTheCommandLineWrites)
 
     // The command line, with the same settings folder, writes the same pages.
     const QString cli = dir.filePath(QStringLiteral("cli.pdf"));
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("BLANKER_USER_DIR"), state.Folders.UserDataDir);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(BLANKER_BIN_DIR "/blanker"),
-            {QStringLiteral("pdf"), sheet, QStringLiteral("-o"), cli, QStringLiteral("--school"), kSchool});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const TBlankerRun run = RunBlanker(
+        {QStringLiteral("pdf"), sheet, QStringLiteral("-o"), cli, QStringLiteral("--school"), kSchool},
+        state.Folders.UserDataDir);
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
     bool ok1 = false, ok2 = false;
     const QString windowText = pdfwords::Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), output, "-"}, &ok1);
     const QString cliText = pdfwords::Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), cli, "-"}, &ok2);

@@ -1,6 +1,7 @@
 // `blanker print` as the user runs it: a group as one job through a real
 // CUPS queue, sheet for sheet where `blanker pdf` puts the same spreads.
 
+#include "blanker_run.h"
 #include "cups_pdf_queue.h"
 #include "printed_pdf.h"
 #include "workbook_builder.h"
@@ -12,28 +13,14 @@
 using blanker::testing::TCupsPdfQueue;
 using blanker::testing::TPrintedPdf;
 using blanker::testing::TPrintedWord;
+using blanker::test::RunBlanker;
+using blanker::test::TBlankerRun;
 
 namespace {
 
-struct TRun {
-    int Status = -1;
-    QString Err;
-};
-
-TRun Blanker(const QTemporaryDir &user, const QStringList &args)
+TBlankerRun Blanker(const QTemporaryDir &user, const QStringList &args)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("BLANKER_USER_DIR"), user.path());
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(BLANKER_BIN_DIR "/blanker"), args);
-    TRun r;
-    if (!p.waitForFinished(180000))
-        return r;
-    r.Status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.Err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return RunBlanker(args, user.path());
 }
 
 const QString kSheet = QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx");
@@ -47,12 +34,12 @@ TEST(PrintCommand, GroupIsOneJobSheetForSheetLikeThePdf)
     QTemporaryDir user, dir;
     const QStringList common = {kSheet, QStringLiteral("--spread"), QStringLiteral("back"), QStringLiteral("--graduates"),
                                 QStringLiteral("2-4")};
-    const TRun printed = Blanker(user, QStringList{QStringLiteral("print")} + common +
+    const TBlankerRun printed = Blanker(user, QStringList{QStringLiteral("print")} + common +
                                            QStringList{QStringLiteral("--printer"), queue.Name()});
-    ASSERT_EQ(printed.Status, 0) << printed.Err.toStdString();
+    ASSERT_EQ(printed.status, 0) << printed.err.toStdString();
     const QString reference = dir.filePath(QStringLiteral("reference.pdf"));
-    const TRun pdf = Blanker(user, QStringList{QStringLiteral("pdf")} + common + QStringList{QStringLiteral("-o"), reference});
-    ASSERT_EQ(pdf.Status, 0) << pdf.Err.toStdString();
+    const TBlankerRun pdf = Blanker(user, QStringList{QStringLiteral("pdf")} + common + QStringList{QStringLiteral("-o"), reference});
+    ASSERT_EQ(pdf.status, 0) << pdf.err.toStdString();
 
     QString error;
     const QStringList files = queue.WaitForPdfs(1, &error);
@@ -110,9 +97,9 @@ TEST(PrintCommand, ReverseSendsTheLastGraduateFirst)
     ASSERT_TRUE(testwb::WriteGridXlsx(sheet, grid));
 
     const QStringList common = {sheet, QStringLiteral("--spread"), QStringLiteral("title")};
-    const TRun printed = Blanker(user, QStringList{QStringLiteral("print")} + common +
+    const TBlankerRun printed = Blanker(user, QStringList{QStringLiteral("print")} + common +
                                            QStringList{QStringLiteral("--reverse"), QStringLiteral("--printer"), queue.Name()});
-    ASSERT_EQ(printed.Status, 0) << printed.Err.toStdString();
+    ASSERT_EQ(printed.status, 0) << printed.err.toStdString();
     QString error;
     const QString file = queue.WaitForPdf(&error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
@@ -144,8 +131,8 @@ TEST(PrintCommand, RefusesWhatItCannotDo)
         {{kSheet, QStringLiteral("--order"), QStringLiteral("spreads")}, 2, QStringLiteral("Використання: blanker print")},
     };
     for (const TCase &c : cases) {
-        const TRun r = Blanker(user, QStringList{QStringLiteral("print")} + c.args);
-        EXPECT_EQ(r.Status, c.status) << c.args.join(u' ').toStdString();
-        EXPECT_TRUE(r.Err.contains(c.message)) << r.Err.toStdString();
+        const TBlankerRun r = Blanker(user, QStringList{QStringLiteral("print")} + c.args);
+        EXPECT_EQ(r.status, c.status) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
     }
 }

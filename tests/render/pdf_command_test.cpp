@@ -2,6 +2,7 @@
 // and no half-written file; the order of the pages, and several grade sheets
 // into a folder or into one file.
 
+#include "blanker_run.h"
 #include "pdf_words.h"
 #include "test_files.h"
 #include "text/locale_format.h"
@@ -18,38 +19,24 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-namespace {
+using blanker::test::RunBlanker;
+using blanker::test::TBlankerRun;
 
-struct TRun {
-    int status = -1;
-    QString err;
-};
+namespace {
 
 class PdfCommand : public ::testing::Test {
 protected:
-    TRun Blanker(const QStringList &args)
+    TBlankerRun Blanker(const QStringList &args)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM")); // it needs no display
-        env.insert(QStringLiteral("BLANKER_USER_DIR"), user.path());
-        p.setProcessEnvironment(env);
-        if (fileSizeLimit > 0)
-            p.setChildProcessModifier([limit = fileSizeLimit] {
-                rlimit r{};
-                getrlimit(RLIMIT_FSIZE, &r);
-                r.rlim_cur = limit;
-                setrlimit(RLIMIT_FSIZE, &r);
-            });
-        p.start(QStringLiteral(BLANKER_BIN_DIR "/blanker"), QStringList{QStringLiteral("pdf")} + args);
-        TRun r;
-        if (!p.waitForFinished(120000))
-            return r;
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return RunBlanker(QStringList{QStringLiteral("pdf")} + args, user.path(), [this](QProcess &p) {
+            if (fileSizeLimit > 0)
+                p.setChildProcessModifier([limit = fileSizeLimit] {
+                    rlimit r{};
+                    getrlimit(RLIMIT_FSIZE, &r);
+                    r.rlim_cur = limit;
+                    setrlimit(RLIMIT_FSIZE, &r);
+                });
+        });
     }
     int Pages(const QString &pdf)
     {
@@ -128,7 +115,7 @@ TEST_F(PdfCommand, OnePagePerSpreadInSheetOrder)
     for (const Case &c : cases) {
         const QString out = Out(QStringLiteral("group.pdf"));
         QFile::remove(out);
-        const TRun r = Blanker(QStringList{sheet, QStringLiteral("-o"), out} + c.options);
+        const TBlankerRun r = Blanker(QStringList{sheet, QStringLiteral("-o"), out} + c.options);
         ASSERT_EQ(r.status, 0) << c.options.join(u' ').toStdString() << ": " << r.err.toStdString();
         EXPECT_EQ(Pages(out), c.pages) << c.options.join(u' ').toStdString();
     }
@@ -149,7 +136,7 @@ TEST_F(PdfCommand, SchoolSharedDataAndLayoutFromTheCommandLine)
     shd.write(QStringLiteral("[SharedData]\nedGolova=Голова-Тестовий\n").toUtf8());
     shd.close();
     const QString out = Out(QStringLiteral("one.pdf"));
-    const TRun r = Blanker({sheet, QStringLiteral("-o"), out, QStringLiteral("--graduates"), QStringLiteral("1"),
+    const TBlankerRun r = Blanker({sheet, QStringLiteral("-o"), out, QStringLiteral("--graduates"), QStringLiteral("1"),
                             QStringLiteral("--spread"), QStringLiteral("title"), QStringLiteral("--school"),
                             QStringLiteral("Перший~Другий"), QStringLiteral("--shared"), shd.fileName(),
                             QStringLiteral("--layout"), QStringLiteral(BLANKER_BIN_DIR "/default2p.mkt")});
@@ -178,7 +165,7 @@ TEST_F(PdfCommand, LeftOffSubjectsAreWarnedAbout)
     ASSERT_TRUE(str.open(QIODevice::WriteOnly));
     str.write(text.toUtf8());
     str.close();
-    const TRun r = Blanker({sheet, QStringLiteral("-o"), Out(QStringLiteral("small.pdf")), QStringLiteral("--graduates"),
+    const TBlankerRun r = Blanker({sheet, QStringLiteral("-o"), Out(QStringLiteral("small.pdf")), QStringLiteral("--graduates"),
                             QStringLiteral("1-2"), QStringLiteral("--layout"), str.fileName()});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.err.count(QStringLiteral("не вмістилися")), 2) << r.err.toStdString();
@@ -216,7 +203,7 @@ TEST_F(PdfCommand, FailuresWriteNothingAndKeepTheOldFile)
          {sheet, QStringLiteral("-o"), out, QStringLiteral("--shared"), Out(QStringLiteral("none\rУСПІХ.shd"))}, 1},
     };
     for (const Case &c : cases) {
-        const TRun r = Blanker(c.args);
+        const TBlankerRun r = Blanker(c.args);
         EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err.toStdString();
         EXPECT_FALSE(r.err.trimmed().isEmpty()) << c.what << ": the user is told why";
         EXPECT_FALSE(r.err.contains(u'\r')) << c.what;
@@ -261,13 +248,13 @@ TEST_F(PdfCommand, NeverWritesOverAnInputOrAFileThatIsNoPdf)
     };
     for (const Case &c : cases) {
         const QByteArray before = blanker::test::ReadAll(c.kept);
-        const TRun r = Blanker(c.args + QStringList{QStringLiteral("--graduates"), QStringLiteral("1")});
+        const TBlankerRun r = Blanker(c.args + QStringList{QStringLiteral("--graduates"), QStringLiteral("1")});
         EXPECT_EQ(r.status, 1) << c.what << ": " << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << c.what << ": " << r.err.toStdString();
         EXPECT_EQ(blanker::test::ReadAll(c.kept), before) << c.what;
     }
     // Asked for, the file that is no PDF is replaced.
-    const TRun r = Blanker({ownSheet, QStringLiteral("-o"), notes, QStringLiteral("--graduates"), QStringLiteral("1"),
+    const TBlankerRun r = Blanker({ownSheet, QStringLiteral("-o"), notes, QStringLiteral("--graduates"), QStringLiteral("1"),
                             QStringLiteral("--force")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(Pages(notes), 2);
@@ -282,7 +269,7 @@ TEST_F(PdfCommand, ALayoutThatCannotBeUnpackedProducesNothing)
     const QString out = Out(QStringLiteral("none.pdf"));
     for (const QStringList &extra : {QStringList{}, QStringList{QStringLiteral("--layout"),
                                                                  QStringLiteral(BLANKER_BIN_DIR "/default.mkt")}}) {
-        const TRun r = Blanker(QStringList{sheet, QStringLiteral("-o"), out} + extra);
+        const TBlankerRun r = Blanker(QStringList{sheet, QStringLiteral("-o"), out} + extra);
         const std::string what = extra.join(u' ').toStdString();
         EXPECT_EQ(r.status, 1) << what << ": " << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(out)) << what;
@@ -301,7 +288,7 @@ TEST_F(PdfCommand, MarksAreWordedByTheSheetsMarkSystem)
     } cases[] = {{"sample-100.xlsx", "/Відмінно/"}, {"sample-5.xlsx", "Відмінно"}};
     for (const auto &c : cases) {
         const QString out = Out(QStringLiteral("marks.pdf"));
-        const TRun r = Blanker({QStringLiteral(BLANKER_BIN_DIR "/sample/") + QLatin1String(c.sheet), QStringLiteral("-o"),
+        const TBlankerRun r = Blanker({QStringLiteral(BLANKER_BIN_DIR "/sample/") + QLatin1String(c.sheet), QStringLiteral("-o"),
                                 out, QStringLiteral("--spread"), QStringLiteral("back")});
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
         bool ok = false;
@@ -315,7 +302,7 @@ TEST_F(PdfCommand, AFileSizeLimitIsAFailedWriteNotADeath)
 {
     fileSizeLimit = 64 * 1024; // far less than 25 graduates' pages
     const QString out = Out(QStringLiteral("limited.pdf"));
-    const TRun r = Blanker({sheet, QStringLiteral("-o"), out});
+    const TBlankerRun r = Blanker({sheet, QStringLiteral("-o"), out});
     EXPECT_EQ(r.status, 1) << r.err.toStdString(); // -1 when the signal killed it
     EXPECT_TRUE(r.err.contains(QStringLiteral("перевищено допустимий розмір файлу"))) << r.err.toStdString();
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "no PDF and no temporary file";
@@ -326,7 +313,7 @@ TEST_F(PdfCommand, AFileSizeLimitIsAFailedWriteNotADeath)
     const QList<QStringList> several = {{sheet, sheet, QStringLiteral("--merge"), QStringLiteral("-o"), out},
                                         {sheet, sheet, QStringLiteral("-o"), folder + u'/'}};
     for (const QStringList &args : several) {
-        const TRun many = Blanker(args);
+        const TBlankerRun many = Blanker(args);
         const std::string what = args.mid(2).join(u' ').toStdString();
         EXPECT_EQ(many.status, 1) << what << ": " << many.err.toStdString();
         EXPECT_TRUE(many.err.contains(QStringLiteral("перевищено допустимий розмір файлу"))) << what;
@@ -362,7 +349,7 @@ TEST_F(PdfCommand, PagesComeInTheOrderAsked)
     for (const Case &c : cases) {
         const std::string what = c.options.join(u' ').toStdString();
         const QString out = Out(QStringLiteral("order.pdf"));
-        const TRun r = Blanker(QStringList{sheet3, QStringLiteral("-o"), out} + c.options);
+        const TBlankerRun r = Blanker(QStringList{sheet3, QStringLiteral("-o"), out} + c.options);
         ASSERT_EQ(r.status, 0) << what << ": " << r.err.toStdString();
         EXPECT_EQ(PageOwners(out, names).join(u' ').toStdString(), c.pages) << what;
     }
@@ -378,7 +365,7 @@ TEST_F(PdfCommand, SeveralSheetsIntoAFolderSkipTheUnreadable)
     blanker::test::WriteAll(bad, "not a workbook");
     const QString folder = Out(QStringLiteral("out")) + u'/'; // not there yet
 
-    const TRun r = Blanker({a, bad, otherA, c, QStringLiteral("-o"), folder});
+    const TBlankerRun r = Blanker({a, bad, otherA, c, QStringLiteral("-o"), folder});
     EXPECT_EQ(r.status, 1) << r.err.toStdString();
     const QStringList written = QDir(folder).entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(written, (QStringList{QStringLiteral("a — додатки (2).pdf"), QStringLiteral("a — додатки.pdf"),
@@ -406,7 +393,7 @@ TEST_F(PdfCommand, SeveralSheetsIntoAFolderSkipTheUnreadable)
 
     // All read: exit status 0 and no part after ";". The existing files are
     // PDFs, written over.
-    const TRun again = Blanker({a, c, QStringLiteral("-o"), Out(QStringLiteral("out"))});
+    const TBlankerRun again = Blanker({a, c, QStringLiteral("-o"), Out(QStringLiteral("out"))});
     EXPECT_EQ(again.status, 0) << again.err.toStdString();
     EXPECT_EQ(again.err.trimmed().section(u'\n', -1).toStdString(), "2 групи, 3 випускники, 6 сторінок");
 }
@@ -420,7 +407,7 @@ TEST_F(PdfCommand, MergedGroupsFollowEachOtherInOneFile)
     const QString twelve = Group(QStringLiteral("twelve.xlsx"), {QStringLiteral("Шевченко")}, QStringLiteral("#12"));
     const QString c = Group(QStringLiteral("c.xlsx"), {QStringLiteral("Мельник")}, QString());
     const QString out = Out(QStringLiteral("all.pdf"));
-    const TRun r = Blanker({a, bad, twelve, c, QStringLiteral("--merge"), QStringLiteral("-o"), out, QStringLiteral("--order"),
+    const TBlankerRun r = Blanker({a, bad, twelve, c, QStringLiteral("--merge"), QStringLiteral("-o"), out, QStringLiteral("--order"),
                             QStringLiteral("spreads")});
     EXPECT_EQ(r.status, 1) << r.err.toStdString();
     EXPECT_EQ(r.err.trimmed().section(u'\n', -1).toStdString(),
@@ -439,7 +426,7 @@ TEST_F(PdfCommand, MergedGroupsFollowEachOtherInOneFile)
 
     // No sheet read: no file, not even an empty one, and the old one stays.
     const QByteArray before = blanker::test::ReadAll(out);
-    const TRun none = Blanker({bad, bad, QStringLiteral("--merge"), QStringLiteral("-o"), out});
+    const TBlankerRun none = Blanker({bad, bad, QStringLiteral("--merge"), QStringLiteral("-o"), out});
     EXPECT_EQ(none.status, 1) << none.err.toStdString();
     EXPECT_EQ(none.err.trimmed().section(u'\n', -1).toStdString(),
               "0 груп, 0 випускників, 0 сторінок; 2 відомості не прочитано");
@@ -478,7 +465,7 @@ TEST_F(PdfCommand, SeveralSheetsRefusedWhereTheyCannotGo)
     };
     const QByteArray sheetC = blanker::test::ReadAll(c);
     for (const Case &t : cases) {
-        const TRun r = Blanker(t.args);
+        const TBlankerRun r = Blanker(t.args);
         EXPECT_EQ(r.status, t.status) << t.what << ": " << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(t.says))) << t.what << ": " << r.err.toStdString();
         // Nothing is written before the refusal.
