@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "test_files.h"
+#include "window_answers.h"
 #include "window_run.h"
 
 using namespace blanker;
@@ -55,21 +56,10 @@ QStringList Items(const TStructureF &f, int part)
 // the structure window opened by its command.
 class StructureWindowTest : public ::testing::Test {
 protected:
-    StructureWindowTest()
-    {
-        window.AskHook = [this](QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-            messages.append(text);
-            return answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
-        };
-    }
+    StructureWindowTest() { AnswerFrom(window, messages, answers); }
     void SetUp() override
     {
-        ASSERT_TRUE(ShowStarted(window));
-        window.FileDialogHook = [](bool, const QString &) {
-            return QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx");
-        };
-        window.action(QStringLiteral("acImportFromExcel"))->trigger();
-        ASSERT_FALSE(state.Pupils.isEmpty());
+        ASSERT_TRUE(StartWithSample(window));
         window.FileDialogHook = [this](bool, const QString &) { return chosenFile; };
         ProcessEvents();
         messages.clear();

@@ -26,6 +26,7 @@
 #include "pdf_words.h"
 #include "test_files.h"
 #include "window_answers.h"
+#include "window_run.h"
 
 using namespace blanker;
 using namespace blanker::test;
@@ -43,12 +44,7 @@ protected:
     MarkSettingsWindowTest()
     {
         AnswerWith(*window, messages);
-        window->show();
-        QElapsedTimer t;
-        t.start();
-        while (!window->isStarted() && t.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_TRUE(window->isStarted());
+        EXPECT_TRUE(ShowStarted(*window));
     }
 
     template <typename T> T *Find(const char *name) const
@@ -474,12 +470,7 @@ TEST_F(MarkSettingsWindowTest, OptionsSetInTheTabAreShownAfterARestart)
     TAppState again(state.Folders);
     TMainF second(again);
     AnswerWith(second, messages);
-    second.show();
-    QElapsedTimer t;
-    t.start();
-    while (!second.isStarted() && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(second.isStarted());
+    ASSERT_TRUE(ShowStarted(second));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
     auto find = [&](const char *name) { return second.findChild<QWidget *>(QLatin1String(name)); };
     EXPECT_EQ(static_cast<TRadioGroup *>(find("rgMarkSystem"))->ItemIndex(), 1);

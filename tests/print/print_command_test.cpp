@@ -6,7 +6,6 @@
 #include "printed_pdf.h"
 #include "workbook_builder.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 

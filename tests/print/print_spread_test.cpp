@@ -17,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include "test_files.h"
+#include "window_run.h"
 
 using namespace blanker;
+using blanker::test::ShowStarted;
 using blanker::testing::TCupsPdfQueue;
 using blanker::testing::TPrintedPdf;
 using blanker::testing::TPrintedWord;
@@ -63,12 +65,7 @@ TEST(CupsSpreadPrinting, SampleGraduateLandsWhereTheLayoutPutsIt)
             errors.append(text);
         return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
     };
-    window.show();
-    QElapsedTimer t;
-    t.start();
-    while (!window.isStarted() && t.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(window.isStarted());
+    ASSERT_TRUE(ShowStarted(window));
     window.ImportSheet(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"));
     ASSERT_EQ(state.Pupils.size(), 25) << messages.join(u'\n').toStdString();
     ASSERT_TRUE(window.action(QStringLiteral("acPrint"))->isEnabled());

@@ -38,21 +38,10 @@ enum class TClose { Ok, Cancel, None };
 // from `answers` (then OK) and recorded.
 class SharedDataWindowTest : public ::testing::Test {
 protected:
-    SharedDataWindowTest()
-    {
-        window.AskHook = [this](QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
-            messages.append(text);
-            return answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
-        };
-    }
+    SharedDataWindowTest() { AnswerFrom(window, messages, answers); }
     void SetUp() override
     {
-        ASSERT_TRUE(ShowStarted(window));
-        window.FileDialogHook = [](bool, const QString &) {
-            return QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx");
-        };
-        window.action(QStringLiteral("acImportFromExcel"))->trigger();
-        ASSERT_FALSE(state.Pupils.isEmpty());
+        ASSERT_TRUE(StartWithSample(window));
         window.FileDialogHook = [this](bool save, const QString &) {
             fileDialogs.append(save ? QStringLiteral("save") : QStringLiteral("open"));
             return chosenFile;

@@ -4,6 +4,7 @@
 
 #include "app/ui/main_window.h"
 
+#include <QList>
 #include <QStringList>
 
 namespace blanker::test {
@@ -13,6 +14,15 @@ inline void AnswerWith(TMainF &window, QStringList &texts, QMessageBox::Standard
     window.AskHook = [&texts, answer](QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
         texts.append(text);
         return answer;
+    };
+}
+
+// Records every text; the questions get the `answers` in turn, then OK.
+inline void AnswerFrom(TMainF &window, QStringList &texts, QList<QMessageBox::StandardButton> &answers)
+{
+    window.AskHook = [&texts, &answers](QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        texts.append(text);
+        return answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
     };
 }
 

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QAction>
 #include <QPushButton>
 #include <QTimer>
 
@@ -29,6 +30,20 @@ inline bool ShowStarted(TMainF &window)
     while (!window.isStarted() && t.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return window.isStarted();
+}
+
+// Shows the window and imports the sample group through the import command
+// (its file dialog answered); true when the group is there.
+inline bool StartWithSample(TMainF &window)
+{
+    if (!ShowStarted(window))
+        return false;
+    window.FileDialogHook = [](bool, const QString &) {
+        return QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx");
+    };
+    window.action(QStringLiteral("acImportFromExcel"))->trigger();
+    window.FileDialogHook = nullptr;
+    return !window.state().Pupils.isEmpty();
 }
 
 // Triggers `command`, which shows `dialog` modally; once it is shown runs

@@ -7,6 +7,7 @@
 #include "test_files.h"
 #include "update_test_site.h"
 #include "window_answers.h"
+#include "window_run.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,12 +68,7 @@ protected:
             Opened.append(url);
             return true;
         };
-        Window.show();
-        QElapsedTimer t;
-        t.start();
-        while (!Window.isStarted() && t.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_TRUE(Window.isStarted());
+        ASSERT_TRUE(ShowStarted(Window));
         // The tests run the automatic check themselves, not when the window
         // happens to be activated.
         QObject::disconnect(Window.updateTimer(), nullptr, &Window, nullptr);
