@@ -6,12 +6,6 @@
 
 using namespace blanker;
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    fuzz::StartQt();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     TAppState state(fuzz::Folders());

@@ -103,3 +103,11 @@ TFolders Folders()
 }
 
 } // namespace blanker::fuzz
+
+// Every target that uses these helpers starts the application the same way;
+// libFuzzer calls this once before the first input.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    blanker::fuzz::StartQt();
+    return 0;
+}

@@ -16,7 +16,8 @@
 
 namespace blanker::fuzz {
 
-// Starts the application once; call from LLVMFuzzerInitialize.
+// Starts the application once. The LLVMFuzzerInitialize defined beside it
+// calls it for every target that links these helpers.
 void StartQt();
 // The private folder, with a trailing "/".
 QString Folder();

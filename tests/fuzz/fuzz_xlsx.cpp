@@ -31,12 +31,6 @@ const QByteArray kWorkbookRels =
     "Target=\"styles.xml\"/></Relationships>";
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    fuzz::StartQt();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QList<QByteArray> pieces = fuzz::Pieces(data, size, 3);
