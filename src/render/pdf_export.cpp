@@ -190,10 +190,8 @@ bool TSupplementPdf::AddGroup(TAppState &state, const TSharedData &shared, const
         ++done;
         if (job.Progress)
             job.Progress(done, int(pages.size()));
-        if (job.StopRequested && job.StopRequested()) {
-            FStopped = true;
+        if (job.StopRequested && job.StopRequested())
             return fail(QStringLiteral("Збереження PDF зупинено; файл «%1» не записано.").arg(FFileName));
-        }
     }
     return true;
 }

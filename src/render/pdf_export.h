@@ -68,15 +68,11 @@ public:
     // Adds the job's pages of the group now in `state` (its file name and
     // resolution are the document's). `warnings` gets what the drawing
     // reported (subjects left off and the like), each once per document.
-    // False with a Ukrainian `error` on failure or when the job was stopped
-    // (then Stopped() is true).
+    // False with a Ukrainian `error` on failure or when the job was stopped.
     bool AddGroup(TAppState &state, const TSharedData &shared, const TPdfJob &job, QStringList *warnings,
                   QString *error);
     // Writes the file in place of any old one; refused when no page was added.
     bool Commit(QString *error);
-
-    int PageCount() const { return FPages; }
-    bool Stopped() const { return FStopped; }
 
 private:
     QString FFileName;
@@ -85,7 +81,6 @@ private:
     std::unique_ptr<QPdfWriter> FWriter;
     std::unique_ptr<QPainter> FPainter;
     int FPages = 0;
-    bool FStopped = false;
     QSet<QString> FSeen;
 };
 

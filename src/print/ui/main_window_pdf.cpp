@@ -40,9 +40,7 @@ void TMainF::acSavePdfExecute()
         }
 
     const QList<int> group = GroupPupils();
-    bool checkedOnly = false;
-    for (int i = 0; i < lbPupils->count(); ++i)
-        checkedOnly = checkedOnly || lbPupils->item(i)->checkState() == Qt::Checked;
+    const bool checkedOnly = group.size() < lbPupils->count();
     const int selected = FState.PupilIndex;
     const bool hasSelected = selected >= 0 && selected < FState.Pupils.size();
     PdfExportPanel->Prepare(file, hasSelected ? FState.Pupils[selected].FIO : QString(), int(group.size()),
@@ -84,9 +82,8 @@ void TMainF::acSavePdfExecute()
     job.StopRequested = [this] { return FState.StopRequested; };
     QStringList warnings;
     QString error;
-    TSupplementPdf pdf(job.FileName, job.Dpi);
-    const bool ok = pdf.Open(&error) && pdf.AddGroup(FState, FShared, job, &warnings, &error) && pdf.Commit(&error);
-    const bool stopped = pdf.Stopped();
+    const bool ok = WriteSupplementPdf(FState, FShared, job, &warnings, &error);
+    const bool stopped = !ok && FState.StopRequested;
     WaitPanel->setProgress(0, 0);
     ShowWait(false, QString());
     FState.StopRequested = false;
@@ -95,7 +92,7 @@ void TMainF::acSavePdfExecute()
         FSavedPdf = QFileInfo(file).absoluteFilePath();
         lblPdfSaved->setText(QStringLiteral("PDF: <a href=\"open\">%1</a> (%2 стор.)")
                                  .arg(QFileInfo(file).fileName().toHtmlEscaped())
-                                 .arg(pdf.PageCount()));
+                                 .arg(PdfPageOrder(job).size()));
         lblPdfSaved->setToolTip(QStringLiteral("Відкрити %1").arg(QDir::toNativeSeparators(FSavedPdf)));
         lblPdfSaved->setAccessibleName(QStringLiteral("Відкрити збережений PDF"));
         lblPdfSaved->show();
