@@ -241,7 +241,7 @@ void TMainF::btnMarkNamesOKClick()
     MarkNamesPanel->hide();
     // The names also word the ECTS marks.
     UpdateEctsExample();
-    DrawData();
+    RedrawMarksIfLoaded();
 }
 
 void TMainF::btnCancelMarkNamesClick()
@@ -269,7 +269,7 @@ void TMainF::btnEctsOKClick()
     EctsScalePanel->hide();
     EctsScalePanel->ApplyToOptions();
     UpdateEctsExample();
-    DrawData();
+    RedrawMarksIfLoaded();
 }
 
 void TMainF::btnEctsCancelClick()
