@@ -354,7 +354,12 @@ static void write_graduates(lxw_worksheet *ws, const formats *f, int count, int 
         for (int s = 0; s < subject_count; ++s) {
             const lxw_col_t c = (lxw_col_t)(first_subject + s);
             const unsigned roll = next_random(40);
-            if (subjects[s].pass_fail) {
+            if (subjects[s].pass_fail && mark_system == 100) {
+                /* a credit on the 100-point scale carries its points; picked
+                 * without the random sequence, so the other cells stay as they were */
+                snprintf(buf, sizeof buf, "зар %d", 60 + (i * 7 + s * 13) % 41);
+                worksheet_write_string(ws, r, c, buf, f->mark);
+            } else if (subjects[s].pass_fail) {
                 worksheet_write_string(ws, r, c, "зар", f->mark);
             } else if (roll == 0) {
                 worksheet_write_string(ws, r, c, ".", f->mark); /* no mark */

@@ -2,11 +2,13 @@
 
 #include "import/grade_sheet_import.h"
 #include "marks/mark_text.h"
+#include "render/page_painter.h"
 #include "render/spread_renderer.h"
 #include "shareddata/shared_data.h"
 #include "text/text_utils.h"
 
 #include <QHash>
+#include <QSet>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +16,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace blanker {
 
@@ -28,11 +31,61 @@ int YearsBetween(const QDate &from, const QDate &to)
     return years;
 }
 
+// Word boxes of a text (the text's box cut where its blanks are).
+QList<QRectF> WordBoxes(const TInk &ink)
+{
+    QList<QRectF> boxes;
+    const QString &t = ink.Text;
+    qsizetype start = -1;
+    for (qsizetype k = 0; k <= t.size(); ++k) {
+        const bool blank = k == t.size() || t.at(k).isSpace();
+        if (!blank && start < 0)
+            start = k;
+        if (blank && start >= 0) {
+            const double left = ink.Box.left() + (start > 0 ? MeasuredWidthMm(ink.MeasureFont, t.left(start)) : 0.0);
+            const double width = MeasuredWidthMm(ink.MeasureFont, t.mid(start, k - start));
+            boxes.append(QRectF(left, ink.Box.top(), width, ink.Box.height()));
+            start = -1;
+        }
+    }
+    return boxes;
+}
+
+// How far two boxes of ink cross across, when they cross by more than the
+// slack across and by more than 40 % of the lower one's height; 0 otherwise.
+double Crossing(const QRectF &a, const QRectF &b)
+{
+    const double across = std::min(a.right(), b.right()) - std::max(a.left(), b.left());
+    const double down = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
+    const double lowerHeight = a.bottom() >= b.bottom() ? a.height() : b.height();
+    return across > kInkSlackMm && down > 0.4 * lowerHeight ? across : 0.0;
+}
+
+// Two texts put ink on each other: some word of one crosses some word of
+// the other (the boxes of whole texts may meet where one has a blank).
+double InkOnInk(const TInk &a, const TInk &b)
+{
+    if (Crossing(a.Box, b.Box) <= 0)
+        return 0;
+    double most = 0;
+    const QList<QRectF> wa = WordBoxes(a), wb = WordBoxes(b);
+    for (const QRectF &x : wa)
+        for (const QRectF &y : wb)
+            most = std::max(most, Crossing(x, y));
+    return most;
+}
+
+int WholeMm(double mm)
+{
+    return std::max(1, RoundHalfEven(mm));
+}
+
 class TChecker {
 public:
-    TChecker(TAppState &state, const TSharedData &shared)
+    TChecker(TAppState &state, const TSharedData &shared, const QMarginsF &unprintable)
         : FState(state)
         , FShared(shared)
+        , FUnprintable(unprintable)
     {
     }
 
@@ -46,6 +99,7 @@ public:
         });
         CheckRepeated(QStringLiteral("реєстраційний номер"), QStringLiteral("RegNum"),
                       [](const TPupil &p) { return p.RegNum.trimmed(); });
+        CheckScale();
         DryRun();
 
         TGroupCheck result;
@@ -141,16 +195,48 @@ private:
             if (!MarkIsWorded(FState.Marks, mark))
                 Add(TCheckLevel::Error, i, pBack,
                     QStringLiteral("оцінка: %1").arg(QString(FState.SubjectNames.nameAt(s)).replace(u'*', u' ')),
-                    QStringLiteral("оцінку «%1» не можна записати словами в обраній системі оцінювання").arg(mark),
-                    QStringLiteral("subject:%1").arg(s));
+                    RawMarkText(mark), QStringLiteral("subject:%1").arg(s));
         }
         for (int s = 0; s < p.DPA.size() && s < FState.DpaNames.size(); ++s)
             if (!MarkIsWorded(FState.Marks, p.DPA.at(s)))
                 Add(TCheckLevel::Error, i, pTitul,
                     QStringLiteral("атестація: %1").arg(QString(FState.DpaNames.at(s)).replace(u'*', u' ')),
-                    QStringLiteral("оцінку «%1» не можна записати словами в обраній системі оцінювання")
-                        .arg(p.DPA.at(s)),
-                    QStringLiteral("GosPos"));
+                    RawMarkText(p.DPA.at(s)), QStringLiteral("GosPos"));
+    }
+
+    QString RawMarkText(const QString &mark) const
+    {
+        return QStringLiteral("оцінку «%1» не можна записати словами в обраній системі оцінювання: буде "
+                              "надруковано «%2»")
+            .arg(mark, GetMarkText(FState.Marks, mark));
+    }
+
+    // Marks of a 5-point sheet under the 12-point or the 100-point scale:
+    // every 5 would print as a 12-point "five" or as an F.
+    void CheckScale()
+    {
+        const TMarkOptions &o = FState.Marks;
+        if (!o.UseECTS && o.MarkSystem != 1)
+            return;
+        int numeric = 0;
+        for (const TPupil &p : std::as_const(FState.Pupils))
+            for (const QStringList *marks : {&p.Marks, &p.DPA})
+                for (const QString &mark : *marks) {
+                    bool whole = false;
+                    const int value = mark.trimmed().toInt(&whole);
+                    if (!whole)
+                        continue;
+                    if (value < 2 || value > 5)
+                        return;
+                    ++numeric;
+                }
+        if (numeric == 0)
+            return;
+        const QString scale = o.UseECTS ? QStringLiteral("100-бальна шкала ЄКТС") : QStringLiteral("12-бальна шкала");
+        Add(TCheckLevel::Warning, -1, pBack, QStringLiteral("система оцінювання"),
+            QStringLiteral("усі оцінки групи від 2 до 5, а обрано %1: «5» буде надруковано як «%2». Чи не "
+                           "5-бальна це відомість?")
+                .arg(scale, GetMarkText(o, QStringLiteral("5"))));
     }
 
     void CheckRepeated(const QString &field, const QString &place,
@@ -200,6 +286,7 @@ private:
             FState.PupilIndex = i;
             FState.CurrentPage = pTitul;
             renderer.DrawData(painter);
+            JudgeInk(renderer.Ink, i, pTitul);
             for (const TSpreadRenderer::TRowsOverflow &o : std::as_const(renderer.RowsOverflows))
                 Add(TCheckLevel::Error, i, pTitul, o.Field,
                     QStringLiteral("текст займає %1 рядк., а графа має %2").arg(o.Used).arg(o.Rows), o.Name, 0,
@@ -209,19 +296,10 @@ private:
                 groupAreas = renderer.Areas;
             FState.CurrentPage = pBack;
             renderer.DrawData(painter);
+            JudgeInk(renderer.Ink, i, pBack);
             for (const QString &s : std::as_const(renderer.LeftOffSubjects))
                 Add(TCheckLevel::Error, i, pBack, QStringLiteral("дисципліна: %1").arg(s),
                     QStringLiteral("не вміщається на звороті додатка"), QStringLiteral("LeftOff"));
-            QSet<QString> named; // the same mark in many rows is named once
-            for (const TSpreadRenderer::TWideText &w : std::as_const(renderer.WideCells)) {
-                const QString key = w.What + u'\n' + w.Text;
-                if (named.contains(key))
-                    continue;
-                named.insert(key);
-                Add(TCheckLevel::Error, i, pBack, w.What,
-                    QStringLiteral("«%1» ширше за свою графу на %2 мм").arg(w.Text).arg(w.Mm), QString(), w.Mm, 0,
-                    w.Area);
-            }
             Locate(renderer.Areas, i, pBack);
             for (const auto &m : std::as_const(renderer.MissingHours)) {
                 if (!missing.contains(m))
@@ -261,17 +339,100 @@ private:
         FState.CurrentPage = savedPage;
     }
 
+    // The verdicts on where the ink of one spread lands, from its record
+    // only: texts on each other, texts off the sheet or in the printer's
+    // margin (errors), texts past the line closing their cell onto empty
+    // paper (warnings). A fault of shared texts alone is the group's, named
+    // once; the same fault of a graduate in many rows (one mark word) too.
+    void JudgeInk(const QList<TInk> &ink, int pupil, TPart spread)
+    {
+        QSet<QString> named;
+        auto add = [&](TCheckLevel level, bool shared, const TInk &a, const QString &key, const QString &text,
+                       int mm, const QRectF &area) {
+            const int owner = shared ? -1 : pupil;
+            const QString full = QString::number(int(spread)) + u'\n' + key;
+            QSet<QString> &seen = shared ? FGroupNamed : named;
+            if (seen.contains(full))
+                return;
+            seen.insert(full);
+            Add(level, owner, spread, a.Caption, text, QString(), mm, 0, area);
+        };
+        const double width = FState.PageWidthMm > 0 ? FState.PageWidthMm : 297;
+        const double height = FState.PageHeightMm > 0 ? FState.PageHeightMm : 209;
+        const QRectF sheet(0, 0, width, height);
+        const QRectF printable = sheet.marginsRemoved(FUnprintable);
+        QList<bool> crossed(ink.size(), false);
+        for (int a = 0; a < ink.size(); ++a)
+            for (int b = a + 1; b < ink.size(); ++b) {
+                const double mm = InkOnInk(ink.at(a), ink.at(b));
+                if (mm <= 0)
+                    continue;
+                crossed[a] = crossed[b] = true;
+                // Named in reading order: the upper text, then the one it meets.
+                const bool aFirst = ink.at(a).Box.bottom() <= ink.at(b).Box.bottom();
+                const TInk &x = aFirst ? ink.at(a) : ink.at(b);
+                const TInk &y = aFirst ? ink.at(b) : ink.at(a);
+                // One error for two fields, however many of their rows meet.
+                const QString pair = x.Field < y.Field ? x.Field + u'\n' + y.Field : y.Field + u'\n' + x.Field;
+                add(TCheckLevel::Error, x.Shared && y.Shared, x, QStringLiteral("on\n") + pair,
+                    QStringLiteral("«%1» друкується поверх «%2» (%3) на %4 мм")
+                        .arg(x.Text, y.Text, y.Caption)
+                        .arg(WholeMm(mm)),
+                    WholeMm(mm), x.Box.united(y.Box));
+            }
+        for (int a = 0; a < ink.size(); ++a) {
+            const TInk &t = ink.at(a);
+            const QString kind = t.Field.section(u':', 0, 0);
+            if (!sheet.contains(t.Box)) {
+                const double out = std::max({sheet.left() - t.Box.left(), t.Box.right() - sheet.right(),
+                                             sheet.top() - t.Box.top(), t.Box.bottom() - sheet.bottom()});
+                add(TCheckLevel::Error, t.Shared, t, QStringLiteral("off\n%1\n%2").arg(t.Field, t.Text),
+                    QStringLiteral("«%1» виходить за край аркуша на %2 мм").arg(t.Text).arg(WholeMm(out)),
+                    WholeMm(out), t.Box);
+            } else if (!printable.contains(t.Box)) {
+                const double in = std::max({printable.left() - t.Box.left(), t.Box.right() - printable.right(),
+                                            printable.top() - t.Box.top(), t.Box.bottom() - printable.bottom()});
+                if (in > kInkSlackMm)
+                    add(TCheckLevel::Error, t.Shared, t, QStringLiteral("margin\n%1\n%2").arg(t.Field, t.Text),
+                        QStringLiteral("«%1» заходить на %2 мм у поле, де принтер не друкує").arg(t.Text).arg(WholeMm(in)),
+                        WholeMm(in), t.Box);
+            }
+            if (crossed.at(a))
+                continue; // already an error
+            const double over = std::max(std::isnan(t.CellRight) ? 0.0 : t.Box.right() - t.CellRight,
+                                         std::isnan(t.CellLeft) ? 0.0 : t.CellLeft - t.Box.left());
+            if (over > kInkSlackMm)
+                add(TCheckLevel::Warning, t.Shared, t, QStringLiteral("cell\n%1\n%2").arg(kind, t.Text),
+                    QStringLiteral("«%1» виходить за лінію своєї графи на %2 мм (на вільне місце)")
+                        .arg(t.Text)
+                        .arg(WholeMm(over)),
+                    WholeMm(over), t.Box);
+        }
+    }
+
     TAppState &FState;
     const TSharedData &FShared;
+    const QMarginsF FUnprintable;
+    QSet<QString> FGroupNamed; // the group's ink faults already named
     QList<TCheckProblem> FProblems;
     QList<QString> FPlaces; // the place of each problem, by index
 };
 
 } // namespace
 
-TGroupCheck CheckGroup(TAppState &state, const TSharedData &shared)
+TGroupCheck CheckGroup(TAppState &state, const TSharedData &shared, const QMarginsF &unprintable)
 {
-    return TChecker(state, shared).Run();
+    return TChecker(state, shared, unprintable).Run();
+}
+
+QList<TCheckProblem> SheetErrors(const TGroupCheck &check, int pupil, TPart spread)
+{
+    QList<TCheckProblem> errors;
+    for (const TCheckProblem &p : check.Problems)
+        if (p.Level == TCheckLevel::Error && (p.Pupil == pupil || p.Pupil < 0)
+            && (p.Spread == spread || p.Spread == pNone))
+            errors.append(p);
+    return errors;
 }
 
 QString CheckSummary(const TGroupCheck &check)

@@ -4,14 +4,21 @@
 // page at the printer's mapping), and what that drawing reports is gathered
 // with what the sheet and the shared data say about themselves.
 //
-// Errors are what would print wrong: a mark the mark options cannot word, a
-// subject left off the back spread, a text needing more rows than its column
-// or wider than its cell, an empty series, number or registration number, a
-// missing birthday, a number or registration number given twice, a subject
-// with a mark but without hours or credits in the header. Warnings are what
-// may be wrong: empty shared texts that the layout prints, dates never set,
-// dates out of order, an unlikely age, an empty institution name, a name of
-// fewer than three words, columns that print nothing where they stand.
+// Where ink lands is judged from the drawing's own record of every text it
+// put on the page (TInk), never from a second idea of the layout: texts
+// printed on each other, off the sheet or in the printer's margin are
+// errors; a text past the ruled line closing its cell, onto empty paper, is
+// a warning with the millimetres.
+//
+// Other errors are what would print wrong: a mark the mark options cannot
+// word (it would print as typed), a subject left off the back spread, a text
+// needing more rows than its column, an empty series, number or registration
+// number, a missing birthday, a number or registration number given twice, a
+// subject with a mark but without hours or credits in the header. Warnings
+// are what may be wrong: empty shared texts that the layout prints, dates
+// that print but were never set, dates out of order, an unlikely age, an
+// empty institution name, a name of fewer than three words, columns that
+// print nothing where they stand, marks that look like another scale.
 //
 // The state is left as it was (selected graduate, spread, drawing target).
 
@@ -19,6 +26,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMarginsF>
 #include <QRectF>
 #include <QString>
 
@@ -49,7 +57,14 @@ struct TGroupCheck {
     int Warnings = 0;
 };
 
-TGroupCheck CheckGroup(TAppState &state, const TSharedData &shared);
+// `unprintable`: the margins of the sheet the printer cannot reach, in
+// millimetres (4 mm all round for a PDF or a printer not known).
+TGroupCheck CheckGroup(TAppState &state, const TSharedData &shared,
+                       const QMarginsF &unprintable = QMarginsF(4, 4, 4, 4));
+
+// The errors that the sheet of `pupil`'s `spread` would print with: its
+// own and the group's on that spread (or on no spread in particular).
+QList<TCheckProblem> SheetErrors(const TGroupCheck &check, int pupil, TPart spread);
 
 // "5 помилок і 2 попередження" / "помилок і попереджень немає".
 QString CheckSummary(const TGroupCheck &check);

@@ -122,7 +122,7 @@ bool MarkIsWorded(const TMarkOptions &options, const QString &mark)
     if (!whole) {
         points = DigitsToInt(mark, 0);
         if (points == 0)
-            return !options.MarkNames.value(mark).isEmpty();
+            return false; // a credit word without points prints as typed
         if (mark.contains(u'-'))
             return false;
     }

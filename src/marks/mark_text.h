@@ -15,9 +15,10 @@ QString GetEctsMarkText(const TMarkOptions &options, const QString &mark);
 
 // Whether the mark options in force have a wording for `mark`: a name of
 // the 5-point list, a word of the 12-point list, or points that fall into an
-// ECTS range (with or without a credit word), or a name of the 5-point list
-// under ECTS too. An empty mark and "." (no mark
-// printed) count as worded; anything else would be printed as typed.
+// ECTS range (with or without a credit word). Under ECTS a credit word
+// without points ("зар", "нз", "зв") has no wording: it would print as
+// typed. An empty mark and "." (no mark printed) count as worded; anything
+// else would be printed as typed.
 bool MarkIsWorded(const TMarkOptions &options, const QString &mark);
 
 // The example under the ECTS order lists: "Приклад: " + the wording of 100.

@@ -45,6 +45,51 @@ double TPagePainter::TextHeightMm() const
     return (fm.ascent() + fm.descent()) * 25.4 / kMeasureDpi;
 }
 
+double MeasuredWidthMm(const QFont &measureFont, const QString &text)
+{
+    return QFontMetricsF(measureFont).horizontalAdvance(text) * 25.4 / kMeasureDpi;
+}
+
+void TPagePainter::SetInkField(const QString &field, const QString &caption, bool shared)
+{
+    FInkField = TInk();
+    FInkField.Field = field;
+    FInkField.Caption = caption;
+    FInkField.Shared = shared;
+}
+
+void TPagePainter::SetInkCell(double left, double right)
+{
+    FInkField.CellLeft = left;
+    FInkField.CellRight = right;
+}
+
+void TPagePainter::NoteInk(double x, bool centred, const QString &text, double y)
+{
+    if (!FInk)
+        return;
+    qsizetype first = 0, end = text.size();
+    while (first < end && text.at(first).isSpace())
+        ++first;
+    while (end > first && text.at(end - 1).isSpace())
+        --end;
+    if (first == end)
+        return; // no ink
+    const QFontMetricsF fm(FMeasureFont);
+    const double mm = 25.4 / kMeasureDpi;
+    const double whole = fm.horizontalAdvance(text) * mm;
+    const double lead = first > 0 ? fm.horizontalAdvance(text.left(first)) * mm : 0.0;
+    const QString inked = text.mid(first, end - first);
+    const double width = fm.horizontalAdvance(inked) * mm;
+    const double left = (centred ? x - whole / 2 : x) + lead;
+    const double height = (fm.ascent() + fm.descent()) * mm;
+    TInk ink = FInkField;
+    ink.Box = QRectF(left, y - height, width, height);
+    ink.Text = inked;
+    ink.MeasureFont = FMeasureFont;
+    FInk->append(ink);
+}
+
 void TPagePainter::SetMeasureFont(const QFont &font, int points)
 {
     FMeasureFont = font;
@@ -75,6 +120,7 @@ void TPagePainter::DrawTextCell(const QPoint &topLeft, const QString &text)
 
 void TPagePainter::TextOutMm(int x, const QString &text, double y)
 {
+    NoteInk(x, false, text, y);
     if (FMeasureOnly)
         return;
     DrawTextCell(TextOutOrigin(x, y, TextHeight(text)), text);
@@ -82,6 +128,7 @@ void TPagePainter::TextOutMm(int x, const QString &text, double y)
 
 void TPagePainter::TextCenterAtMm(int c, const QString &text, double y)
 {
+    NoteInk(c, true, text, y);
     if (FMeasureOnly)
         return;
     DrawTextCell(TextCenterOrigin(c, y, TextWidth(text), TextHeight(text)), text);

@@ -15,12 +15,41 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QPoint>
+#include <QRectF>
 #include <QString>
+#include <limits>
 
 class QPainter;
 
 namespace blanker {
+
+// How far one text may reach into another, or past the line closing its
+// cell, before it counts: less than a printer's placement varies.
+constexpr double kInkSlackMm = 0.3;
+
+// One text as it lands on the page, in millimetres from the sheet's corner:
+// left and right from the text's measured width (blanks at its ends left
+// out), top and bottom from the font's ascent and descent around the
+// baseline, so the box ends at the Y the text was written on. The painter
+// writes one for every text it draws or, measuring only, would draw; the
+// check of a group reads nothing else about where ink goes.
+struct TInk {
+    QRectF Box;
+    QString Text;
+    QString Field;   // what it is: a column's or control's name, "subject:3", "mark:3", ...
+    QString Caption; // the same in Ukrainian, for messages
+    bool Shared = false; // the same for every graduate (shared data, institution name)
+    // The ruled lines that close the text's cell or column, when it has one;
+    // NaN where the text has no line to keep to on that side.
+    double CellLeft = std::numeric_limits<double>::quiet_NaN();
+    double CellRight = std::numeric_limits<double>::quiet_NaN();
+    QFont MeasureFont; // the font it was measured in (at the measuring resolution)
+};
+
+// The millimetre width of `text` in a measuring font (see TPagePainter::MeasureFont).
+double MeasuredWidthMm(const QFont &measureFont, const QString &text);
 
 class TPagePainter {
 public:
@@ -72,6 +101,15 @@ public:
     void SetMeasureOnly(bool on) { FMeasureOnly = on; }
     bool MeasureOnly() const { return FMeasureOnly; }
 
+    // Where the texts drawn from now on are noted (nullptr: nowhere), and
+    // what they are. A cell set with SetInkCell holds until the next field.
+    void SetInkRecord(QList<TInk> *record) { FInk = record; }
+    QList<TInk> *InkRecord() const { return FInk; }
+    void SetInkField(const QString &field, const QString &caption, bool shared = false);
+    void SetInkCell(double left, double right);
+    // The box of the text noted last (nullptr when none was).
+    TInk *LastInk() const { return FInk && !FInk->isEmpty() ? &FInk->last() : nullptr; }
+
     // Colour of texts (the pen colours the lines).
     QColor FontColor() const { return FFontColor; }
     void SetFontColor(const QColor &color) { FFontColor = color; }
@@ -82,6 +120,8 @@ public:
 
 private:
     void DrawTextCell(const QPoint &topLeft, const QString &text);
+    // Notes a text whose left edge (centred: whose centre) is at x, bottom at y.
+    void NoteInk(double x, bool centred, const QString &text, double y);
     void StrokeLine(const QPoint &from, const QPoint &to);
     void ApplySize(QFont &font, int points) const;
     void SetMeasureFont(const QFont &font, int points);
@@ -91,6 +131,8 @@ private:
     QColor FFontColor;
     QFont FMeasureFont;
     bool FMeasureOnly = false;
+    QList<TInk> *FInk = nullptr;
+    TInk FInkField; // the field, caption and cell of texts noted from now on
 };
 
 } // namespace blanker

@@ -141,6 +141,29 @@ int TSpreadRenderer::TextWidthMm(TPagePainter &p, const QString &text)
     return w;
 }
 
+QString TSpreadRenderer::SharedCaption(const QString &controlName) const
+{
+    const TSharedControl *c = FShared.Control(controlName);
+    return c ? QString(c->DesignCaption).replace(u'\n', u' ').simplified() : controlName;
+}
+
+void TSpreadRenderer::InkField(TPagePainter &p, const QString &field, const QString &caption, bool shared,
+                               double left, double right)
+{
+    p.SetInkField(field, caption, shared);
+    p.SetInkCell(left, right);
+}
+
+void TSpreadRenderer::SharedField(TPagePainter &p, const QString &controlName, double left, double right)
+{
+    InkField(p, controlName, SharedCaption(controlName), true, left, right);
+}
+
+QString TSpreadRenderer::ColumnCaption(const TFieldPos *f)
+{
+    return QString(f->Caption()).replace(u'~', u' ').simplified();
+}
+
 void TSpreadRenderer::NoteArea(TPagePainter &p, const QString &key, double x, double y, double width, int rows,
                                double step)
 {
@@ -193,6 +216,8 @@ QStringList TSpreadRenderer::DrawData(QPainter &painter)
     TPagePainter p(painter, FState.Draw);
     p.SetMeasureOnly(MeasureOnly);
     Areas.clear();
+    Ink.clear();
+    p.SetInkRecord(&Ink);
     QStringList warnings;
     if (FState.CurrentPage == pTitul)
         warnings = DrawTitulData(p);
@@ -630,6 +655,9 @@ void TSpreadRenderer::DrawStateExams(TPagePainter &p, const TPupil &pupil, const
         const QString mark = raw.isEmpty() ? QString() : GetMarkText(FState.Marks, raw);
         if (name.isEmpty() || mark.isEmpty())
             continue;
+        const QString caption = QString(name).replace(u'*', u' ');
+        InkField(p, QStringLiteral("GosPos"), QStringLiteral("атестація: %1").arg(caption), false, pos.X,
+                 FLines.GosVertLine->X());
         qsizetype star;
         while ((star = name.indexOf(u'*')) >= 0) {
             p.TextOutMm(pos.X + 1, name.left(star), y);
@@ -637,6 +665,8 @@ void TSpreadRenderer::DrawStateExams(TPagePainter &p, const TPupil &pupil, const
             y += step;
         }
         p.TextOutMm(pos.X + 1, name, y);
+        InkField(p, QStringLiteral("GosPos"), QStringLiteral("оцінка атестації: %1").arg(caption), false,
+                 FLines.GosVertLine->X(), pos.X + pos.Length);
         p.TextOutMm(markX, mark, y);
         y += step;
     }
@@ -650,6 +680,8 @@ void TSpreadRenderer::DrawSharedTitulData(TPagePainter &p)
 
     if (o.SeparateDiplomName) {
         p.SetCanvasFont(FState.FontOthers);
+        SharedField(p, QStringLiteral("mmDiplomName"), L.DiplomNameLine->X(),
+                    L.DiplomNameLine->X() + L.DiplomNameLine->Length());
         p.TextCenterAtMm(d.SurnameCenterX, MemoLines(SharedText(QStringLiteral("mmDiplomName"))).join(u' '),
                          L.DiplomNameLine->Y());
         NoteArea(p, QStringLiteral("mmDiplomName"), L.DiplomNameLine->X(), L.DiplomNameLine->Y(),
@@ -671,7 +703,15 @@ void TSpreadRenderer::DrawSharedTitulData(TPagePainter &p)
             if (pieces > 1)
                 y += (pieces - 1) * step;
             const int shift = f->FirstLineShift();
-            const TSharedControl *shown = nullptr;
+            const TSharedControl *shown = FShared.FindDataMemo(f->Name());
+            if (!shown)
+                shown = FShared.FindDataEdit(f->Name());
+            if (!shown)
+                shown = FShared.FindDataDateEdit(f->Name());
+            if (shown) {
+                SharedRead.insert(shown->Name);
+                SharedField(p, shown->Name, x, x + length);
+            }
             if ((shown = FShared.FindDataMemo(f->Name())))
                 DrawMemoRows(p, MemoLines(shown->Text), x, shift, y, step);
             else if ((shown = FShared.FindDataEdit(f->Name())))
@@ -683,6 +723,7 @@ void TSpreadRenderer::DrawSharedTitulData(TPagePainter &p)
             if (shown)
                 NoteArea(p, shown->Name, x + areaShift, y, length - areaShift, f->RowCount(), step);
             if (f->Name() == QLatin1String("InstPos")) {
+                InkField(p, f->Name(), QStringLiteral("назва закладу"), true, x, x + length);
                 p.SetCanvasFont(FState.FontSchool);
                 DrawMemoRows(p, MemoLines(FState.SchoolName), x, shift, y, step);
                 NoteArea(p, f->Name(), x + areaShift, y, length - areaShift, f->RowCount(), step);
@@ -697,6 +738,7 @@ void TSpreadRenderer::DrawSharedTitulData(TPagePainter &p)
         const double step = RowStep(L.InstTypeLine->Y(), L.LowerCenterLine->Y(), fields.LineCount());
         const int x = L.InstTypeLine->X(), length = L.InstTypeLine->Length();
         const TFieldPos *col0 = fields.GetItem(0);
+        SharedField(p, QStringLiteral("mmInstType"), x, x + length);
         DrawMemoRows(p, MemoLines(SharedText(QStringLiteral("mmInstType"))), x, col0 ? col0->FirstLineShift() : 0,
                      L.InstTypeLine->Y(), step);
         NoteArea(p, QStringLiteral("mmInstType"), x, L.InstTypeLine->Y(), length, col0 ? col0->RowCount() : 1, step);
@@ -709,6 +751,8 @@ void TSpreadRenderer::DrawSharedTitulData(TPagePainter &p)
             if (pieces > 1)
                 y += (pieces - 1) * step;
             if (const TSharedControl *c = FShared.FindDataMemo(f->Name())) {
+                SharedRead.insert(c->Name);
+                SharedField(p, c->Name, x, x + length);
                 DrawMemoRows(p, MemoLines(c->Text), x, f->FirstLineShift(), y, step);
                 NoteArea(p, c->Name, x, y, length, f->RowCount(), step);
             }
@@ -725,9 +769,15 @@ void TSpreadRenderer::DrawSharedTitulData(TPagePainter &p)
         if (name == QLatin1String("GivedStupinPos")) {
             const QDate vote = SharedDate(QStringLiteral("dtpVoteDate"));
             if (vote.isValid()) {
+                SharedField(p, QStringLiteral("dtpVoteDate"), L.VoteDayLine->X(),
+                            L.VoteDayLine->X() + L.VoteDayLine->Length());
                 p.TextCenterOnLineMm(LinePos(*L.VoteDayLine), TwoDigits(vote.day()), L.VoteDayLine->Y());
+                SharedField(p, QStringLiteral("dtpVoteDate"), L.VoteMonthLine->X(),
+                            L.VoteMonthLine->X() + L.VoteMonthLine->Length());
                 p.TextCenterOnLineMm(LinePos(*L.VoteMonthLine), FState.MonthNames.value(vote.month()),
                                      L.VoteMonthLine->Y());
+                SharedField(p, QStringLiteral("dtpVoteDate"), L.VoteYearLine->X(),
+                            L.VoteYearLine->X() + L.VoteYearLine->Length());
                 p.TextOutMm(L.VoteYearLine->X(),
                             FState.VoteYearDigits == 1 ? QString::number(vote.year()) : TwoDigits(vote.year() % 100),
                             L.VoteYearLine->Y());
@@ -736,6 +786,8 @@ void TSpreadRenderer::DrawSharedTitulData(TPagePainter &p)
                      L.VoteYearLine->X() + L.VoteYearLine->Length() - L.VoteDayLine->X());
             const QStringList qual = MemoLines(SharedText(QStringLiteral("mmQualification")));
             const double vy = L.VoteDayLine->Y(), qy = L.QualLastLine->Y();
+            SharedField(p, QStringLiteral("mmQualification"), L.QualLastLine->X(),
+                        L.QualLastLine->X() + L.QualLastLine->Length());
             if (o.StupinNearVote) {
                 const double step = RowStep(vy, qy, f->RowCount());
                 DrawMemoRows(p, qual, L.QualLastLine->X(), f->FirstLineShift(), vy, step);
@@ -748,16 +800,21 @@ void TSpreadRenderer::DrawSharedTitulData(TPagePainter &p)
                          L.QualLastLine->Length(), f->RowCount(), step);
             }
         } else if (name == QLatin1String("PostPos")) {
+            SharedField(p, QStringLiteral("edPost"), L.PostLine->X(), L.PostLine->X() + L.PostLine->Length());
             p.TextOutMm(L.PostLine->X(), SharedText(QStringLiteral("edPost")), L.PostLine->Y());
             NoteArea(p, QStringLiteral("edPost"), L.PostLine->X(), L.PostLine->Y(), L.PostLine->Length());
         } else if (name == QLatin1String("CityPos")) {
+            SharedField(p, QStringLiteral("edCity"), L.CityLine->X(), L.CityLine->X() + L.CityLine->Length());
             p.TextOutMm(L.CityLine->X(), SharedText(QStringLiteral("edCity")), L.CityLine->Y());
             NoteArea(p, QStringLiteral("edCity"), L.CityLine->X(), L.CityLine->Y(), L.CityLine->Length());
         } else if (name == QLatin1String("GiveDatePos") && FState.b3PartsMode) {
             const QDate date = SharedDate(QStringLiteral("dtpDate"));
             if (date.isValid()) {
+                SharedField(p, QStringLiteral("dtpDate"), L.DayLine->X(), L.DayLine->X() + L.DayLine->Length());
                 p.TextCenterOnLineMm(LinePos(*L.DayLine), TwoDigits(date.day()), L.DayLine->Y());
+                SharedField(p, QStringLiteral("dtpDate"), L.MonthLine->X(), L.MonthLine->X() + L.MonthLine->Length());
                 p.TextCenterOnLineMm(LinePos(*L.MonthLine), FState.MonthNames.value(date.month()), L.MonthLine->Y());
+                SharedField(p, QStringLiteral("dtpDate"), L.YearLine->X(), L.YearLine->X() + L.YearLine->Length());
                 QString year = FState.DateYearDigits == 1 ? QString::number(date.year()) : TwoDigits(date.year() % 100);
                 if (FState.YearWord)
                     year += QStringLiteral(" року");
@@ -767,11 +824,15 @@ void TSpreadRenderer::DrawSharedTitulData(TPagePainter &p)
                      L.YearLine->X() + L.YearLine->Length() - L.DayLine->X());
         }
     }
+    SharedField(p, QStringLiteral("edGolova"), L.GolovaLine->X(), L.GolovaLine->X() + L.GolovaLine->Length());
     p.TextOutMm(L.GolovaLine->X(), SharedText(QStringLiteral("edGolova")), L.GolovaLine->Y());
     NoteArea(p, QStringLiteral("edGolova"), L.GolovaLine->X(), L.GolovaLine->Y(), L.GolovaLine->Length());
+    SharedField(p, QStringLiteral("edDirector"), L.DirectorLine->X(),
+                L.DirectorLine->X() + L.DirectorLine->Length());
     p.TextOutMm(L.DirectorLine->X(), SharedText(QStringLiteral("edDirector")), L.DirectorLine->Y());
     NoteArea(p, QStringLiteral("edDirector"), L.DirectorLine->X(), L.DirectorLine->Y(), L.DirectorLine->Length());
     if (!FState.b3PartsMode) {
+        SharedField(p, QStringLiteral("dtpDate"), L.FullDateLine->X(), L.FullDateLine->X() + L.FullDateLine->Length());
         p.TextCenterOnLineMm(LinePos(*L.FullDateLine), LongDate(SharedDate(QStringLiteral("dtpDate"))),
                              L.FullDateLine->Y());
         NoteArea(p, QStringLiteral("dtpDate"), L.FullDateLine->X(), L.FullDateLine->Y(), L.FullDateLine->Length());
@@ -791,14 +852,21 @@ QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
     const bool three = FState.b3PartsMode;
 
     p.SetCanvasFont(FState.FontSeriaNumb);
+    auto lineField = [&](const char *field, const char *caption, const TImgLine *line) {
+        InkField(p, QLatin1String(field), QString::fromUtf8(caption), false, line->X(), line->X() + line->Length());
+    };
     if (three) {
+        lineField("Seria", "серія", L.SeriaLine);
         p.TextOutMm(L.SeriaLine->X() + 1, g.Seria, L.SeriaLine->Y());
+        lineField("Number", "номер", L.NumberLine);
         p.TextOutMm(L.NumberLine->X() + 5, g.Number, L.NumberLine->Y());
+        lineField("RegNum", "реєстраційний номер", L.RegNumLine);
         p.TextOutMm(L.RegNumLine->X(), g.RegNum, L.RegNumLine->Y());
         NoteArea(p, QStringLiteral("Seria"), L.SeriaLine->X(), L.SeriaLine->Y(), L.SeriaLine->Length());
         NoteArea(p, QStringLiteral("Number"), L.NumberLine->X(), L.NumberLine->Y(), L.NumberLine->Length());
         NoteArea(p, QStringLiteral("RegNum"), L.RegNumLine->X(), L.RegNumLine->Y(), L.RegNumLine->Length());
     } else {
+        lineField("RegNum", "реєстраційний номер", L.LongRegNumLine);
         p.TextOutMm(L.LongRegNumLine->X() + 5, g.RegNum, L.LongRegNumLine->Y());
         NoteArea(p, QStringLiteral("RegNum"), L.LongRegNumLine->X(), L.LongRegNumLine->Y(),
                  L.LongRegNumLine->Length());
@@ -837,6 +905,7 @@ QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
         const QString surname = blank < 0 ? g.FIO : g.FIO.left(blank);
         const QString rest = blank < 0 ? QString() : g.FIO.mid(blank + 1);
         p.SetCanvasFont(FState.FontFIO);
+        InkField(p, QStringLiteral("FIO"), QStringLiteral("прізвище, ім'я, по батькові"), false, x, x + length);
         p.TextOutMm(x + (c0 ? c0->FirstLineShift() : 0), surname, y);
         const double nameTop = y;
         y += (c0 ? c0->RowCount() : 1) * step;
@@ -854,6 +923,7 @@ QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
             const int pieces = Pieces(f->Caption());
             if (pieces > 1)
                 y += (pieces - 1) * step;
+            InkField(p, f->Name(), ColumnCaption(f), false, x, x + length);
             if (f->Name() == QLatin1String("BirthdayPos")) {
                 p.TextOutMm(x + f->FirstLineShift(), LongDate(DateFromSerial(g.Birthday)), y);
                 column(f, 1, x, length, y, step);
@@ -885,6 +955,7 @@ QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
             const int pieces = Pieces(f->Caption());
             if (pieces > 1)
                 y += (pieces - 1) * step;
+            InkField(p, f->Name(), ColumnCaption(f), false, x, x + length);
             column(f, text.isEmpty() ? 0 : WrapText(p, text, x, f->FirstLineShift(), length, y, step), x, length, y,
                    step);
             y += f->RowCount() * step;
@@ -899,6 +970,8 @@ QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
         const QString &name = f->Name();
         if (name == QLatin1String("QWorkPos")) {
             const double step = RowStep(L.QWorkFirstLine->Y(), L.QWorkLastLine->Y(), f->RowCount());
+            InkField(p, f->Name(), ColumnCaption(f), false, L.QWorkFirstLine->X(),
+                     L.QWorkFirstLine->X() + L.QWorkFirstLine->Length());
             column(f,
                    WrapText(p, g.DiplomWork, L.QWorkFirstLine->X(), f->FirstLineShift(), L.QWorkFirstLine->Length(),
                             L.QWorkFirstLine->Y(), step),
@@ -910,6 +983,8 @@ QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
         } else if (name == QLatin1String("AtestationInfoPos") && FStructure.Options.AttInfoWithLines) {
             const double step =
                 RowStep(L.AttestationInfoFirstLine->Y(), L.AttestationInfoLastLine->Y(), f->RowCount());
+            InkField(p, f->Name(), ColumnCaption(f), false, L.AttestationInfoFirstLine->X(),
+                     L.AttestationInfoFirstLine->X() + L.AttestationInfoFirstLine->Length());
             column(f,
                    WrapText(p, g.AttestationInfo, L.AttestationInfoFirstLine->X(), f->FirstLineShift(),
                             L.AttestationInfoFirstLine->Length(), L.AttestationInfoFirstLine->Y(), step),
@@ -1025,14 +1100,19 @@ void TSpreadRenderer::DrawBigZ(TPagePainter &p, int left, double top, double bot
     c.setPen(pen);
 }
 
-void TSpreadRenderer::CheckFit(TPagePainter &m, bool draw, const QString &text, int x, int right, double y,
+void TSpreadRenderer::CheckFit(TPagePainter &m, bool draw, const QString &text, double x, int right, double y,
                                const char *what)
 {
-    const int width = TextWidthMm(m, text);
-    if (text.isEmpty() || x + width <= right)
+    if (text.trimmed().isEmpty())
+        return;
+    // The same measure as the box the text leaves in the record.
+    const double width = MeasuredWidthMm(m.MeasureFont(), text);
+    const double over = x + width - right;
+    if (over <= kInkSlackMm)
         return;
     const double heightMm = m.TextHeightMm();
-    WideCells.append({text, QString::fromUtf8(what), x + width - right, QRectF(x, y - heightMm, width, heightMm)});
+    WideCells.append({text, QString::fromUtf8(what), std::max(1, RoundHalfEven(over)),
+                      QRectF(x, y - heightMm, width, heightMm)});
     const TDrawState &d = m.State();
     if (!draw || d.DrawTarget != TDrawTarget::Screen)
         return;
@@ -1085,6 +1165,9 @@ int TSpreadRenderer::FillSubjectColumn(TPagePainter &m, bool draw, const TPupil 
         }
         // Rows of the name: "*" breaks it; a piece wider than its cell is
         // wrapped at blanks while rows are left.
+        const QString shownName = QString(name).replace(u'*', u' ');
+        InkField(m, QStringLiteral("subject:%1").arg(subject), QStringLiteral("дисципліна: %1").arg(shownName), false,
+                 col.TextX - 1, nameRight);
         QStringList pieces = name.split(u'*');
         for (int k = 0; k < pieces.size(); ++k) {
             QString piece = pieces.at(k);
@@ -1094,12 +1177,24 @@ int TSpreadRenderer::FillSubjectColumn(TPagePainter &m, bool draw, const TPupil 
                 int fit = words.size() - 1;
                 while (fit > 0 && col.TextX + TextWidthMm(m, words.mid(0, fit).join(u' ')) > nameRight)
                     --fit;
-                if (fit == 0)
-                    break; // one word wider than the cell: it stays whole
-                const QString row = words.mid(0, fit).join(u' ');
+                QString row;
+                if (fit > 0) {
+                    row = words.mid(0, fit).join(u' ');
+                    piece = words.mid(fit).join(u' ');
+                } else {
+                    // One word wider than the cell ("Об'єктно-орієнтоване"):
+                    // broken after the last hyphen that fits, or kept whole.
+                    const QString &word = words.value(0);
+                    qsizetype cut = word.lastIndexOf(u'-', word.size() - 2);
+                    while (cut > 0 && col.TextX + TextWidthMm(m, word.left(cut + 1)) > nameRight)
+                        cut = word.lastIndexOf(u'-', cut - 1);
+                    if (cut <= 0)
+                        break;
+                    row = word.left(cut + 1);
+                    piece = (QStringList{word.mid(cut + 1)} + words.mid(1)).join(u' ');
+                }
                 if (draw)
                     m.TextOutMm(col.TextX, row, Y(r));
-                piece = words.mid(fit).join(u' ');
                 ++r;
             }
             if (last) {
@@ -1118,15 +1213,18 @@ int TSpreadRenderer::FillSubjectColumn(TPagePainter &m, bool draw, const TPupil 
         if (draw)
             m.TextOutMm(col.TextX, name, Y(r));
         CheckFit(m, draw, name, col.TextX, nameRight, Y(r), "назва дисципліни");
+        InkField(m, QStringLiteral("hours:%1").arg(subject), QStringLiteral("навчальний час: %1").arg(shownName),
+                 false);
         if (hours != 0) {
             if (!five) {
                 const QString h = FState.Marks.CreditsWithHours ? QStringLiteral("%1 / %2").arg(hoursText, creditsText)
                                                                 : hoursText;
                 const int c = (vx(1) + vx(2)) / 2 - 3;
+                m.SetInkCell(col.Vert[1]->X(), col.Vert[2]->X());
                 if (draw)
                     m.TextCenterAtMm(c, h, Y(r));
-                const int w = TextWidthMm(m, h);
-                CheckFit(m, draw, h, std::max(c - w / 2, col.Vert[1]->X()), col.Vert[2]->X(), Y(r), "години");
+                const double w = MeasuredWidthMm(m.MeasureFont(), h);
+                CheckFit(m, draw, h, std::max(c - w / 2, double(col.Vert[1]->X())), col.Vert[2]->X(), Y(r), "години");
             } else {
                 const struct {
                     QString text;
@@ -1142,16 +1240,19 @@ int TSpreadRenderer::FillSubjectColumn(TPagePainter &m, bool draw, const TPupil 
                 for (const auto &cell : cells) {
                     if (cell.text.isEmpty())
                         continue;
+                    m.SetInkCell(cell.left, cell.right);
                     if (draw)
                         m.TextCenterAtMm(cell.centre, cell.text, Y(r));
-                    const int w = TextWidthMm(m, cell.text);
-                    CheckFit(m, draw, cell.text, std::max(cell.centre - w / 2, cell.left), cell.right, Y(r),
+                    const double w = MeasuredWidthMm(m.MeasureFont(), cell.text);
+                    CheckFit(m, draw, cell.text, std::max(cell.centre - w / 2, double(cell.left)), cell.right, Y(r),
                              cell.what);
                 }
             }
         }
         if (mark != QLatin1String(".")) {
             const int x = five ? vx(6) : vx(2);
+            InkField(m, QStringLiteral("mark:%1").arg(subject), QStringLiteral("оцінка: %1").arg(shownName), false,
+                     col.Vert[five ? 6 : 2]->X(), col.RightX);
             if (draw)
                 m.TextOutMm(x, mark, Y(r));
             CheckFit(m, draw, mark, x, col.RightX, Y(r), "оцінка");
@@ -1165,6 +1266,7 @@ int TSpreadRenderer::FillSubjectColumn(TPagePainter &m, bool draw, const TPupil 
     if (draw && r < n && FState.ZView != 0) {
         if (FState.ZView == 3) {
             const int last = col.Right ? col.Rows - 1 : col.Rows; // the totals row stays free
+            InkField(m, QStringLiteral("Z"), QStringLiteral("Z у порожніх рядках"), false);
             for (int k = r; k < last; ++k)
                 m.TextOutMm(col.TextX + 20, QStringLiteral("Z"), Y(k));
         } else {
@@ -1234,6 +1336,7 @@ QStringList TSpreadRenderer::DrawBackData(TPagePainter &p)
     // The totals go under the hours and credits columns of the table in
     // use: a line of the other table is off the spread and nobody can move it.
     const bool five = o.MarksColCount == 5;
+    InkField(p, QStringLiteral("Totals"), QStringLiteral("разом"), false);
     if (o.ShowHourSum && TotalHours > 0)
         p.TextOutMm(five ? L.RightVertLines[3]->X() + 1 : L.RightVertLines[1]->X() + 3, QString::number(TotalHours),
                     ly);

@@ -133,6 +133,9 @@ public:
     // some did not fit, "LeftOff" (the last column, where they would go).
     // The check of a group points at a field by these; the preview frames it.
     QHash<QString, QRectF> Areas;
+    // Every text the last DrawData put on its spread (or, measuring only,
+    // would have put), with its box: what lands on paper.
+    QList<TInk> Ink;
     // The names of the shared-data controls the drawings read since the
     // caller last emptied this set: what the layout actually prints.
     mutable QSet<QString> SharedRead;
@@ -157,7 +160,7 @@ private:
     int FillSubjectColumn(TPagePainter &m, bool draw, const TPupil &pupil, int first, const TColumn &column);
     // A text written at x (its bottom at y) that must end by `right`: noted
     // in WideCells when wider, and framed in red on the preview when drawn.
-    void CheckFit(TPagePainter &m, bool draw, const QString &text, int x, int right, double y, const char *what);
+    void CheckFit(TPagePainter &m, bool draw, const QString &text, double x, int right, double y, const char *what);
     // Lays the subjects of `pupil` over the columns, drawing when p is set.
     void LayBackSubjects(TPagePainter *p, const TPupil &pupil);
     QList<TColumn> BackColumns() const;
@@ -167,6 +170,14 @@ private:
     void DrawPartBlank(TPagePainter &p, TImgLine *first, TImgLine *bottom, const TPosList &fields, double &step);
     void RuleRows(TPagePainter &p, TLinePos &pos, int n, double step);
     QString SharedText(const QString &controlName) const;
+    QString SharedCaption(const QString &controlName) const;
+    static QString ColumnCaption(const TFieldPos *f);
+    // Texts drawn from now on are `field` (named `caption`), kept to the
+    // cell from `left` to `right` (millimetres; NaN: no line on that side).
+    static void InkField(TPagePainter &p, const QString &field, const QString &caption, bool shared,
+                         double left = std::numeric_limits<double>::quiet_NaN(),
+                         double right = std::numeric_limits<double>::quiet_NaN());
+    void SharedField(TPagePainter &p, const QString &controlName, double left, double right);
     QDate SharedDate(const QString &controlName) const;
     static QStringList MemoLines(const QString &text);
     int TextWidthMm(TPagePainter &p, const QString &text);

@@ -174,15 +174,25 @@ TEST_F(GroupCheck, EachGraduateWithOneFault)
     EXPECT_TRUE(Of(check, -1).isEmpty()) << Of(check, -1).join(u'\n').toStdString();
     EXPECT_TRUE(Of(check, 0).isEmpty() && Of(check, 1).isEmpty());
     EXPECT_EQ(Of(check, 7).size(), 2);
-    EXPECT_EQ(check.Errors, 10);
+    // The long work's extra rows run over the columns below it: each field it
+    // meets is named once, with the work's text.
+    int crossings = 0;
+    for (const QString &line : Of(check, 12))
+        if (line.contains(QStringLiteral("друкується поверх"))) {
+            ++crossings;
+            EXPECT_TRUE(line.contains(QStringLiteral("кваліфікаційної роботи дуже довга назва"))) << line.toStdString();
+        }
+    EXPECT_GE(crossings, 5) << Of(check, 12).join(u'\n').toStdString();
+    EXPECT_EQ(check.Errors, 10 + crossings);
     EXPECT_EQ(check.Warnings, 2);
     // Errors before warnings within a graduate, graduates in sheet order.
     for (qsizetype i = 1; i < check.Problems.size(); ++i)
         EXPECT_LE(check.Problems[i - 1].Pupil, check.Problems[i].Pupil);
-    const TCheckProblem &work = check.Problems.at(check.Problems.size() - 1);
-    EXPECT_EQ(work.Pupil, 12);
-    EXPECT_EQ(work.Spread, pTitul);
-    EXPECT_GT(work.OverRows, 0);
+    const auto work = std::find_if(check.Problems.begin(), check.Problems.end(),
+                                   [](const TCheckProblem &p) { return p.OverRows > 0; });
+    ASSERT_NE(work, check.Problems.end());
+    EXPECT_EQ(work->Pupil, 12);
+    EXPECT_EQ(work->Spread, pTitul);
 
     // Each fault points at where its field stands on the spread.
     auto area = [&](int pupil, const char *field) {
@@ -212,7 +222,7 @@ TEST_F(GroupCheck, EachGraduateWithOneFault)
     }
     // The long work: its column from its first line down, over every row the
     // text took, so the frame shows how far it runs.
-    const QRectF workArea = area(12, "Кваліфікаційна");
+    const QRectF workArea = work->Area;
     EXPECT_EQ(workArea.left(), L.QWorkFirstLine->X());
     EXPECT_LT(workArea.top(), L.QWorkFirstLine->Y());
     EXPECT_GT(workArea.bottom(), L.QWorkLastLine->Y() + 20);
@@ -225,7 +235,7 @@ TEST_F(GroupCheck, EachGraduateWithOneFault)
 
     // The same in JSON: counts, rows of the sheet, spreads.
     const QJsonObject root = QJsonDocument::fromJson(CheckJson(*state, check)).object();
-    EXPECT_EQ(root.value(QStringLiteral("errors")).toInt(), 10);
+    EXPECT_EQ(root.value(QStringLiteral("errors")).toInt(), 10 + crossings);
     EXPECT_EQ(root.value(QStringLiteral("warnings")).toInt(), 2);
     const QJsonArray problems = root.value(QStringLiteral("problems")).toArray();
     ASSERT_EQ(problems.size(), check.Problems.size());
@@ -266,7 +276,10 @@ TEST_F(GroupCheck, HeaderLayoutAndSharedDataFaults)
         return std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.startsWith(start); });
     };
     EXPECT_TRUE(has(pupil, QStringLiteral("E|дисципліна: Дисципліна 120|не вміщається"))) << pupil.join(u'\n').toStdString();
-    EXPECT_TRUE(has(pupil, QStringLiteral("E|назва дисципліни|«Найнадзвичайнодовшоназвананайнезвичайнішадисципліна» ширше за свою графу на ")))
+    // One word wider than its cell runs over the hours and the mark of its row.
+    EXPECT_TRUE(has(pupil, QStringLiteral("E|дисципліна: Найнадзвичайнодовшоназвананайнезвичайнішадисципліна|"
+                                          "«Найнадзвичайнодовшоназвананайнезвичайнішадисципліна» друкується поверх «30» "
+                                          "(навчальний час: ")))
         << pupil.join(u'\n').toStdString();
     EXPECT_TRUE(has(group, QStringLiteral("E|години: Практика|у заголовку відомості порожні години"))) << group.join(u'\n').toStdString();
     EXPECT_TRUE(has(group, QStringLiteral("W|назва закладу|")));
@@ -275,14 +288,77 @@ TEST_F(GroupCheck, HeaderLayoutAndSharedDataFaults)
     ASSERT_NE(director, nullptr);
     EXPECT_TRUE(has(group, QStringLiteral("W|%1|спільні дані: поле порожнє").arg(director->DesignCaption)))
         << group.join(u'\n').toStdString();
-    const auto wide = std::find_if(check.Problems.begin(), check.Problems.end(),
-                                   [](const TCheckProblem &p) { return p.Field == QStringLiteral("назва дисципліни"); });
+    const auto wide = std::find_if(check.Problems.begin(), check.Problems.end(), [](const TCheckProblem &p) {
+        return p.Field.startsWith(QStringLiteral("дисципліна: Найнадзвичайно"));
+    });
     ASSERT_NE(wide, check.Problems.end());
     EXPECT_GT(wide->OverMm, 0);
     EXPECT_TRUE(wide->Text.endsWith(QStringLiteral("на %1 мм").arg(wide->OverMm)));
+    EXPECT_FALSE(wide->Area.isEmpty());
 
     // Dates nobody set show today's date: a warning for each the layout prints.
     const TGroupCheck unset = CheckGroup(*state, fresh);
     EXPECT_TRUE(has(Of(unset, -1), QStringLiteral("W|Дата видачі|дату не задано у спільних даних")))
         << Of(unset, -1).join(u'\n').toStdString();
+}
+
+namespace {
+// Every mark the dictionaries word, and the ECTS forms of each passing
+// grade (credits with points among them), as typed in a sheet. FX and F
+// are left out: a supplement is issued to a graduate who passed.
+QStringList StandardMarks(int system, const TMarkOptions &o)
+{
+    QStringList marks;
+    if (system == 2) {
+        for (const char *m : {"100", "89", "80", "73", "64", "60", "зар 75", "зар 60"})
+            marks << QString::fromUtf8(m);
+        return marks;
+    }
+    const TStringList &words = system == 1 ? o.NumberWords : o.MarkNames;
+    for (qsizetype i = 0; i < words.count(); ++i)
+        marks << words.nameAt(i);
+    return marks;
+}
+} // namespace
+
+// With the fonts of a first start, both default layouts print every standard
+// wording of the three mark systems inside its cell: the check finds nothing
+// about where ink goes.
+TEST_F(GroupCheck, DefaultLayoutsFitTheirOwnMarkWords)
+{
+    for (const char *layout : {"default.mkt", "default2p.mkt"}) {
+        QString error;
+        ASSERT_TRUE(state->Layout->OpenLayoutFile(QStringLiteral(BLANKER_BIN_DIR "/") + QLatin1String(layout), true,
+                                                  &error))
+            << error.toStdString();
+        QCoreApplication::processEvents();
+        for (int system = 0; system < 3; ++system) {
+            Import(Clean());
+            state->Marks.MarkSystem = system == 1 ? 1 : 0;
+            state->Marks.UseECTS = system == 2;
+            const QStringList marks = StandardMarks(system, state->Marks);
+            // Ten subjects a graduate, each graduate its own ten marks.
+            QStringList names;
+            for (int s = 0; s < 10; ++s)
+                names << QStringLiteral("Дисципліна %1=90~3").arg(s + 1);
+            state->SubjectNames.setItems(names);
+            const TPupil model = state->Pupils.first();
+            state->Pupils.clear();
+            for (qsizetype first = 0; first < marks.size(); first += 10) {
+                TPupil p = model;
+                p.Number = QString::number(100 + first);
+                p.RegNum = QStringLiteral("1/%1").arg(first);
+                p.Marks = marks.mid(first, 10);
+                p.DPA = {marks.at(first), QString()};
+                state->Pupils.append(p);
+            }
+            const TGroupCheck check = CheckGroup(*state, *shared);
+            QStringList wrong;
+            for (const TCheckProblem &p : check.Problems)
+                if (p.OverMm > 0 || p.Text.contains(QStringLiteral("поверх")))
+                    wrong << p.Field + QStringLiteral(": ") + p.Text;
+            EXPECT_TRUE(wrong.isEmpty()) << layout << ", system " << system << ":\n"
+                                         << wrong.join(u'\n').toStdString();
+        }
+    }
 }

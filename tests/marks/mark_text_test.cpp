@@ -111,7 +111,8 @@ TEST(MarkText, WhichMarksTheOptionsCanWord)
         {0, "5", true},     {0, "2", true},    {0, "зар", true},   {0, "НЗ.", true}, {0, "7", false},
         {0, "12", false},   {0, "абв", false}, {0, "", true},      {0, ".", true},   {1, "12", true},
         {1, "7.", true},    {1, "на", true},   {1, "13", false},   {1, "0", false},  {1, "відмінно", false},
-        {2, "100", true},   {2, "1", true},    {2, "зар 75", true}, {2, "75 зар", true}, {2, "зв", true},
+        {2, "100", true},   {2, "1", true},    {2, "зар 75", true}, {2, "75 зар", true}, {2, "зв", false},
+        {2, "зар", false},  {2, "нз", false},
         {2, "101", false},  {2, "-5", false},  {2, "0", false},    {2, "300", false}, {2, "зар 101", false},
         {2, "абв", false},  {2, "", true},
     };

@@ -876,11 +876,12 @@ TEST_F(SpreadTest, BackSpreadWrapsLongNamesAndNamesWhatCrossesItsCell)
     const TImgLine *f = L().LeftFirstLine;
     const double s = (L().RightLastLine->Y() - f->Y()) / (S().Options.LeftSubjCount - 1);
     const QStringList rows = pdfwords::Rows(words, 1, f->X(), f->X() + f->Length() + 40);
-    ASSERT_GE(rows.size(), 4) << rows.join(u'|').toStdString();
+    ASSERT_GE(rows.size(), 5) << rows.join(u'|').toStdString();
     EXPECT_EQ(rows.at(0), QStringLiteral("Іноземна мова (за"));
-    EXPECT_TRUE(rows.at(1).startsWith(QStringLiteral("професійним спрямуванням) 120"))) << rows.at(1).toStdString();
-    EXPECT_TRUE(rows.at(2).startsWith(QStringLiteral("Електроенергопостачальнотехнологічний 30")));
-    EXPECT_LE(Miss(words, 1, QStringLiteral("Філософія"), f->X() + 1.0, f->Y() + 3 * s), kTol);
+    EXPECT_EQ(rows.at(1), QStringLiteral("професійним"));
+    EXPECT_TRUE(rows.at(2).startsWith(QStringLiteral("спрямуванням) 120"))) << rows.at(2).toStdString();
+    EXPECT_TRUE(rows.at(3).startsWith(QStringLiteral("Електроенергопостачальнотехнологічний 30")));
+    EXPECT_LE(Miss(words, 1, QStringLiteral("Філософія"), f->X() + 1.0, f->Y() + 4 * s), kTol);
 
     ASSERT_EQ(warnings.size(), 1) << warnings.join(u'\n').toStdString();
     const QString w = warnings.first();

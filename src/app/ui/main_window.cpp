@@ -1,4 +1,5 @@
 #include "app/ui/main_window.h"
+#include "check/ui/group_check_panel.h"
 
 #include "app/tips.h"
 #include "app/ui/desktop_open.h"
@@ -126,7 +127,12 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
             FRecheckTimer->start();
             return;
         }
-        if (!FState.Pupils.isEmpty())
+        if (FState.Pupils.isEmpty())
+            return;
+        // An open list of problems follows too.
+        if (GroupCheckPanel && GroupCheckPanel->isVisible())
+            CheckWholeGroup(false);
+        else
             ShowCheckStatus(CheckGroup(FState, FShared));
     });
     FIdleTimer = new QTimer(this);

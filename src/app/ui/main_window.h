@@ -336,6 +336,7 @@ private:
     // Counts the group's problems again a moment after the preview was
     // redrawn for a change (shared data, layout, marks, the institution).
     QTimer *FRecheckTimer = nullptr;
+    QPair<int, TPart> FLastDrawn{-2, pNone}; // the graduate and spread DrawData drew last
     void ShowCheckStatus(const TGroupCheck &check);
     QList<QAction *> FZViewItems;
     QSlider *sl3parts = nullptr;

@@ -24,6 +24,13 @@ void TMainF::DrawData()
     // Nothing to draw on until the lines exist (the deferred start).
     if (!FPreview || !FState.Lines->Created())
         return;
+    // The same graduate and spread drawn again: something they show changed
+    // (fonts, marks, lines, shared data, the name), so the group's problems
+    // are counted anew soon. Going to another graduate changes nothing.
+    const QPair<int, TPart> drawn(FState.PupilIndex, FState.CurrentPage);
+    if (drawn == FLastDrawn && FRecheckTimer && !FState.Pupils.isEmpty())
+        FRecheckTimer->start();
+    FLastDrawn = drawn;
     TSpreadRenderer renderer(FState, FShared);
     FPreview->RedrawData([&](QPainter &painter) {
         FDrawWarnings = renderer.DrawData(painter);

@@ -150,6 +150,25 @@ void TMainF::acPrintExecute()
         return;
     // The graduate shown on the preview, which is the one selected.
     const int row = FState.PupilIndex;
+    // Asked first, as for the whole group, when this sheet would print wrong.
+    const TGroupCheck check = CheckWholeGroup(false);
+    const QList<TCheckProblem> errors = SheetErrors(check, row, FState.CurrentPage);
+    if (!errors.isEmpty()) {
+        QStringList lines;
+        for (const TCheckProblem &e : errors.mid(0, 5))
+            lines << QStringLiteral("• %1: %2").arg(e.Field, e.Text);
+        if (errors.size() > 5)
+            lines << QStringLiteral("… і ще %1").arg(errors.size() - 5);
+        if (Ask(QMessageBox::Warning,
+                QStringLiteral("На цьому аркуші перевірка знайшла помилок: %1.\n%2\n\nДрукувати все одно?")
+                    .arg(errors.size())
+                    .arg(lines.join(u'\n')),
+                QMessageBox::Yes | QMessageBox::No)
+            != QMessageBox::Yes) {
+            CheckWholeGroup(true);
+            return;
+        }
+    }
     if (!PrintPupils({row}))
         return;
     if (FState.Print.AutoNext && row + 1 < lbPupils->count())
