@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 using namespace blanker;
@@ -359,6 +360,103 @@ TEST_F(GroupCheck, DefaultLayoutsFitTheirOwnMarkWords)
                     wrong << p.Field + QStringLiteral(": ") + p.Text;
             EXPECT_TRUE(wrong.isEmpty()) << layout << ", system " << system << ":\n"
                                          << wrong.join(u'\n').toStdString();
+        }
+    }
+}
+
+// One small fault of each kind the drawing's record finds, or the marks and
+// dates show: each is reported on its graduate (or the group) and spread,
+// and nothing else is.
+TEST_F(GroupCheck, EachKindOfFaultOnItsOwn)
+{
+    struct Expect {
+        int pupil;
+        TCheckLevel level;
+        TPart spread;
+        const char *text; // a part of the message
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+        QList<Expect> expected;
+    };
+    const TCheckLevel E = TCheckLevel::Error, W = TCheckLevel::Warning;
+    auto open = [&](const char *layout) {
+        QString error;
+        ASSERT_TRUE(state->Layout->OpenLayoutFile(QStringLiteral(BLANKER_BIN_DIR "/") + QLatin1String(layout), true,
+                                                  &error))
+            << error.toStdString();
+        QCoreApplication::processEvents();
+    };
+    const Case cases[] = {
+        {"a long qualification runs from the left part over the centre part's texts",
+         [&] {
+             shared->SetText(QStringLiteral("mmQualification"),
+                             QStringLiteral("Бакалавр з інженерії програмного забезпечення та комп'ютерних наук і "
+                                            "інформаційних технологій у галузі знань"));
+         },
+         // over the graduate's periods of study: each graduate's sheet
+         {{0, E, pTitul, "друкується поверх «2020–2024» (Періоди навчання)"},
+          {1, E, pTitul, "друкується поверх «2020–2024» (Періоди навчання)"}}},
+        {"the three-part shared data on the two-part layout: two rows where the column has one",
+         [&] {
+             open("default2p.mkt");
+             shared->SetText(QStringLiteral("mmInstType"),
+                             QStringLiteral("Заклад вищої освіти\n(університет), державна форма власності"));
+         },
+         {{-1, E, pTitul, "«(університет), державна форма власності» друкується поверх «Текст»"}}},
+        {"the series line moved to the sheet's edge",
+         [&] { state->Lines->SeriaLine->SetX(292); },
+         {{0, E, pTitul, "«В24» виходить за край аркуша"}, {1, E, pTitul, "«В24» виходить за край аркуша"}}},
+        {"the series line moved into the printer's margin",
+         [&] { state->Lines->SeriaLine->SetX(288); },
+         {{0, E, pTitul, "«В24» заходить на"}, {1, E, pTitul, "«В24» заходить на"}}},
+        {"a credit without points under ECTS",
+         [&] {
+             state->Marks.UseECTS = true;
+             state->Pupils[0].Marks = {QStringLiteral("75"), QStringLiteral("зар")};
+             state->Pupils[1].Marks = {QStringLiteral("90"), QStringLiteral("зар 80")};
+             state->Pupils[0].DPA = state->Pupils[1].DPA = {QStringLiteral("95")};
+         },
+         {{0, E, pBack, "оцінку «зар» не можна записати словами в обраній системі оцінювання: буде надруковано «зар»"}}},
+        {"a 5-point sheet with ECTS ticked",
+         [&] { state->Marks.UseECTS = true; },
+         // and the failing form, wider than the exam's mark cell, says so
+         {{-1, W, pBack, "усі оцінки групи від 2 до 5, а обрано 100-бальна шкала ЄКТС: «5» буде надруковано як «F/"},
+          {0, W, pTitul, "«F/Незадовільно/5» виходить за лінію своєї графи"},
+          {1, W, pTitul, "«F/Незадовільно/5» виходить за лінію своєї графи"}}},
+        {"entry and exit dates never set",
+         [&] {
+             shared = std::make_unique<TSharedData>(*state); // no date of its own
+             for (const TSharedControl &c : shared->Controls())
+                 if (c.Kind != TSharedKind::Date)
+                     shared->SetText(c.Name, QStringLiteral("Текст"));
+             shared->SetDate(QStringLiteral("dtpVoteDate"), QDate(2024, 6, 20));
+             shared->SetDate(QStringLiteral("dtpDate"), QDate(2024, 7, 1));
+         },
+         {{-1, W, pTitul, "Дата вступу"}, {-1, W, pTitul, "Дата випуску"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        shared.reset();
+        state.reset();
+        SetUp();
+        Import(Clean());
+        c.make();
+        const TGroupCheck check = CheckGroup(*state, *shared);
+        QStringList got;
+        for (const TCheckProblem &p : check.Problems)
+            got << QStringLiteral("%1 %2 %3 %4: %5")
+                       .arg(p.Pupil)
+                       .arg(p.Level == E ? QStringLiteral("E") : QStringLiteral("W"))
+                       .arg(SpreadName(p.Spread), p.Field, p.Text);
+        EXPECT_EQ(check.Problems.size(), c.expected.size()) << got.join(u'\n').toStdString();
+        for (const Expect &e : c.expected) {
+            const bool found = std::any_of(check.Problems.begin(), check.Problems.end(), [&](const TCheckProblem &p) {
+                return p.Pupil == e.pupil && p.Level == e.level && p.Spread == e.spread
+                    && (p.Text.contains(QString::fromUtf8(e.text)) || p.Field.contains(QString::fromUtf8(e.text)));
+            });
+            EXPECT_TRUE(found) << "expected «" << e.text << "» among:\n" << got.join(u'\n').toStdString();
         }
     }
 }
