@@ -184,3 +184,89 @@ TEST_F(GroupCheckWindow, TheCountFollowsChangesMadeAfterTheImport)
     EXPECT_TRUE(status->text().startsWith(QStringLiteral("Перевірка групи: 0 помилок"))) << status->text().toStdString();
     EXPECT_EQ(status->styleSheet(), QString());
 }
+
+namespace {
+void WaitForRecount(TMainF &window)
+{
+    QElapsedTimer t;
+    t.start();
+    while (window.recheckTimer()->isActive() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+} // namespace
+
+TEST_F(GroupCheckWindow, TheCountAndAnOpenListFollowAFontChange)
+{
+    window.ImportSheet(sheet);
+    window.action(QStringLiteral("acCheckGroup"))->trigger();
+    TGroupCheckPanel *panel = window.groupCheckPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->lblSummary->text().contains(QStringLiteral("1 помилка"))) << panel->lblSummary->text().toStdString();
+
+    // A series font so large that the series runs over the number.
+    QFont huge(QStringLiteral("Times New Roman"));
+    huge.setPointSize(40);
+    window.ApplyChosenFont(1, huge);
+    ASSERT_TRUE(window.recheckTimer()->isActive());
+    WaitForRecount(window);
+    // Every graduate's series now lands on its number: three errors more,
+    // in the status bar and in the list left open.
+    EXPECT_TRUE(window.checkStatusLabel()->text().startsWith(QStringLiteral("Перевірка групи: 4 помилки")))
+        << window.checkStatusLabel()->text().toStdString();
+    EXPECT_TRUE(panel->lblSummary->text().contains(QStringLiteral("4 помилки"))) << panel->lblSummary->text().toStdString();
+    bool named = false;
+    for (int i = 0; i < panel->tvProblems->topLevelItemCount(); ++i)
+        for (int k = 0; k < panel->tvProblems->topLevelItem(i)->childCount(); ++k)
+            named |= panel->tvProblems->topLevelItem(i)->child(k)->text(3).contains(QStringLiteral("друкується поверх"));
+    EXPECT_TRUE(named);
+
+    // The first-start fonts back: the one error of the sheet is left.
+    answer = QMessageBox::Yes;
+    window.ApplyChosenFont(-1);
+    WaitForRecount(window);
+    EXPECT_TRUE(window.checkStatusLabel()->text().startsWith(QStringLiteral("Перевірка групи: 1 помилка")))
+        << window.checkStatusLabel()->text().toStdString();
+    EXPECT_TRUE(panel->lblSummary->text().contains(QStringLiteral("1 помилка")));
+
+    // Going to another graduate changes nothing and counts nothing again.
+    window.findChild<QListWidget *>(QStringLiteral("lbPupils"))->setCurrentRow(2);
+    EXPECT_FALSE(window.recheckTimer()->isActive());
+}
+
+TEST_F(GroupCheckWindow, PrintingOneGraduateWithErrorsAsksFirst)
+{
+    window.ImportSheet(sheet);
+    window.findChild<QPlainTextEdit *>(QStringLiteral("mmSchool"))->setPlainText(QStringLiteral("Коледж"));
+    auto *list = window.findChild<QListWidget *>(QStringLiteral("lbPupils"));
+    window.ShowPage(pBack);
+
+    // The second graduate's back spread has the mark "7": asked, refused,
+    // nothing printed, the list of problems shown, the selection kept.
+    list->setCurrentRow(1);
+    messages.clear();
+    answer = QMessageBox::No;
+    window.action(QStringLiteral("acPrint"))->trigger();
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("На цьому аркуші перевірка знайшла помилок: 1.")))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("«7»")));
+    EXPECT_TRUE(window.groupCheckPanel()->isVisible());
+    EXPECT_EQ(list->currentRow(), 1);
+
+    // Answered yes: the job goes ahead (and finds no printer here).
+    messages.clear();
+    answer = QMessageBox::Yes;
+    window.action(QStringLiteral("acPrint"))->trigger();
+    ASSERT_GE(messages.size(), 2) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("На цьому аркуші")));
+
+    // Its title spread and a clean graduate's back spread print without a question.
+    for (const auto &[row, page] : {std::pair{1, pTitul}, std::pair{0, pBack}}) {
+        list->setCurrentRow(row);
+        window.ShowPage(page);
+        messages.clear();
+        window.action(QStringLiteral("acPrint"))->trigger();
+        for (const QString &m : std::as_const(messages))
+            EXPECT_FALSE(m.startsWith(QStringLiteral("На цьому аркуші"))) << row << ": " << m.toStdString();
+    }
+}

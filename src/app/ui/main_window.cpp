@@ -133,7 +133,7 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
         if (GroupCheckPanel && GroupCheckPanel->isVisible())
             CheckWholeGroup(false);
         else
-            ShowCheckStatus(CheckGroup(FState, FShared));
+            ShowCheckStatus(CheckGroup(FState, FShared, UnprintableMargins()));
     });
     FIdleTimer = new QTimer(this);
     FIdleTimer->setInterval(150);

@@ -170,6 +170,8 @@ public:
     // The check of the whole group: runs it, shows the count in the status
     // bar and, with `showPanel`, the list of problems in its window.
     TGroupCheck CheckWholeGroup(bool showPanel);
+    // The margins of the sheet the chosen printer cannot reach, in millimetres.
+    QMarginsF UnprintableMargins();
     QTimer *recheckTimer() const { return FRecheckTimer; }
     void acCheckGroupExecute();
     // A row of the check chosen: the graduate selected, the spread shown,

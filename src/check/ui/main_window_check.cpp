@@ -8,15 +8,34 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QScrollArea>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace blanker {
+
+QMarginsF TMainF::UnprintableMargins()
+{
+    // A printer chosen in the program tells its own margins (the widest side
+    // taken all round: the sheet goes in landscape); a file or no choice at
+    // all is taken as 4 mm.
+    QPrinter &p = printer();
+    if (p.printerName().isEmpty() || !p.outputFileName().isEmpty())
+        return QMarginsF(4, 4, 4, 4);
+    QPageLayout layout = p.pageLayout();
+    layout.setUnits(QPageLayout::Millimeter);
+    const QMarginsF m = layout.minimumMargins();
+    const double side = std::max({m.left(), m.top(), m.right(), m.bottom()});
+    return QMarginsF(side, side, side, side);
+}
 
 TGroupCheck TMainF::CheckWholeGroup(bool showPanel)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TGroupCheck check = CheckGroup(FState, FShared);
+    const TGroupCheck check = CheckGroup(FState, FShared, UnprintableMargins());
     QApplication::restoreOverrideCursor();
     ShowCheckStatus(check);
     if (!GroupCheckPanel) {
