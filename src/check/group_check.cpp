@@ -401,7 +401,7 @@ private:
                 continue; // already an error
             const double over = std::max(std::isnan(t.CellRight) ? 0.0 : t.Box.right() - t.CellRight,
                                          std::isnan(t.CellLeft) ? 0.0 : t.CellLeft - t.Box.left());
-            if (over > kInkSlackMm)
+            if (over > kCellSlackMm)
                 add(TCheckLevel::Warning, t.Shared, t, QStringLiteral("cell\n%1\n%2").arg(kind, t.Text),
                     QStringLiteral("«%1» виходить за лінію своєї графи на %2 мм (на вільне місце)")
                         .arg(t.Text)

@@ -35,14 +35,12 @@ constexpr int kMeasureDpi = 1200;
 
 int TPagePainter::TextWidthMm(const QString &text) const
 {
-    const QFontMetricsF fm(FMeasureFont);
-    return RoundHalfEven(fm.horizontalAdvance(text) * 25.4 / kMeasureDpi);
+    return RoundHalfEven(FMeasureMetrics.horizontalAdvance(text) * 25.4 / kMeasureDpi);
 }
 
 double TPagePainter::TextHeightMm() const
 {
-    const QFontMetricsF fm(FMeasureFont);
-    return (fm.ascent() + fm.descent()) * 25.4 / kMeasureDpi;
+    return (FMeasureMetrics.ascent() + FMeasureMetrics.descent()) * 25.4 / kMeasureDpi;
 }
 
 double MeasuredWidthMm(const QFont &measureFont, const QString &text)
@@ -75,12 +73,13 @@ void TPagePainter::NoteInk(double x, bool centred, const QString &text, double y
         --end;
     if (first == end)
         return; // no ink
-    const QFontMetricsF fm(FMeasureFont);
+    const QFontMetricsF &fm = FMeasureMetrics;
     const double mm = 25.4 / kMeasureDpi;
     const double whole = fm.horizontalAdvance(text) * mm;
+    const bool trimmed = first > 0 || end < text.size();
     const double lead = first > 0 ? fm.horizontalAdvance(text.left(first)) * mm : 0.0;
-    const QString inked = text.mid(first, end - first);
-    const double width = fm.horizontalAdvance(inked) * mm;
+    const QString inked = trimmed ? text.mid(first, end - first) : text;
+    const double width = trimmed ? fm.horizontalAdvance(inked) * mm : whole;
     const double left = (centred ? x - whole / 2 : x) + lead;
     const double height = (fm.ascent() + fm.descent()) * mm;
     TInk ink = FInkField;
@@ -95,6 +94,7 @@ void TPagePainter::SetMeasureFont(const QFont &font, int points)
     FMeasureFont = font;
     FMeasureFont.setHintingPreference(QFont::PreferNoHinting);
     FMeasureFont.setPixelSize(qMax(1, points) * kMeasureDpi / 72);
+    FMeasureMetrics = QFontMetricsF(FMeasureFont);
 }
 
 QPoint TPagePainter::TextOutOrigin(int x, double y, int textHeight) const

@@ -15,6 +15,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QList>
 #include <QPoint>
 #include <QRectF>
@@ -25,9 +26,13 @@ class QPainter;
 
 namespace blanker {
 
-// How far one text may reach into another, or past the line closing its
-// cell, before it counts: less than a printer's placement varies.
+// How far one text may reach into another before it counts: less than a
+// printer's placement varies.
 constexpr double kInkSlackMm = 0.3;
+// How far a text may reach past the ruled line closing its cell before it
+// counts: texts are fitted by their width in whole millimetres, so rounding
+// alone may take one up to half a millimetre past its line.
+constexpr double kCellSlackMm = 0.5;
 
 // One text as it lands on the page, in millimetres from the sheet's corner:
 // left and right from the text's measured width (blanks at its ends left
@@ -130,6 +135,7 @@ private:
     const TDrawState &FState;
     QColor FFontColor;
     QFont FMeasureFont;
+    QFontMetricsF FMeasureMetrics{QFont()};
     bool FMeasureOnly = false;
     QList<TInk> *FInk = nullptr;
     TInk FInkField; // the field, caption and cell of texts noted from now on

@@ -1108,7 +1108,7 @@ void TSpreadRenderer::CheckFit(TPagePainter &m, bool draw, const QString &text, 
     // The same measure as the box the text leaves in the record.
     const double width = MeasuredWidthMm(m.MeasureFont(), text);
     const double over = x + width - right;
-    if (over <= kInkSlackMm)
+    if (over <= kCellSlackMm)
         return;
     const double heightMm = m.TextHeightMm();
     WideCells.append({text, QString::fromUtf8(what), std::max(1, RoundHalfEven(over)),
