@@ -215,28 +215,10 @@ private:
     // every 5 would print as a 12-point "five" or as an F.
     void CheckScale()
     {
-        const TMarkOptions &o = FState.Marks;
-        if (!o.UseECTS && o.MarkSystem != 1)
-            return;
-        int numeric = 0;
-        for (const TPupil &p : std::as_const(FState.Pupils))
-            for (const QStringList *marks : {&p.Marks, &p.DPA})
-                for (const QString &mark : *marks) {
-                    bool whole = false;
-                    const int value = mark.trimmed().toInt(&whole);
-                    if (!whole)
-                        continue;
-                    if (value < 2 || value > 5)
-                        return;
-                    ++numeric;
-                }
-        if (numeric == 0)
-            return;
-        const QString scale = o.UseECTS ? QStringLiteral("100-бальна шкала ЄКТС") : QStringLiteral("12-бальна шкала");
-        Add(TCheckLevel::Warning, -1, pBack, QStringLiteral("система оцінювання"),
-            QStringLiteral("усі оцінки групи від 2 до 5, а обрано %1: «5» буде надруковано як «%2». Чи не "
-                           "5-бальна це відомість?")
-                .arg(scale, GetMarkText(o, QStringLiteral("5"))));
+        const QString text = FivePointUnderScale(FState.Marks);
+        if (!text.isEmpty() && MarksAreFivePoint(FState))
+            Add(TCheckLevel::Warning, -1, pBack, QStringLiteral("система оцінювання"),
+                text + QStringLiteral(" Чи не 5-бальна це відомість?"));
     }
 
     void CheckRepeated(const QString &field, const QString &place,
@@ -423,6 +405,33 @@ private:
 TGroupCheck CheckGroup(TAppState &state, const TSharedData &shared, const QMarginsF &unprintable)
 {
     return TChecker(state, shared, unprintable).Run();
+}
+
+bool MarksAreFivePoint(const TAppState &state)
+{
+    int numeric = 0;
+    for (const TPupil &p : std::as_const(state.Pupils))
+        for (const QStringList *marks : {&p.Marks, &p.DPA})
+            for (const QString &mark : *marks) {
+                bool whole = false;
+                const int value = mark.trimmed().toInt(&whole);
+                if (!whole)
+                    continue;
+                if (value < 2 || value > 5)
+                    return false;
+                ++numeric;
+            }
+    return numeric > 0;
+}
+
+QString FivePointUnderScale(const TMarkOptions &options)
+{
+    if (!options.UseECTS && options.MarkSystem != 1)
+        return QString();
+    const QString scale =
+        options.UseECTS ? QStringLiteral("100-бальна шкала ЄКТС") : QStringLiteral("12-бальна шкала");
+    return QStringLiteral("усі оцінки групи від 2 до 5, а обрано %1: «5» буде надруковано як «%2».")
+        .arg(scale, GetMarkText(options, QStringLiteral("5")));
 }
 
 QList<TCheckProblem> SheetErrors(const TGroupCheck &check, int pupil, TPart spread)

@@ -66,6 +66,14 @@ TGroupCheck CheckGroup(TAppState &state, const TSharedData &shared,
 // own and the group's on that spread (or on no spread in particular).
 QList<TCheckProblem> SheetErrors(const TGroupCheck &check, int pupil, TPart spread);
 
+// Whether the group's marks are whole numbers from 2 to 5 (one at least):
+// a 5-point sheet, whatever scale is chosen for it.
+bool MarksAreFivePoint(const TAppState &state);
+// What a 5 prints as under the ECTS or the 12-point scale of `options`,
+// said to the user who chose that scale for a 5-point sheet; empty under
+// the 5-point scale.
+QString FivePointUnderScale(const TMarkOptions &options);
+
 // "5 помилок і 2 попередження" / "помилок і попереджень немає".
 QString CheckSummary(const TGroupCheck &check);
 // Who a problem belongs to: "рядок 7, Бондаренко Анна" or "група".

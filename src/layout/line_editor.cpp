@@ -77,8 +77,10 @@ void TLineEditor::MouseMove(TImgLine *line, const QPoint &pagePos)
     if (movesY && y != line->Y())
         line->SetY(y);
     // The picture exactly where the rule will be (a captioned line's rule
-    // lies lower in its picture than an uncaptioned one's).
+    // lies lower in its picture than an uncaptioned one's), and the lines
+    // linked to it where they will be when the button is let go.
     line->ReScale();
+    UpdateLinkedLines(line);
     emit lineDragged(line);
 }
 
@@ -141,6 +143,8 @@ void TLineEditor::UpdateLinkedLines(TImgLine *line)
     // on view, whose linked lines must follow all the same.
     const TPart part = line->Part() != pNone ? line->Part() : FState.CurrentPage;
     FLines.UpdateLinkedLines(line, FLines.ListOf(part));
+    // Texts centred on a part follow its line, as after reading the layout.
+    FLines.UpdateCenters();
 }
 
 void TLineEditor::Restore(TImgLine *line, int x, double y)

@@ -207,6 +207,8 @@ bool TLineSet::SetPartsMode(bool b3Parts)
                     line->SetLength(newLength);
                     line->ReScale();
                 }
+        // The centres were taken from the lines before they changed length.
+        UpdateCenters();
     }
     emit PartsModeChanged(b3Parts);
     return true;

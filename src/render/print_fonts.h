@@ -20,7 +20,7 @@ public:
 
     QString Name = QStringLiteral("Times New Roman");
     int Size = 11; // points
-    bool Bold = false;
+    bool Bold = true;
     bool Italic = true;
     QColor Color = QColor(Qt::black);
 

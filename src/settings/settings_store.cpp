@@ -47,15 +47,17 @@ void ReadSettingsIni(const TIniDocument &ini, TAppState &state, bool partial)
     if (partial)
         return;
 
-    // Fonts: the defaults apply key by key, so a missing section gives a bold
-    // italic Times New Roman of 11 points (12 for the name).
+    // Fonts: the defaults (the fonts' own, which "restore all fonts" brings
+    // back too) apply key by key, so a missing section gives a bold italic
+    // Times New Roman of 11 points (12 for the name).
+    state.RestoreDefaultFonts();
     for (int i = 0; i < 5; ++i) {
         const QString section = QLatin1String(kFontSections[i]);
         TDtkFont *font = state.FontByTag(i + 1);
-        font->Name = ini.readString(section, QStringLiteral("Name"), QStringLiteral("Times New Roman"));
-        font->Size = ini.readInteger(section, QStringLiteral("Size"), i == 1 ? 12 : 11);
-        font->Bold = ini.readBool(section, QStringLiteral("Bold"), true);
-        font->Italic = ini.readBool(section, QStringLiteral("Italic"), true);
+        font->Name = ini.readString(section, QStringLiteral("Name"), font->Name);
+        font->Size = ini.readInteger(section, QStringLiteral("Size"), font->Size);
+        font->Bold = ini.readBool(section, QStringLiteral("Bold"), font->Bold);
+        font->Italic = ini.readBool(section, QStringLiteral("Italic"), font->Italic);
     }
 
     ReadWindowPlacement(ini, state);

@@ -194,6 +194,9 @@ TEST_F(MainWindowTest, FontsAndZStyle)
 {
     AnswerWith(window, messages, QMessageBox::No);
     Start();
+    QList<TDtkFont> firstStart;
+    for (int tag = 1; tag <= 5; ++tag)
+        firstStart.append(*state.FontByTag(tag));
     QFont chosen(QStringLiteral("Liberation Sans"));
     chosen.setPointSize(14);
     chosen.setBold(false);
@@ -210,8 +213,11 @@ TEST_F(MainWindowTest, FontsAndZStyle)
     window.ApplyChosenFont(-1);
     EXPECT_EQ(state.FontSchool.Size, 11);
     EXPECT_EQ(state.FontFIO.Size, 12);
-    EXPECT_FALSE(state.FontFIO.Bold);
+    EXPECT_TRUE(state.FontFIO.Bold);
     EXPECT_TRUE(state.FontFIO.Italic);
+    // Exactly the fonts of the first start (bold italic marks and subjects).
+    for (int tag = 1; tag <= 5; ++tag)
+        EXPECT_EQ(*state.FontByTag(tag), firstStart[tag - 1]) << "font " << tag;
     EXPECT_EQ(messages.last(), QStringLiteral("Ви дійсно бажаєте повернути\rвсі шрифти до налаштувань за замовчуванням?"));
 
     window.findChild<QAction *>(QStringLiteral("mPrintedZ"))->trigger();

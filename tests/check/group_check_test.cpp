@@ -56,7 +56,7 @@ protected:
         shared->SetDate(QStringLiteral("dtpExitDate"), QDate(2024, 6, 30));
         shared->SetDate(QStringLiteral("dtpVoteDate"), QDate(2024, 6, 20));
         shared->SetDate(QStringLiteral("dtpDate"), QDate(2024, 7, 1));
-        state->SchoolName = QStringLiteral("Вінницький технічний коледж");
+        state->SchoolName = QStringLiteral("Вінницький технічний\nколедж");
     }
 
     // A graduate's row: registration number, name, series, number, birthday,

@@ -5,6 +5,7 @@
 
 #include "app/ui/main_window.h"
 #include "layout/img_line.h"
+#include "layout/layout_files.h"
 #include "layout/line_editor.h"
 #include "layout/line_set.h"
 #include "print/ui/preview_panel.h"
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTemporaryDir>
@@ -292,4 +295,130 @@ TEST_F(LineEditingWindow, LinesAreNamedAndTabCyclesThroughTheShownSpread)
     QApplication::sendEvent(QApplication::focusWidget(), &ctrlTab);
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(qobject_cast<TLineControl *>(QApplication::focusWidget()), nullptr);
+}
+
+TEST_F(LineEditingWindow, ClosingAPanelGivesTheFocusBackAndNoLineIsChosenByAccident)
+{
+    Activate();
+    auto *list = window.findChild<QWidget *>(QStringLiteral("lbPupils"));
+    auto *panel = window.findChild<QWidget *>(QStringLiteral("SchoolNamePanel"));
+    auto *name = window.findChild<QWidget *>(QStringLiteral("mmSchool"));
+    const QString ways[] = {QStringLiteral("btnOK"), QStringLiteral("btnCancel"), QStringLiteral("Escape")};
+    for (const QString &way : ways) {
+        SCOPED_TRACE(way.toStdString());
+        list->setFocus(Qt::MouseFocusReason);
+        window.action(QStringLiteral("acSchoolName"))->trigger();
+        ProcessEvents();
+        ASSERT_TRUE(panel->isVisible());
+        ASSERT_TRUE(name->hasFocus());
+        if (way == QLatin1String("Escape")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(name, &press);
+            QApplication::sendEvent(name, &release);
+        } else {
+            panel->findChild<QPushButton *>(way)->click();
+        }
+        ProcessEvents();
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), list);
+        EXPECT_EQ(state.ActiveLine, nullptr);
+        // The next arrow goes to the list, not to a layout line.
+        for (const int key : {Qt::Key_Down, Qt::Key_Up}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+            QApplication::sendEvent(QApplication::focusWidget(), &release);
+        }
+        EXPECT_FALSE(Enabled("acUndo"));
+        EXPECT_FALSE(state.Layout->Modified());
+    }
+    // The focus put on a line some other way than a click or Tab from the
+    // page chooses nothing, and its arrows move nothing.
+    TImgLine *seria = state.Lines->SeriaLine;
+    const double y = seria->Y();
+    Control(seria)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(state.ActiveLine, nullptr);
+    Key(seria, Qt::Key_Down);
+    EXPECT_EQ(seria->Y(), y);
+    EXPECT_FALSE(state.Layout->Modified());
+}
+
+TEST_F(LineEditingWindow, ADragMovesEveryLinkedLineOnScreenAsItGoes)
+{
+    TImgLine *line = state.Lines->SurnameLine;
+    const QList<TImgLine *> all = state.Lines->All();
+    auto places = [&] {
+        QHash<TImgLine *, QRect> at;
+        for (TImgLine *l : all)
+            at.insert(l, Control(l)->geometry());
+        return at;
+    };
+    // Down: the rows ruled below the surname line on the blank move too;
+    // right: the lines tied to its left end follow.
+    for (const QPoint by : {QPoint(0, Px(7)), QPoint(Px(4), 0)}) {
+        SCOPED_TRACE(by.y() ? "down" : "right");
+        const QHash<TImgLine *, QRect> before = places();
+        const QImage blankBefore = window.preview()->BlankImage();
+        const QPoint grab = line->Geometry().topLeft() + QPoint(Px(3), line->DeltaY());
+        Mouse(line, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+        Mouse(line, QEvent::MouseMove, grab + by, Qt::LeftButton);
+        const QHash<TImgLine *, QRect> during = places();
+        const QImage blankDuring = window.preview()->BlankImage();
+        Mouse(line, QEvent::MouseButtonRelease, grab + by, Qt::LeftButton);
+        const QHash<TImgLine *, QRect> after = places();
+        int moved = 0;
+        for (TImgLine *l : all) {
+            moved += after[l] != before[l];
+            EXPECT_EQ(during[l], after[l]) << l->Name().toStdString() << " is shown in one place during the drag, "
+                                           << "another after it";
+        }
+        EXPECT_GE(moved, by.x() ? 2 : 1);
+        EXPECT_NE(blankDuring, blankBefore);
+        EXPECT_EQ(blankDuring, window.preview()->BlankImage()) << "the blank during the drag is not the one after it";
+    }
+}
+
+TEST_F(LineEditingWindow, PartsSliderThereAndBackDrawsEverythingInItsPlace)
+{
+    auto *slider = window.findChild<QSlider *>(QStringLiteral("sl3parts"));
+    ASSERT_EQ(slider->value(), 1);
+    const int surname = state.Draw.SurnameCenterX, qwork = state.Draw.QWorkCenterX;
+    window.ShowPage(pTitul);
+    const QImage data = window.preview()->DataImage();
+    slider->setValue(0);
+    ProcessEvents();
+    EXPECT_FALSE(state.b3PartsMode);
+    slider->setValue(1);
+    ProcessEvents();
+    EXPECT_TRUE(state.b3PartsMode);
+    EXPECT_EQ(state.Draw.SurnameCenterX, surname);
+    EXPECT_EQ(state.Draw.QWorkCenterX, qwork);
+    window.ShowPage(pTitul);
+    EXPECT_EQ(window.preview()->DataImage(), data) << "the title spread differs from the one after the start";
+}
+
+TEST_F(LineEditingWindow, ClosingWithUnsavedChangesAndNoNameChosenKeepsTheWindowAndTheChanges)
+{
+    TImgLine *line = state.Lines->SurnameLine;
+    const QPoint at = line->Geometry().topLeft() + QPoint(Px(3), line->DeltaY());
+    Mouse(line, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    Mouse(line, QEvent::MouseMove, at + QPoint(Px(2), 0), Qt::LeftButton);
+    Mouse(line, QEvent::MouseButtonRelease, at + QPoint(Px(2), 0), Qt::LeftButton);
+    ASSERT_TRUE(window.IsLayoutModified());
+    const int x = line->X();
+    QStringList asked;
+    AnswerWith(window, asked, QMessageBox::Yes);
+    int dialogs = 0;
+    window.FileDialogHook = [&](bool save, const QString &) {
+        dialogs += save;
+        return QString(); // "Зберегти як" cancelled
+    };
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.IsLayoutModified());
+    EXPECT_EQ(line->X(), x);
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(asked.first().startsWith(QStringLiteral("Зміни макету бланку не збережені")));
 }

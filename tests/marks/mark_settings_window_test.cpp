@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "pdf_words.h"
 #include "test_files.h"
 #include "window_answers.h"
@@ -163,6 +165,7 @@ TEST_F(MarkSettingsWindowTest, EveryControlOfTheTabAndThePanelsHasAnAccessibleNa
 
 TEST_F(MarkSettingsWindowTest, EctsDecidesWhichControlsAreEnabled)
 {
+    AnswerWith(*window, messages, QMessageBox::Yes); // a 5-point sheet under ECTS all the same
     window->ImportSheet(Sample("sample-5.xlsx"));
     ASSERT_EQ(state.Pupils.size(), 25);
     window->ShowPage(pBack);
@@ -190,6 +193,7 @@ TEST_F(MarkSettingsWindowTest, EctsDecidesWhichControlsAreEnabled)
 
 TEST_F(MarkSettingsWindowTest, TwelvePointScaleShowsItsViewAndClosesTheNamesPanel)
 {
+    AnswerWith(*window, messages, QMessageBox::Yes); // a 5-point sheet on the 12-point scale all the same
     window->ImportSheet(Sample("sample-5.xlsx"));
     window->ShowPage(pBack);
     const QImage words5 = Data();
@@ -219,6 +223,57 @@ TEST_F(MarkSettingsWindowTest, TwelvePointScaleShowsItsViewAndClosesTheNamesPane
     EXPECT_TRUE(acMark5Names()->isVisible());
     EXPECT_FALSE(Find<QToolButton>("btnMarkNames")->isHidden());
     EXPECT_EQ(Data(), words5);
+}
+
+TEST_F(MarkSettingsWindowTest, AnotherScaleForAFivePointGroupIsAskedAboutFirst)
+{
+    window->ImportSheet(Sample("sample-5.xlsx"));
+    ASSERT_EQ(state.Pupils.size(), 25);
+    window->ShowPage(pBack);
+    const QImage fivePoint = Data();
+    struct TCase {
+        const char *what;
+        std::function<void()> choose;
+        QString prints;
+    } cases[] = {
+        {"ECTS", [&] { cbUseECTS()->click(); }, QStringLiteral("«5» буде надруковано як «F/Незадовільно/5»")},
+        {"12 points", [&] { rgMarkSystem()->Item(1)->click(); }, QStringLiteral("12-бальна шкала: «5» буде надруковано як")},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        // No: the scale, the control and the preview stay.
+        messages.clear();
+        AnswerWith(*window, messages, QMessageBox::No);
+        c.choose();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(c.prints)) << messages[0].toStdString();
+        EXPECT_FALSE(state.Marks.UseECTS);
+        EXPECT_EQ(state.Marks.MarkSystem, 0);
+        EXPECT_FALSE(cbUseECTS()->isChecked());
+        EXPECT_EQ(rgMarkSystem()->ItemIndex(), 0);
+        EXPECT_EQ(Data(), fivePoint);
+        // Yes: taken.
+        AnswerWith(*window, messages, QMessageBox::Yes);
+        c.choose();
+        EXPECT_TRUE(state.Marks.UseECTS || state.Marks.MarkSystem == 1);
+        EXPECT_NE(Data(), fivePoint);
+        // Back to five points without a question.
+        messages.clear();
+        if (state.Marks.UseECTS)
+            cbUseECTS()->click();
+        else
+            rgMarkSystem()->Item(0)->click();
+        EXPECT_TRUE(messages.isEmpty());
+        EXPECT_EQ(Data(), fivePoint);
+    }
+    // A 100-point sheet goes on ECTS without a word.
+    window->ImportSheet(Sample("sample-100.xlsx"));
+    messages.clear();
+    if (state.Marks.UseECTS)
+        cbUseECTS()->click();
+    cbUseECTS()->click();
+    EXPECT_TRUE(state.Marks.UseECTS);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
 TEST_F(MarkSettingsWindowTest, NamesPanelFillsFromTheMarkNamesAndOkWritesBothKeys)

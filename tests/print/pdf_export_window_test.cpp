@@ -108,10 +108,8 @@ TEST_F(PdfExportWindow, BothSpreadsOfTheGroupAreWhatTheCommandLineWrites)
         EXPECT_FALSE(panel.cbReverse->isChecked());
     });
     ASSERT_TRUE(QFileInfo::exists(output)) << messages.join(u'\n').toStdString();
-    // The sample's long marks cross their cells: said once, for the file.
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Не все вмістилося на сторінки PDF:")));
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("«Задовільно»"))) << messages[0].toStdString();
+    // The default layout's mark cells hold every wording of the sample.
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 
     // The command line, with the same settings folder, writes the same pages.
     const QString cli = dir.filePath(QStringLiteral("cli.pdf"));

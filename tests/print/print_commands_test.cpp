@@ -17,6 +17,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -60,12 +62,16 @@ protected:
             List->addItem(s);
         List->setCurrentRow(0);
         Window->findChild<QPlainTextEdit *>(QStringLiteral("mmSchool"))->setPlainText(QStringLiteral("Університет"));
-        Window->printer().setPrinterName(Queue.Name());
+        Window->UsePrinter(Queue.Name());
         Window->AskHook = [this](QMessageBox::Icon, const QString &m, QMessageBox::StandardButtons buttons) {
             if (!(buttons & QMessageBox::Yes)) {
                 Errors.append(m);
                 return QMessageBox::Ok;
             }
+            // The stand-in graduates have no data, so the group check finds
+            // errors on every sheet; that question has its own tests.
+            if (m.startsWith(QStringLiteral("На цьому аркуші перевірка знайшла помилок")))
+                return QMessageBox::Yes;
             Questions.append(m);
             return Answer ? QMessageBox::Yes : QMessageBox::No;
         };
@@ -335,7 +341,7 @@ TEST_F(PrintCommands, WithoutTheSpreadDrawingNothingIsPrinted)
 
 TEST_F(PrintCommands, WithoutADefaultPrinterThePrintDialogAsksAndTheStatusBarNamesThePrinter)
 {
-    Window->printer().setPrinterName(QString());
+    Window->UsePrinter(QString());
     int dialogs = 0;
     bool choose = false;
     Window->PrintDialog = [&](QPrinter &p) {
@@ -367,4 +373,31 @@ TEST_F(PrintCommands, WithoutADefaultPrinterThePrintDialogAsksAndTheStatusBarNam
     Window->acPrintExecute();
     EXPECT_EQ(dialogs, 2);
     EXPECT_EQ(Drawn.size(), 4u);
+}
+
+TEST_F(PrintCommands, UntilOneIsChosenTheSystemDefaultPrinterIsUsedAsItIsNow)
+{
+    // Two queues and no default: the print dialog asks rather than the
+    // program taking whichever queue the print system lists first.
+    TCupsPdfQueue second(QStringLiteral("BlankerSecond"));
+    ASSERT_TRUE(second.Ok()) << second.Error().toStdString();
+    ASSERT_TRUE(QPrinterInfo::defaultPrinter().isNull()) << "a default printer is set on this machine";
+    Window->UsePrinter(QString());
+    int dialogs = 0;
+    Window->PrintDialog = [&](QPrinter &) {
+        ++dialogs;
+        return false;
+    };
+    Window->acPrintExecute();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(Drawn.empty());
+    // A default set afterwards is the one used, without asking.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("lpadmin"), {QStringLiteral("-d"), second.Name()}), 0);
+    Window->acPrintExecute();
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_EQ(Drawn.size(), 1u);
+    EXPECT_EQ(Window->statusBar()->currentMessage(),
+              QStringLiteral("Надіслано на друк аркушів: 1 — принтер «%1»").arg(second.Name()));
+    QString error;
+    EXPECT_FALSE(second.WaitForPdf(&error).isEmpty()) << error.toStdString();
 }

@@ -70,7 +70,7 @@ TEST(CupsSpreadPrinting, SampleGraduateLandsWhereTheLayoutPutsIt)
     ASSERT_EQ(state.Pupils.size(), 25) << messages.join(u'\n').toStdString();
     ASSERT_TRUE(window.action(QStringLiteral("acPrint"))->isEnabled());
     window.findChild<QPlainTextEdit *>(QStringLiteral("mmSchool"))->setPlainText(QStringLiteral("Університет"));
-    window.printer().setPrinterName(queue.Name());
+    window.UsePrinter(queue.Name());
     auto *list = window.findChild<QListWidget *>(QStringLiteral("lbPupils"));
     list->setCurrentRow(1);
 

@@ -140,7 +140,7 @@ TEST(PrintFonts, DefaultsAndLineHeight)
     EXPECT_EQ(base.Name, QStringLiteral("Times New Roman"));
     EXPECT_EQ(base.Size, 11);
     EXPECT_TRUE(base.Italic);
-    EXPECT_FALSE(base.Bold);
+    EXPECT_TRUE(base.Bold);
     EXPECT_EQ(base.Color, QColor(Qt::black));
     EXPECT_NEAR(base.dYmm(), 4.499, 1e-9);
     EXPECT_NEAR(TFontFIO().dYmm(), 4.908, 1e-9);

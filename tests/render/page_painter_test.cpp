@@ -184,7 +184,7 @@ TEST(PagePainter, CanvasFontOnScreenAndOnPrinter)
     pp.SetCanvasFont(fio);
     EXPECT_EQ(p.font().pixelSize(), 24); // 16 px x 1.5
     EXPECT_TRUE(p.font().italic());
-    EXPECT_FALSE(p.font().bold());
+    EXPECT_TRUE(p.font().bold());
     EXPECT_EQ(pp.FontColor(), QColor(Qt::blue));
     EXPECT_EQ(fio.Size, 12); // the font object is never changed by drawing
 
@@ -229,6 +229,7 @@ TEST(PrintFonts, TimesNewRomanIsLiberationSerifWithItsWidths)
 {
     for (bool italic : {false, true}) {
         TDtkFont f;
+        f.Bold = false;
         f.Italic = italic;
         QFont q = f.ToQFont();
         EXPECT_EQ(ResolvedFamily(q), QStringLiteral("Liberation Serif"));
@@ -294,7 +295,7 @@ TEST(PrintFonts, AppStateHoldsTheFiveFontsAndRestoresTheirDefaults)
         TDtkFont *f = state.FontByTag(tag);
         f->Name = QStringLiteral("DejaVu Sans");
         f->Size = 20;
-        f->Bold = true;
+        f->Bold = false;
         f->Italic = false;
     }
     state.RestoreDefaultFonts();
@@ -304,6 +305,6 @@ TEST(PrintFonts, AppStateHoldsTheFiveFontsAndRestoresTheirDefaults)
         EXPECT_EQ(f->Name, QStringLiteral("Times New Roman")) << tag;
         EXPECT_EQ(f->Size, tag == 2 ? 12 : 11) << tag;
         EXPECT_TRUE(f->Italic) << tag;
-        EXPECT_FALSE(f->Bold) << tag;
+        EXPECT_TRUE(f->Bold) << tag; // bold italic, as at the first start
     }
 }

@@ -153,6 +153,7 @@ TEST(PdfPositions, PageIsLandscapeWithLiberationSerifEmbedded)
         QPainter p(&page.Writer);
         TPagePainter pp(p, page.State);
         TFontFIO fio;
+        fio.Bold = false;
         pp.SetCanvasFont(fio);
         pp.TextOutMm(20, QStringLiteral("Прізвище"), 30);
         fio.Italic = false;

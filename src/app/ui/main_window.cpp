@@ -30,6 +30,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStatusBar>
@@ -706,6 +707,40 @@ void TMainF::createSchoolNamePanel()
     panel->adjustSize();
     panel->hide();
     SchoolNamePanel = panel;
+    ManagePanel(panel, [cancel] { cancel->click(); });
+}
+
+void TMainF::ManagePanel(QWidget *panel, std::function<void()> cancel)
+{
+    FPanels.insert(panel);
+    panel->installEventFilter(this);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), panel);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, std::move(cancel));
+    if (panel->isVisible())
+        PanelShown(panel);
+}
+
+void TMainF::PanelShown(QWidget *panel)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !panel->isAncestorOf(focus))
+        FPanelReturnFocus.insert(panel, focus);
+}
+
+void TMainF::PanelHidden(QWidget *panel)
+{
+    // Runs before Qt moves the focus on from a hidden widget, so the focus
+    // lands where it was, not on the next control in the chain (a layout
+    // line, whose arrows would move it).
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus != panel && !panel->isAncestorOf(focus) && focus->window() == window())
+        return; // the user has gone on elsewhere already
+    QWidget *back = FPanelReturnFocus.take(panel);
+    if (!back || !back->isVisible() || !back->isEnabled() || back->window() != window())
+        back = lbPupils;
+    if (back && back->isVisible())
+        back->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainF::placeFloatingPanels()
@@ -824,8 +859,15 @@ void TMainF::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
-        if (answer == QMessageBox::Yes)
+        if (answer == QMessageBox::Yes) {
             action(QStringLiteral("acSaveBlankSettings"))->trigger();
+            // A save cancelled (no name chosen) or failed keeps the window
+            // open with the changes.
+            if (IsLayoutModified()) {
+                event->ignore();
+                return;
+            }
+        }
     }
     event->accept();
 }

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QUrl>
 
 #include <array>
@@ -115,6 +116,8 @@ public:
     // Redraw the data of the current spread, or the whole preview.
     void DrawData();
     void RedrawPreview();
+    // The grey blank alone (its rows follow the lines), live while a line is dragged.
+    void RedrawBlank();
     // Preview: the spread shown, the zoom, the blank and the lines.
     void ShowPage(TPart page);
     void ApplyZoom();
@@ -134,6 +137,9 @@ public:
     // dialog chooses another; the drawing state is the preview's, switched to
     // the printer while a job runs.
     QPrinter &printer();
+    // The printer `name` from now on, as if chosen in the print dialog;
+    // empty: the system's default again.
+    void UsePrinter(const QString &name);
     TDrawState &drawState() { return FState.Draw; }
     TAdaptToPrinterPanel *adaptToPrinterPanel() const { return AdaptToPrinterPanel; }
     // The print dialog: true when the user confirms a printer. Replaceable,
@@ -265,6 +271,9 @@ private:
     // `closeNamesPanel` the names panel is closed unconfirmed.
     void ShowMarkSystem(bool closeNamesPanel);
     void UpdateMarkControlsEnabled();
+    // Asked before a scale under which the group's 5-point marks would print
+    // as something else; false: the scale stays.
+    bool ConfirmScaleForGroup(const TMarkOptions &wanted);
     void UpdateEctsExample();
     void RedrawMarksIfLoaded();
     // The question about an empty institution name; true to go on printing.
@@ -276,7 +285,16 @@ private:
     // With printers installed but none chosen and no default one, the print
     // dialog lets the user choose; false when it was cancelled.
     bool EnsurePrinterChosen();
+    // The print dialog; true when the user chose a printer (or a file),
+    // which is used from then on.
+    bool ChoosePrinter();
     void placeFloatingPanels();
+    // A floating panel of the window: Escape acts as its Cancel, and when it
+    // hides the keyboard focus goes back where it was when it was shown (the
+    // graduate list when that is gone), never on to whatever comes next.
+    void ManagePanel(QWidget *panel, std::function<void()> cancel);
+    void PanelShown(QWidget *panel);
+    void PanelHidden(QWidget *panel);
     void showPendingMessages();
     // The window a message box or file dialog belongs over.
     QWidget *DialogParent();
@@ -311,6 +329,8 @@ private:
     QString FStartupSheet;
     QString FLastFolder;
     QSet<QString> FNotReady; // actions whose parts are not in this build
+    QSet<QObject *> FPanels; // the floating panels, by ManagePanel
+    QHash<QObject *, QPointer<QWidget>> FPanelReturnFocus; // where the focus goes when a panel hides
 
     QTabWidget *sPageControl1 = nullptr;
     QListWidget *lbPupils = nullptr;
@@ -343,6 +363,7 @@ private:
     QList<QAction *> FZViewItems;
     QSlider *sl3parts = nullptr;
     std::unique_ptr<QPrinter> FPrinter;
+    bool FPrinterChosen = false; // chosen by the user in the print dialog
     TAdaptToPrinterPanel *AdaptToPrinterPanel = nullptr;
     QCheckBox *cbAutoNext = nullptr;
     QCheckBox *cbPrintWithBlank = nullptr;

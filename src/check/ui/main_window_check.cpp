@@ -42,6 +42,7 @@ TGroupCheck TMainF::CheckWholeGroup(bool showPanel)
         GroupCheckPanel = new TGroupCheckPanel(this);
         connect(GroupCheckPanel, &TGroupCheckPanel::problemChosen, this, &TMainF::ShowCheckedProblem);
         connect(GroupCheckPanel, &TGroupCheckPanel::recheckRequested, this, [this] { CheckWholeGroup(true); });
+        ManagePanel(GroupCheckPanel, [this] { GroupCheckPanel->hide(); });
     }
     GroupCheckPanel->ShowCheck(FState, check);
     if (showPanel) {

@@ -21,7 +21,12 @@ void TMainF::createLineEditing()
     connect(FPreview, &TPreviewPanel::linePressed, editor, &TLineEditor::MouseDown);
     connect(FPreview, &TPreviewPanel::lineDragged, editor, &TLineEditor::MouseMove);
     connect(FPreview, &TPreviewPanel::lineReleased, editor, &TLineEditor::MouseUp);
-    connect(FPreview, &TPreviewPanel::lineArrowReleased, editor, &TLineEditor::KeyUp);
+    // Arrows move only the active line, and only from its own control.
+    connect(FPreview, &TPreviewPanel::lineArrowReleased, editor,
+            [this, editor](TImgLine *line, int key, Qt::KeyboardModifiers modifiers) {
+                if (line == FState.ActiveLine)
+                    editor->KeyUp(key, modifiers);
+            });
     // Tab onto a line makes it the active one.
     connect(FPreview, &TPreviewPanel::lineFocused, editor, &TLineEditor::SetActiveLine);
 
@@ -32,7 +37,13 @@ void TMainF::createLineEditing()
                 control->setFocus(Qt::OtherFocusReason);
         ShowActiveLineStatus();
     });
-    connect(editor, &TLineEditor::lineDragged, this, &TMainF::ShowActiveLineStatus);
+    connect(editor, &TLineEditor::lineDragged, this, [this] {
+        // The lines linked to it and the blank's rows ruled from it move
+        // with it; the data follows once the line is let go.
+        FPreview->SyncLines();
+        RedrawBlank();
+        ShowActiveLineStatus();
+    });
     connect(editor, &TLineEditor::lineMoved, this, [this] {
         if (QWidget *maket = findChild<QWidget *>(QStringLiteral("tshMaket")))
             sPageControl1->setCurrentWidget(maket);

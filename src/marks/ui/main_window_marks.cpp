@@ -4,9 +4,12 @@
 // the state's mark options, which is all the drawing reads.
 #include "app/ui/main_window.h"
 
+#include "check/group_check.h"
+
 #include "app/ui/icons.h"
 #include "app/ui/radio_group.h"
 #include "app/ui/ribbon.h"
+#include "check/group_check.h"
 #include "marks/mark_text.h"
 #include "marks/ui/ects_scale_panel.h"
 #include "marks/ui/mark_names_panel.h"
@@ -109,6 +112,13 @@ TRibbonPage *TMainF::createMarksPage()
     page->finish();
 
     connect(rgMarkSystem, &TRadioGroup::itemChanged, this, [this](int item) {
+        TMarkOptions wanted = FState.Marks;
+        wanted.MarkSystem = item;
+        if (!ConfirmScaleForGroup(wanted)) {
+            const QSignalBlocker block(rgMarkSystem);
+            rgMarkSystem->SetItemIndex(FState.Marks.MarkSystem);
+            return;
+        }
         FState.Marks.MarkSystem = item;
         rgMarkSystemChange();
     });
@@ -117,6 +127,13 @@ TRibbonPage *TMainF::createMarksPage()
         rgMarkSystemChange();
     });
     connect(cbUseECTS, &QCheckBox::toggled, this, [this](bool on) {
+        TMarkOptions wanted = FState.Marks;
+        wanted.UseECTS = on;
+        if (!ConfirmScaleForGroup(wanted)) {
+            const QSignalBlocker block(cbUseECTS);
+            cbUseECTS->setChecked(FState.Marks.UseECTS);
+            return;
+        }
         FState.Marks.UseECTS = on;
         cbUseECTSClick();
     });
@@ -133,6 +150,8 @@ TRibbonPage *TMainF::createMarksPage()
     EctsScalePanel = new TEctsScalePanel(m, this);
     connect(EctsScalePanel, &TEctsScalePanel::okClicked, this, &TMainF::btnEctsOKClick);
     connect(EctsScalePanel, &TEctsScalePanel::cancelClicked, this, &TMainF::btnEctsCancelClick);
+    ManagePanel(MarkNamesPanel, [this] { btnCancelMarkNamesClick(); });
+    ManagePanel(EctsScalePanel, [this] { btnEctsCancelClick(); });
 
     ShowMarkOptions();
     return page;
@@ -195,6 +214,21 @@ void TMainF::RedrawMarksIfLoaded()
     DrawData();
     // Another scale or wording may word a mark that could not be, or not.
     FRecheckTimer->start();
+}
+
+bool TMainF::ConfirmScaleForGroup(const TMarkOptions &wanted)
+{
+    // Only a change into the mismatch asks; leaving it, or a change within
+    // it, goes ahead.
+    const QString now = FivePointUnderScale(FState.Marks);
+    const QString then = FivePointUnderScale(wanted);
+    if (then.isEmpty() || !now.isEmpty() || !MarksAreFivePoint(FState))
+        return true;
+    QString text = then;
+    text[0] = text[0].toUpper();
+    return Ask(QMessageBox::Question, text + QStringLiteral("\n\nЗмінити шкалу все одно?"),
+               QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 void TMainF::rgMarkSystemChange()

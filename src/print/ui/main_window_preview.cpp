@@ -41,13 +41,20 @@ void TMainF::DrawData()
     lblHelp2->setVisible(!FDrawWarnings.isEmpty());
 }
 
+void TMainF::RedrawBlank()
+{
+    if (!FPreview || !FState.Lines->Created())
+        return;
+    TSpreadRenderer renderer(FState, FShared);
+    FPreview->RedrawBlank([&](QPainter &painter) { renderer.DrawBlank(painter); });
+}
+
 void TMainF::RedrawPreview()
 {
     if (!FPreview || !FState.Lines->Created())
         return;
     FPreview->SetPageSize(FZoom.PanelSize());
-    TSpreadRenderer renderer(FState, FShared);
-    FPreview->RedrawBlank([&](QPainter &painter) { renderer.DrawBlank(painter); });
+    RedrawBlank();
     DrawData();
     ShowPageLines(action(QStringLiteral("acBlankAppearance"))->isChecked());
     // What was changed may have mended or made problems: counted anew soon.
@@ -162,6 +169,16 @@ void TMainF::fillZoomMenu(QMenu *menu)
 
 bool TMainF::eventFilter(QObject *watched, QEvent *event)
 {
+    // A panel shown again while shown (a toggle clicked twice) keeps the
+    // place the focus came from the first time.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && !event->spontaneous() && FPanels.contains(watched)
+        && FPanelReturnFocus.contains(watched) == (event->type() == QEvent::Hide)) {
+        auto *panel = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show)
+            PanelShown(panel);
+        else
+            PanelHidden(panel);
+    }
     // A click on the unsaved-changes notice saves the layout.
     if (watched == lblModified && event->type() == QEvent::MouseButtonRelease) {
         acSaveBlankSettingsExecute();

@@ -34,6 +34,7 @@ void TMainF::createAdaptToPrinterPanel()
     AdaptToPrinterPanel = new TAdaptToPrinterPanel(FState.Print, this);
     connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::closeClicked, this, &TMainF::btnCloseAdaptToPrinterPanelClick);
     connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::testPrintClicked, this, &TMainF::btnTestPrintClick);
+    ManagePanel(AdaptToPrinterPanel, [this] { btnCloseAdaptToPrinterPanelClick(); });
     PrintDialog = [this](QPrinter &p) {
         QPrintDialog dialog(&p, this);
         dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
@@ -135,13 +136,39 @@ bool TMainF::PrintPupils(const QList<int> &pupils)
     return ok;
 }
 
-bool TMainF::EnsurePrinterChosen()
+void TMainF::UsePrinter(const QString &name)
+{
+    printer().setOutputFileName(QString());
+    printer().setPrinterName(name);
+    FPrinterChosen = !name.isEmpty();
+}
+
+bool TMainF::ChoosePrinter()
 {
     QPrinter &p = printer();
-    auto chosen = [&p] { return !p.printerName().isEmpty() || !p.outputFileName().isEmpty(); };
-    if (chosen() || QPrinterInfo::availablePrinterNames().isEmpty())
-        return true; // a printer or a file to print to, or the message that there is no printer
-    return PrintDialog && PrintDialog(p) && chosen();
+    if (!PrintDialog || !PrintDialog(p))
+        return false;
+    FPrinterChosen = !p.printerName().isEmpty() || !p.outputFileName().isEmpty();
+    return FPrinterChosen;
+}
+
+bool TMainF::EnsurePrinterChosen()
+{
+    if (FPrinterChosen)
+        return true;
+    // Until the user chooses in the program, the system's default printer
+    // as it is now (it may have changed since the last sheet), never a queue
+    // the print system happened to list first.
+    QPrinter &p = printer();
+    const QPrinterInfo def = QPrinterInfo::defaultPrinter();
+    if (!def.isNull()) {
+        p.setOutputFileName(QString());
+        p.setPrinterName(def.printerName());
+        return true;
+    }
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        return true; // the message that there is no printer comes with the job
+    return ChoosePrinter();
 }
 
 void TMainF::acPrintExecute()
@@ -177,7 +204,7 @@ void TMainF::acPrintExecute()
 
 void TMainF::acSelectPrinterExecute()
 {
-    if (PrintDialog && PrintDialog(printer()))
+    if (ChoosePrinter())
         acPrintExecute();
 }
 
@@ -241,7 +268,7 @@ void TMainF::btnCloseAdaptToPrinterPanelClick()
 void TMainF::btnTestPrintClick()
 {
     QPrinter &p = printer();
-    if (!PrintDialog || !PrintDialog(p))
+    if (!ChoosePrinter())
         return;
     ShowWait(true, QStringLiteral("Виведення на друк..."));
     ProcessMessages();

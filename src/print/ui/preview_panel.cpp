@@ -2,6 +2,7 @@
 
 #include "layout/img_line.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -105,7 +106,7 @@ void TLineControl::keyReleaseEvent(QKeyEvent *event)
         // before the arrow still means the fine step.
         const Qt::KeyboardModifiers modifiers = FPressedArrow == event->key() ? FPressModifiers : event->modifiers();
         FPressedArrow = 0;
-        Q_EMIT arrowReleased(event->key(), modifiers);
+        Q_EMIT arrowReleased(FLine, event->key(), modifiers);
         return;
     }
     QWidget::keyReleaseEvent(event);
@@ -114,8 +115,12 @@ void TLineControl::keyReleaseEvent(QKeyEvent *event)
 void TLineControl::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
-    // Coming back to the window or from a menu is not a choice of this line.
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+    // Only Tab from the page or another line chooses this line (a click
+    // chooses it through the mouse). Coming back to the window, from a menu,
+    // or from a panel that closed chooses nothing.
+    const bool tab = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    auto *panel = qobject_cast<TPreviewPanel *>(parentWidget());
+    if (tab && panel && panel->FocusWasOnPage())
         Q_EMIT focused(FLine);
 }
 
@@ -143,6 +148,11 @@ TPreviewPanel::TPreviewPanel(QScrollArea *scrollBox, QWidget *parent)
     // A click on the page takes the focus from a line, so its arrows stop
     // moving it (they scroll the page instead).
     setFocusPolicy(Qt::ClickFocus);
+    // Sent after the widget gaining the focus has had its focus-in event, so
+    // a line's focus-in still sees where the focus came from.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        FFocusWasOnPage = now && (now == this || now->parentWidget() == this);
+    });
 }
 
 void TPreviewPanel::SetPageSize(const QSize &size)

@@ -23,7 +23,9 @@ class TImgLine;
 // arrow acts once, on its release, with the modifiers held when it went
 // down; a held key's repeats are swallowed, so the scroll box does not
 // scroll under the line. Tab and Shift+Tab go round the shown lines,
-// Ctrl+Tab and Ctrl+Shift+Tab leave them.
+// Ctrl+Tab and Ctrl+Shift+Tab leave them. The focus landing on a line by
+// any other way (a panel closing, the focus chain moving on) chooses
+// nothing.
 class TLineControl : public QWidget {
     Q_OBJECT
 public:
@@ -36,7 +38,7 @@ Q_SIGNALS:
     void pressed(TImgLine *line, Qt::MouseButton button, const QPoint &pagePos);
     void dragged(TImgLine *line, const QPoint &pagePos);
     void released(TImgLine *line);
-    void arrowReleased(int key, Qt::KeyboardModifiers modifiers);
+    void arrowReleased(TImgLine *line, int key, Qt::KeyboardModifiers modifiers);
     void focused(TImgLine *line);
     void menuRequested(TImgLine *line, const QPoint &globalPos);
 
@@ -81,6 +83,9 @@ public:
     // Tab and Shift+Tab: the next or previous shown line, round the page,
     // top to bottom and left to right.
     TLineControl *NextShownControl(const TLineControl *from, bool forward) const;
+    // Whether the keyboard focus was on the page or one of its lines just
+    // before the latest focus change.
+    bool FocusWasOnPage() const { return FFocusWasOnPage; }
 
     const QImage &BlankImage() const { return FBlank; }
     const QImage &DataImage() const { return FData; }
@@ -92,7 +97,7 @@ Q_SIGNALS:
     void linePressed(TImgLine *line, Qt::MouseButton button, const QPoint &pagePos);
     void lineDragged(TImgLine *line, const QPoint &pagePos);
     void lineReleased(TImgLine *line);
-    void lineArrowReleased(int key, Qt::KeyboardModifiers modifiers);
+    void lineArrowReleased(TImgLine *line, int key, Qt::KeyboardModifiers modifiers);
     void lineFocused(TImgLine *line);
     void lineMenuRequested(TImgLine *line, const QPoint &globalPos);
 
@@ -112,6 +117,7 @@ private:
     QPoint FPanStart;
     QHash<const TImgLine *, TLineControl *> FControls;
     QList<TLineControl *> FOrder; // creation order
+    bool FFocusWasOnPage = false;
 };
 
 } // namespace blanker
