@@ -16,6 +16,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <numeric>
+#include <tuple>
 #include <cmath>
 
 namespace blanker {
@@ -344,24 +346,35 @@ private:
         const QRectF sheet(0, 0, width, height);
         const QRectF printable = sheet.marginsRemoved(FUnprintable);
         QList<bool> crossed(ink.size(), false);
-        for (int a = 0; a < ink.size(); ++a)
-            for (int b = a + 1; b < ink.size(); ++b) {
-                const double mm = InkOnInk(ink.at(a), ink.at(b));
-                if (mm <= 0)
-                    continue;
-                crossed[a] = crossed[b] = true;
-                // Named in reading order: the upper text, then the one it meets.
-                const bool aFirst = ink.at(a).Box.bottom() <= ink.at(b).Box.bottom();
-                const TInk &x = aFirst ? ink.at(a) : ink.at(b);
-                const TInk &y = aFirst ? ink.at(b) : ink.at(a);
-                // One error for two fields, however many of their rows meet.
-                const QString pair = x.Field < y.Field ? x.Field + u'\n' + y.Field : y.Field + u'\n' + x.Field;
-                add(TCheckLevel::Error, x.Shared && y.Shared, x, QStringLiteral("on\n") + pair,
-                    QStringLiteral("«%1» друкується поверх «%2» (%3) на %4 мм")
-                        .arg(x.Text, y.Text, y.Caption)
-                        .arg(WholeMm(mm)),
-                    WholeMm(mm), x.Box.united(y.Box));
+        // Only texts whose boxes share some height can cross: swept top to
+        // bottom, each text meets the few that start above its bottom; the
+        // pairs found are then named in the order the texts were drawn.
+        QList<int> byTop(ink.size());
+        std::iota(byTop.begin(), byTop.end(), 0);
+        std::sort(byTop.begin(), byTop.end(),
+                  [&ink](int a, int b) { return ink.at(a).Box.top() < ink.at(b).Box.top(); });
+        QList<std::tuple<int, int, double>> pairs;
+        for (qsizetype i = 0; i < byTop.size(); ++i)
+            for (qsizetype j = i + 1; j < byTop.size() && ink.at(byTop[j]).Box.top() < ink.at(byTop[i]).Box.bottom(); ++j) {
+                const int a = std::min(byTop[i], byTop[j]), b = std::max(byTop[i], byTop[j]);
+                if (const double mm = InkOnInk(ink.at(a), ink.at(b)); mm > 0)
+                    pairs.append({a, b, mm});
             }
+        std::sort(pairs.begin(), pairs.end());
+        for (const auto &[a, b, mm] : pairs) {
+            crossed[a] = crossed[b] = true;
+            // Named in reading order: the upper text, then the one it meets.
+            const bool aFirst = ink.at(a).Box.bottom() <= ink.at(b).Box.bottom();
+            const TInk &x = aFirst ? ink.at(a) : ink.at(b);
+            const TInk &y = aFirst ? ink.at(b) : ink.at(a);
+            // One error for two fields, however many of their rows meet.
+            const QString pair = x.Field < y.Field ? x.Field + u'\n' + y.Field : y.Field + u'\n' + x.Field;
+            add(TCheckLevel::Error, x.Shared && y.Shared, x, QStringLiteral("on\n") + pair,
+                QStringLiteral("«%1» друкується поверх «%2» (%3) на %4 мм")
+                    .arg(x.Text, y.Text, y.Caption)
+                    .arg(WholeMm(mm)),
+                WholeMm(mm), x.Box.united(y.Box));
+        }
         for (int a = 0; a < ink.size(); ++a) {
             const TInk &t = ink.at(a);
             const QString kind = t.Field.section(u':', 0, 0);

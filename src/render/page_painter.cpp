@@ -95,6 +95,7 @@ void TPagePainter::SetMeasureFont(const QFont &font, int points)
     FMeasureFont.setHintingPreference(QFont::PreferNoHinting);
     FMeasureFont.setPixelSize(qMax(1, points) * kMeasureDpi / 72);
     FMeasureMetrics = QFontMetricsF(FMeasureFont);
+    FMeasureKey = FMeasureFont.key();
 }
 
 QPoint TPagePainter::TextOutOrigin(int x, double y, int textHeight) const

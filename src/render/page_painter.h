@@ -77,6 +77,8 @@ public:
     // The font texts are measured in (the canvas font at the reference
     // resolution); its key names the measurement for caches.
     const QFont &MeasureFont() const { return FMeasureFont; }
+    // The measuring font's key, for caches of widths (QFont::key is slow).
+    const QString &MeasureFontKey() const { return FMeasureKey; }
 
     // Text with its left edge at x and its bottom at y.
     void TextOutMm(int x, const QString &text, double y);
@@ -135,6 +137,7 @@ private:
     const TDrawState &FState;
     QColor FFontColor;
     QFont FMeasureFont;
+    QString FMeasureKey;
     QFontMetricsF FMeasureMetrics{QFont()};
     bool FMeasureOnly = false;
     QList<TInk> *FInk = nullptr;

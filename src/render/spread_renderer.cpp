@@ -127,7 +127,7 @@ QStringList TSpreadRenderer::MemoLines(const QString &text)
 int TSpreadRenderer::TextWidthMm(TPagePainter &p, const QString &text)
 {
     // The same on every target: one cache per measuring font.
-    const QString key = p.MeasureFont().key();
+    const QString &key = p.MeasureFontKey();
     if (!FWidthCaches.contains(key) && FWidthCaches.size() >= 16)
         FWidthCaches.clear();
     QHash<QString, int> &cache = FWidthCaches[key];
@@ -139,6 +139,19 @@ int TSpreadRenderer::TextWidthMm(TPagePainter &p, const QString &text)
         cache.clear();
     cache.insert(text, w);
     return w;
+}
+
+QString TSpreadRenderer::SubjectValue(const QString &name)
+{
+    // The value of the first subject of that name, as the list gives it,
+    // found once per name rather than by a walk down the list per subject.
+    const TStringList &list = FState.SubjectNames;
+    if (FSubjectIndexOf.isEmpty() && list.count() > 0)
+        for (qsizetype i = list.count() - 1; i >= 0; --i)
+            if (list[i].contains(u'=')) // an entry without one has no name to find
+                FSubjectIndexOf.insert(list.nameAt(i).toCaseFolded(), i);
+    const auto it = FSubjectIndexOf.constFind(name.toCaseFolded());
+    return it == FSubjectIndexOf.constEnd() ? list.value(name) : list.valueAt(*it);
 }
 
 QString TSpreadRenderer::SharedCaption(const QString &controlName) const
@@ -1144,7 +1157,7 @@ int TSpreadRenderer::FillSubjectColumn(TPagePainter &m, bool draw, const TPupil 
     const int count = int(std::min<qsizetype>(FState.SubjectNames.count(), pupil.Marks.size()));
     while (r < n && i < count) {
         QString name = FState.SubjectNames.nameAt(i);
-        const QString value = FState.SubjectNames.value(name);
+        const QString value = SubjectValue(name);
         const QString hoursText = TextBefore(u'~', value);
         const QString creditsText = TextAfter(u'~', value);
         const int hours = StrToIntDef(hoursText, 0);

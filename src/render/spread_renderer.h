@@ -195,6 +195,9 @@ private:
     // font: the wrapping measures the same prefixes again and again, and a
     // group's graduates share their subjects' names and marks.
     QHash<QString, QHash<QString, int>> FWidthCaches;
+    // The first index of each subject name (case folded) in the state's list.
+    QHash<QString, qsizetype> FSubjectIndexOf;
+    QString SubjectValue(const QString &name);
 };
 
 } // namespace blanker
