@@ -14,8 +14,26 @@ TPagePainter::TPagePainter(QPainter &canvas, const TDrawState &state)
     SetMeasureFont(f, f.pointSize() > 0 ? f.pointSize() : 10);
 }
 
+namespace {
+// Texts are measured as if drawn at this resolution: fine enough that the
+// rounding to whole millimetres never depends on a pixel.
+constexpr int kMeasureDpi = 1200;
+} // namespace
+
+bool TPagePainter::OnScreen() const
+{
+    return FState.DrawTarget == TDrawTarget::Screen && FState.ScaleX > 0;
+}
+
+double TPagePainter::ScreenScale() const
+{
+    return double(FState.ScaleX) * 25.4 / kMeasureDpi;
+}
+
 int TPagePainter::TextWidth(const QString &text) const
 {
+    if (OnScreen())
+        return RoundHalfEven(FMeasureMetrics.horizontalAdvance(text) * ScreenScale());
     return FCanvas.fontMetrics().horizontalAdvance(text);
 }
 
@@ -23,15 +41,11 @@ int TPagePainter::TextHeight(const QString &) const
 {
     // The cell of a text line: ascent and descent of the font, whatever the
     // characters.
+    if (OnScreen())
+        return RoundHalfEven((FMeasureMetrics.ascent() + FMeasureMetrics.descent()) * ScreenScale());
     const QFontMetrics fm = FCanvas.fontMetrics();
     return fm.ascent() + fm.descent();
 }
-
-namespace {
-// Texts are measured as if drawn at this resolution: fine enough that the
-// rounding to whole millimetres never depends on a pixel.
-constexpr int kMeasureDpi = 1200;
-} // namespace
 
 int TPagePainter::TextWidthMm(const QString &text) const
 {
@@ -119,11 +133,30 @@ void TPagePainter::DrawTextCell(const QPoint &topLeft, const QString &text)
     FCanvas.setPen(pen);
 }
 
+void TPagePainter::DrawScaledText(double left, double baseline, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const double k = ScreenScale();
+    FCanvas.save();
+    FCanvas.setPen(QPen(FFontColor));
+    FCanvas.setFont(FMeasureFont);
+    FCanvas.translate(left, baseline);
+    FCanvas.scale(k, k);
+    FCanvas.drawText(QPointF(0, 0), text);
+    FCanvas.restore();
+}
+
 void TPagePainter::TextOutMm(int x, const QString &text, double y)
 {
     NoteInk(x, false, text, y);
     if (FMeasureOnly)
         return;
+    if (OnScreen()) {
+        // The baseline where the paper has it: the font's descent above the line.
+        DrawScaledText(FState.PxX(x), FState.PxY(y) - FMeasureMetrics.descent() * ScreenScale(), text);
+        return;
+    }
     DrawTextCell(TextOutOrigin(x, y, TextHeight(text)), text);
 }
 
@@ -132,6 +165,12 @@ void TPagePainter::TextCenterAtMm(int c, const QString &text, double y)
     NoteInk(c, true, text, y);
     if (FMeasureOnly)
         return;
+    if (OnScreen()) {
+        const double k = ScreenScale();
+        DrawScaledText(c * double(FState.ScaleX) - FMeasureMetrics.horizontalAdvance(text) * k / 2,
+                       FState.PxY(y) - FMeasureMetrics.descent() * k, text);
+        return;
+    }
     DrawTextCell(TextCenterOrigin(c, y, TextWidth(text), TextHeight(text)), text);
 }
 

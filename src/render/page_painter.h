@@ -64,7 +64,10 @@ public:
     QPainter &Canvas() const { return FCanvas; }
     const TDrawState &State() const { return FState; }
 
-    // Size of a text in the canvas font, in device pixels.
+    // Size of a text in the canvas font, in device pixels. On the screen
+    // texts are drawn as the paper has them: laid out at the reference
+    // resolution and scaled down, never at a rounded screen font size, so a
+    // text is as wide on the preview at any zoom as on paper.
     int TextWidth(const QString &text) const;
     int TextHeight(const QString &text) const;
     // Width of a text in whole millimetres, measured at one reference
@@ -127,6 +130,12 @@ public:
 
 private:
     void DrawTextCell(const QPoint &topLeft, const QString &text);
+    // The screen: the text at the reference resolution, scaled to the
+    // preview, its baseline's left end at (`left`, `baseline`) in pixels.
+    void DrawScaledText(double left, double baseline, const QString &text);
+    // Preview pixels per pixel of the reference resolution.
+    double ScreenScale() const;
+    bool OnScreen() const;
     // Notes a text whose left edge (centred: whose centre) is at x, bottom at y.
     void NoteInk(double x, bool centred, const QString &text, double y);
     void StrokeLine(const QPoint &from, const QPoint &to);

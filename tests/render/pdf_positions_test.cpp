@@ -249,3 +249,84 @@ TEST(PdfPositions, PositionsCountFromThePaperEdgeWhateverTheMargins)
         EXPECT_NEAR(w->Bottom, 60, 0.3) << margins.top();
     }
 }
+
+namespace {
+
+// The ink's left and right ends, in pixels, of the rows `top`..`bottom` of a
+// grey image (a pixel darker than half grey is ink); {-1, -1} without ink.
+std::pair<int, int> InkSpan(const QImage &grey, int top, int bottom)
+{
+    int left = -1, right = -1;
+    for (int y = std::max(0, top); y <= bottom && y < grey.height(); ++y) {
+        const uchar *row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            if (row[x] < 128) {
+                left = left < 0 ? x : std::min(left, x);
+                right = std::max(right, x);
+            }
+    }
+    return {left, right};
+}
+
+} // namespace
+
+TEST(PdfPositions, PreviewTextIsAsWideAsOnPaperAtEveryZoom)
+{
+    const QString text =
+        QStringLiteral("Київський національний університет будівництва і архітектури, факультет автоматизації");
+    TFontOthers font; // bold italic 11 pt, as the title spread's texts
+    constexpr int kX = 20;
+    constexpr double kY = 30;
+    // Paper: the PDF rendered by poppler at 300 dpi is the witness.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("line.pdf"));
+    {
+        TPdfPage page(file);
+        QPainter p(&page.Writer);
+        TPagePainter pp(p, page.State);
+        pp.SetCanvasFont(font);
+        pp.TextOutMm(kX, text, kY);
+    }
+    bool ok = false;
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"), QStringLiteral("-png"),
+             QStringLiteral("-singlefile"), file,
+             dir.filePath(QStringLiteral("line"))},
+            &ok);
+    ASSERT_TRUE(ok) << "pdftoppm (poppler-utils) failed";
+    QImage paper(dir.filePath(QStringLiteral("line.png")));
+    ASSERT_FALSE(paper.isNull());
+    paper = paper.convertToFormat(QImage::Format_Grayscale8);
+    const double paperPxPerMm = 300 / 25.4;
+    const auto [pl, pr] = InkSpan(paper, int((kY - 8) * paperPxPerMm), int((kY + 3) * paperPxPerMm));
+    ASSERT_GE(pl, 0);
+    const double paperLeft = pl / paperPxPerMm, paperWidth = (pr - pl + 1) / paperPxPerMm;
+    ASSERT_GT(paperWidth, 120) << "a long line";
+
+    // The preview at every zoom step the slider offers, and the fit zooms in between.
+    QList<int> zooms;
+    for (int z = 40; z <= 200; z += 10)
+        zooms << z;
+    zooms << 74 << 84 << 94 << 104 << 124 << 144 << 154;
+    for (const int z : zooms) {
+        TDrawState s(96);
+        s.Zoom = float(z / 100.0);
+        s.ScaleFromZoom();
+        QImage screen(int(297 * s.ScaleX) + 1, int(60 * s.ScaleY), QImage::Format_Grayscale8);
+        screen.fill(255);
+        {
+            QPainter p(&screen);
+            TPagePainter pp(p, s);
+            pp.SetCanvasFont(font);
+            pp.TextOutMm(kX, text, kY);
+        }
+        const double px = s.ScaleX;
+        const auto [sl, sr] = InkSpan(screen, int((kY - 8) * px), int((kY + 3) * px));
+        ASSERT_GE(sl, 0) << z;
+        const double width = (sr - sl + 1) / px, left = sl / px;
+        // Antialiasing and whole pixels: a pixel and a half at each end.
+        const double slack = 1.5 / px + 0.2;
+        EXPECT_NEAR(width, paperWidth, slack + 0.002 * paperWidth) << "zoom " << z << " %";
+        EXPECT_NEAR(left, paperLeft, slack) << "zoom " << z << " %";
+    }
+}
