@@ -96,6 +96,9 @@ public:
     // geometry, empty until the first close, and whether it was maximised.
     QRect WindowRect;
     bool WindowMaximized = true;
+    // The graduate list's width as the user dragged it, in pixels; 0: wide
+    // enough for the names of the group imported.
+    int PupilListWidth = 0;
 
     TPrintOptions Print;
     TUpdateOptions Update;

@@ -1,6 +1,6 @@
 #pragma once
 // The preview's zoom: the track bar position in percent (40..200), the fit
-// zoom computed once at start, and the panel size the scale gives. The
+// zoom for the preview's size, and the panel size the scale gives. The
 // widgets show this model; every zoom command acts through the position.
 
 #include "render/draw_state.h"
@@ -32,6 +32,11 @@ public:
     // Start-up: CalcFitZoom, and the fit zoom in percent is remembered.
     void InitFitZoom(int clientWidth, int clientHeight);
     int FitZoomPercent() const { return FFitZoomPercent; }
+    // Until the user chooses a zoom the page follows the window, fitted
+    // anew whenever the preview's size changes; "За розміром сторінки"
+    // brings that back.
+    bool FollowsWindow() const { return FFollowsWindow; }
+    void SetFollowsWindow(bool follows) { FFollowsWindow = follows; }
     bool FitEnabled() const { return FPosition != FFitZoomPercent; }
 
     void ZoomIn() { SetPosition(FPosition + StepPercent); }
@@ -53,6 +58,7 @@ private:
     TDrawState &FDraw;
     int FPosition = 100;
     int FFitZoomPercent = 0;
+    bool FFollowsWindow = true;
 };
 
 } // namespace blanker

@@ -36,6 +36,8 @@ void ReadWindowPlacement(const TIniDocument &ini, TAppState &state)
     const bool sane = rect.width() >= 200 && rect.height() >= 150 && rect.width() <= 20000 && rect.height() <= 20000;
     state.WindowRect = sane ? rect : QRect();
     state.WindowMaximized = ini.readBool(kSettings, QStringLiteral("WindowMaximized"), true);
+    const int list = ini.readInteger(kSettings, QStringLiteral("PupilListWidth"), 0);
+    state.PupilListWidth = list >= 80 && list <= 4000 ? list : 0;
 }
 
 void ReadSettingsIni(const TIniDocument &ini, TAppState &state, bool partial)
@@ -128,6 +130,8 @@ void WriteSettingsIni(TIniDocument &ini, const TAppState &state)
         ini.writeInteger(kSettings, QStringLiteral("WindowHeight"), state.WindowRect.height());
     }
     ini.writeBool(kSettings, QStringLiteral("WindowMaximized"), state.WindowMaximized);
+    if (state.PupilListWidth > 0)
+        ini.writeInteger(kSettings, QStringLiteral("PupilListWidth"), state.PupilListWidth);
     ini.writeBool(kSettings, QStringLiteral("AutoNext"), state.Print.AutoNext);
     ini.writeBool(kSettings, QStringLiteral("PrintWithBlank"), state.Print.PrintWithBlank);
     ini.writeBool(kSettings, QStringLiteral("ReverseOrder"), state.Print.ReverseOrder);

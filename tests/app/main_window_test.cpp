@@ -652,3 +652,94 @@ TEST_F(MainWindowTest, LongMessageKeepsItsButtonsOnTheScreen)
     EXPECT_TRUE(seen.shown.startsWith(QStringLiteral("Не все вмістилося:\n\nВипускник 1:")));
     EXPECT_TRUE(seen.shown.contains(QStringLiteral("увесь список — у деталях")));
 }
+
+#include <QListWidget>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTest>
+
+TEST_F(MainWindowTest, ThePageFollowsTheWindowUntilAZoomIsChosen)
+{
+    window.resize(1366, 768);
+    Start();
+    auto *box = window.findChild<QScrollArea *>(QStringLiteral("sScrollBox"));
+    auto *slider = window.findChild<QSlider *>(QStringLiteral("ZoomTrackBar"));
+    ASSERT_NE(slider, nullptr);
+    auto fits = [&] {
+        const QSize room = box->maximumViewportSize();
+        const QSize page = window.preview()->size();
+        return page.width() <= room.width() && page.height() <= room.height();
+    };
+    auto resizeTo = [&](int w, int h) {
+        window.resize(w, h);
+        QTest::qWait(200); // the fit waits until the size settles
+        ProcessEvents();
+    };
+    resizeTo(1024, 700);
+    const int small = window.zoom().Position();
+    EXPECT_TRUE(fits()) << small;
+    resizeTo(1920, 1080);
+    const int large = window.zoom().Position();
+    EXPECT_GT(large, small);
+    EXPECT_TRUE(fits());
+    // Fitted at 1920 x 1080, the page fills the room: one step larger would not fit.
+    const QSize room = box->maximumViewportSize(), page = window.preview()->size();
+    EXPECT_TRUE(page.width() * (large + 10) / large > room.width() || page.height() * (large + 10) / large > room.height())
+        << page.width() << "x" << page.height() << " in " << room.width() << "x" << room.height();
+    // A zoom chosen by the user stays.
+    window.action(QStringLiteral("acZoomIn"))->trigger();
+    const int chosen = window.zoom().Position();
+    resizeTo(1024, 700);
+    EXPECT_EQ(window.zoom().Position(), chosen);
+    // "За розміром сторінки" fits and follows again.
+    window.action(QStringLiteral("acZoomToFit"))->trigger();
+    EXPECT_EQ(window.zoom().Position(), small);
+    resizeTo(1920, 1080);
+    EXPECT_EQ(window.zoom().Position(), large);
+}
+
+TEST_F(MainWindowTest, InstitutionNameShowsTheTitleSpreadAtOnce)
+{
+    Start();
+    window.ShowPage(pBack);
+    window.action(QStringLiteral("acSchoolName"))->trigger();
+    EXPECT_EQ(state.CurrentPage, pTitul);
+    EXPECT_TRUE(window.action(QStringLiteral("acTitulSmall"))->isChecked());
+}
+
+TEST_F(MainWindowTest, GraduateListShowsWholeNamesAndKeepsTheWidthDragged)
+{
+    window.resize(1366, 768);
+    Start();
+    window.ImportSheet(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"));
+    auto *list = window.findChild<QListWidget *>(QStringLiteral("lbPupils"));
+    ASSERT_GT(list->count(), 0);
+    ProcessEvents();
+    for (int i = 0; i < list->count(); ++i) {
+        const QRect item = list->visualItemRect(list->item(i));
+        EXPECT_LE(item.left() + list->sizeHintForColumn(0), list->viewport()->width())
+            << list->item(i)->text().toStdString();
+    }
+    // The edge dragged 40 pixels to the right by the mouse is kept over a restart.
+    auto *split = window.findChild<QSplitter *>(QStringLiteral("splitCentre"));
+    ASSERT_NE(split, nullptr);
+    QWidget *handle = split->handle(1);
+    const int before = split->sizes().at(0);
+    const QPoint from = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(40, 0)), handle->mapToGlobal(QPointF(from + QPoint(40, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, from + QPoint(40, 0));
+    const int dragged = split->sizes().at(0);
+    EXPECT_NEAR(dragged, before + 40, 2);
+    EXPECT_TRUE(window.close());
+
+    TAppState again{FoldersIn(dir)};
+    TMainF second{again};
+    AnswerWith(second, messages);
+    second.resize(1366, 768);
+    ASSERT_TRUE(ShowStarted(second));
+    ProcessEvents();
+    EXPECT_EQ(second.findChild<QSplitter *>(QStringLiteral("splitCentre"))->sizes().at(0), dragged);
+}

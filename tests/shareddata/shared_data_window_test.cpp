@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -302,4 +304,33 @@ TEST_F(SharedDataWindowTest, EveryCaptionedControlHasAnAccessibleName)
     };
     check(&window);
     Run([&](TSharedDataF &f) { check(&f); }, TClose::Cancel);
+}
+
+TEST_F(SharedDataWindowTest, TypingIntoADateReplacesThePartUnderTheCaret)
+{
+    Run(
+        [&](TSharedDataF &f) {
+            const QList<QDateEdit *> dates = f.findChildren<QDateEdit *>();
+            ASSERT_FALSE(dates.isEmpty());
+            QDateEdit *date = dates.first();
+            date->setDate(QDate(2025, 6, 30));
+            f.activateWindow();
+            QApplication::setActiveWindow(&f);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+            auto *line = date->findChild<QLineEdit *>();
+            ASSERT_NE(line, nullptr);
+            // A click on the month, then "03": the month is replaced.
+            line->setCursorPosition(4);
+            const QPoint month(line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() + 2, line->height() / 2);
+            line->setCursorPosition(0);
+            QTest::mouseClick(line, Qt::LeftButton, {}, month);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("03"));
+            EXPECT_EQ(date->date(), QDate(2025, 3, 30));
+            // Tab into the field, then "01": the day is replaced.
+            f.findChild<QPushButton *>(QStringLiteral("btnSharedDataOK"))->setFocus(Qt::OtherFocusReason);
+            date->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("01"));
+            EXPECT_EQ(date->date(), QDate(2025, 3, 1));
+        },
+        TClose::Cancel);
 }

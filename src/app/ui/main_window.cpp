@@ -30,7 +30,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QSplitter>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStatusBar>
@@ -39,6 +41,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace blanker {
 
@@ -117,6 +121,11 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
     createStructureWindow();
     WaitPanel = new TWaitPanel(this);
     connect(WaitPanel, &TWaitPanel::stopClicked, this, &TMainF::btnStopClick);
+
+    FFitTimer = new QTimer(this);
+    FFitTimer->setSingleShot(true);
+    FFitTimer->setInterval(80);
+    connect(FFitTimer, &QTimer::timeout, this, [this] { FitToWindow(false); });
 
     FRecheckTimer = new QTimer(this);
     FRecheckTimer->setSingleShot(true);
@@ -518,14 +527,17 @@ void TMainF::createCentre()
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     v->addWidget(sPageControl1);
-    auto *h = new QHBoxLayout;
-    h->setSpacing(0);
-    v->addLayout(h, 1);
+    // The list, the page and the help side by side; the list's edge can be
+    // dragged, and the width is kept.
+    auto *h = new QSplitter(Qt::Horizontal, central);
+    h->setObjectName(QStringLiteral("splitCentre"));
+    h->setChildrenCollapsible(false);
+    v->addWidget(h, 1);
 
     lbPupils = new QListWidget(central);
     lbPupils->setObjectName(QStringLiteral("lbPupils"));
     lbPupils->setToolTip(QStringLiteral("<b>Список випускників</b>,<br>що імпортовано з оціночної відомості MS Excel"));
-    lbPupils->setFixedWidth(201);
+    lbPupils->setMinimumWidth(120);
     lbPupils->setAccessibleName(QStringLiteral("Список випускників"));
     // Whatever changes the current graduate, mouse or keys, shows it; a click
     // on the one shown only drops the active line.
@@ -568,7 +580,8 @@ void TMainF::createCentre()
         regNumWords->setChecked(FState.Layout->ShowRegNumWordsChecked());
         regNumMenu->popup(at);
     });
-    h->addWidget(sScrollBox, 1);
+    h->addWidget(sScrollBox);
+    sScrollBox->installEventFilter(this);
 
     auto *right = new QWidget(central);
     right->setObjectName(QStringLiteral("PanelRight"));
@@ -598,6 +611,12 @@ void TMainF::createCentre()
     rv->addWidget(lblHelp2);
     rv->addStretch(1);
     h->addWidget(right);
+    h->setStretchFactor(0, 0);
+    h->setStretchFactor(1, 1);
+    h->setStretchFactor(2, 0);
+    h->setSizes({201, 800, 231});
+    connect(h, &QSplitter::splitterMoved, this, [this, h] { FState.PupilListWidth = h->sizes().value(0); });
+    FCentreSplitter = h;
     setCentralWidget(central);
 }
 
@@ -743,6 +762,32 @@ void TMainF::PanelHidden(QWidget *panel)
         back->setFocus(Qt::OtherFocusReason);
 }
 
+void TMainF::SizePupilList()
+{
+    if (!FCentreSplitter)
+        return;
+    int want = FState.PupilListWidth;
+    if (want <= 0) {
+        // Whole names (with the check box), within a third of the window.
+        const int names = lbPupils->sizeHintForColumn(0) + 2 * lbPupils->frameWidth()
+            + lbPupils->verticalScrollBar()->sizeHint().width() + 4;
+        want = std::clamp(names, 201, std::max(201, width() / 3));
+    }
+    QList<int> sizes = FCentreSplitter->sizes();
+    if (sizes.size() < 3 || sizes[0] == want)
+        return;
+    const int pair = sizes[0] + sizes[1];
+    sizes[0] = want;
+    sizes[1] = std::max(100, pair - want);
+    FCentreSplitter->setSizes(sizes);
+    // The page fitted to its new room now, not a moment later under the
+    // user's (or a test's) hands.
+    if (FFitTimer && FFitTimer->isActive()) {
+        FFitTimer->stop();
+        FitToWindow(false);
+    }
+}
+
 void TMainF::placeFloatingPanels()
 {
     const QPoint below = sPageControl1->mapTo(this, QPoint(8, sPageControl1->height()));
@@ -789,6 +834,7 @@ void TMainF::wmDeferredStart()
     if (!message.isEmpty())
         FPendingMessages.prepend(message);
     syncControlsFromState();
+    SizePupilList();
     ShowMarkOptions();
     FPreview->SetLines(FState.Lines->All());
     connect(FState.Layout.get(), &TLayoutDocument::RedrawPreviewRequested, this, &TMainF::RedrawPreview,
@@ -977,6 +1023,9 @@ void TMainF::acSchoolNameExecute()
     if (shown) {
         placeFloatingPanels();
         mmSchool->setFocus();
+        // The name is printed on the title spread: shown at once.
+        if (FState.CurrentPage != pTitul)
+            ShowPage(pTitul);
         return;
     }
     // Hidden without OK: the saved name comes back, an unconfirmed edit is dropped.

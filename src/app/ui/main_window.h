@@ -32,6 +32,7 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QSlider;
+class QSplitter;
 class QPlainTextEdit;
 class QScrollArea;
 class QTabWidget;
@@ -254,6 +255,13 @@ private:
     void createPreviewActions();
     void applyIcons();
     void ZoomTrackBarChange(int position);
+    // The page fitted to the preview's size, when it follows the window (or
+    // `always`, for "За розміром сторінки").
+    void FitToWindow(bool always);
+    QTimer *FFitTimer = nullptr;
+    QSplitter *FCentreSplitter = nullptr;
+    // The graduate list as wide as the user left it, or as its names need.
+    void SizePupilList();
     // Moving the layout lines on the preview.
     void createLineEditing();
     void undoStateChanged();

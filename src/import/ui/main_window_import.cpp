@@ -71,6 +71,7 @@ void TMainF::ImportSheet(const QString &fileName)
             }
             // The first graduate is shown; with none, nothing of the
             // previous group stays on the preview or can be printed.
+            SizePupilList();
             if (lbPupils->count() > 0)
                 lbPupils->setCurrentRow(0);
             lbPupilsClick();

@@ -101,6 +101,22 @@ void TMainF::ApplyZoom()
     ZoomTrackBar->setValue(FZoom.Position());
 }
 
+void TMainF::FitToWindow(bool always)
+{
+    if (!FStarted || (!always && !FZoom.FollowsWindow()))
+        return;
+    // The whole viewport, as if no scroll bar were shown: a fitted page needs none.
+    const QSize room = sScrollBox->maximumViewportSize();
+    const int before = FZoom.Position();
+    FZoom.InitFitZoom(room.width(), room.height());
+    FState.FitZoomPercent = FZoom.FitZoomPercent();
+    FZoom.SetFollowsWindow(true);
+    if (FZoom.Position() == before && FPreview->size() == FZoom.PanelSize())
+        return;
+    ApplyZoom();
+    RedrawPreview();
+}
+
 void TMainF::ZoomTrackBarChange(int position)
 {
     // One update for the user: painting waits until the page is redrawn.
@@ -114,6 +130,8 @@ void TMainF::ZoomTrackBarChange(int position)
             QApplication::restoreOverrideCursor();
         }
     } resume{this};
+    // A zoom chosen by the user stays when the window changes size.
+    FZoom.SetFollowsWindow(false);
     FZoom.SetPosition(position);
     ApplyZoom();
     RedrawPreview();
@@ -151,7 +169,7 @@ void TMainF::createPreviewActions()
         if (a->icon().isNull())
             a->setIconText(QString::fromUtf8(face));
     connect(fit, &QAction::triggered, this, [this] {
-        ZoomTrackBar->setValue(FZoom.FitZoomPercent());
+        FitToWindow(true);
         sScrollBox->ensureWidgetVisible(FPreview);
     });
     connect(hundred, &QAction::triggered, this, [this] { ZoomTrackBar->setValue(100); });
@@ -184,6 +202,10 @@ bool TMainF::eventFilter(QObject *watched, QEvent *event)
         acSaveBlankSettingsExecute();
         return true;
     }
+    // The preview's size changed (the window, the list beside it): fitted
+    // once the size settles, not at every step of a drag.
+    if (sScrollBox && watched == sScrollBox && event->type() == QEvent::Resize && FFitTimer && FStarted)
+        FFitTimer->start();
     // Ctrl + wheel zooms; the wheel alone scrolls the page.
     if (sScrollBox && watched == sScrollBox->viewport() && event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);

@@ -23,6 +23,51 @@
 namespace blanker {
 
 namespace {
+// A date field whose part under the caret is selected when the field gets
+// the focus or is clicked, so typing "01" replaces the day rather than
+// being put in front of it.
+class TSectionDateEdit : public QDateEdit {
+public:
+    explicit TSectionDateEdit(QWidget *parent)
+        : QDateEdit(parent)
+    {
+        // The clicks land on the field's editor, which places the caret.
+        lineEdit()->installEventFilter(this);
+    }
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QDateEdit::focusInEvent(event);
+        SelectSection();
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool result = QDateEdit::eventFilter(watched, event);
+        // A click (not a drag over several parts) selects the part clicked.
+        if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease
+            && lineEdit()->selectedText().size() <= 1)
+            SelectSection();
+        return result;
+    }
+
+private:
+    void SelectSection()
+    {
+        // The section under the caret as it stands now (a click has moved it).
+        const int caret = lineEdit()->cursorPosition();
+        for (int i = 0; i < sectionCount(); ++i) {
+            const Section section = sectionAt(i);
+            setSelectedSection(section);
+            const int start = lineEdit()->selectionStart();
+            if (caret >= start && caret <= start + int(lineEdit()->selectedText().size()))
+                return;
+        }
+    }
+};
+} // namespace
+
+namespace {
 
 const QString kFilter = QStringLiteral("Файли спільних даних (*.shd);;Всі файли (*)");
 
@@ -220,7 +265,7 @@ QWidget *TSharedDataF::createControl(const TSharedControl &control, QWidget *par
         break;
     }
     case TSharedKind::Date: {
-        auto *date = new QDateEdit(parent);
+        auto *date = new TSectionDateEdit(parent);
         date->setCalendarPopup(true);
         date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         date->setMinimumDate(QDate(1900, 1, 1));
