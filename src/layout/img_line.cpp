@@ -14,7 +14,7 @@ namespace blanker {
 namespace {
 const QString kMoveTail = QStringLiteral(
     " мм <p><p>Для переміщення використовуйте <b>мишу</b> або <b>стрілки</b> клавіатури."
-    "<p>Для більш точного переміщення утримуйте <b>CTRL разом зі стрілками</b>.");
+    "<p>Для більш точного переміщення утримуйте <b>Ctrl разом зі стрілками</b>.");
 
 // The picture's pen is 2 pixels wide; a font of 8 points is the start.
 constexpr int kPenWidth = 2;
@@ -130,7 +130,7 @@ QString TImgLine::AccessibleName() const
         return FText.simplified();
     if (!FHumanName.isEmpty())
         return FHumanName;
-    return Name();
+    return QStringLiteral("Лінія макета");
 }
 
 void TImgLine::SetText(const QString &value)

@@ -59,6 +59,7 @@ void TLineSet::CreateLayoutLines()
     GosLastLine = Make<TXLnkImgLine>(QStringLiteral("GosLastLine"), pTitul, GosFirstLine, 80,
                                      QStringLiteral("Останній рядок державних іспитів"), none);
     GosVertLine = Make<TVertImgLine>(QStringLiteral("GosVertLine"), pTitul, GosFirstLine, GosLastLine, 10.0);
+    GosVertLine->SetConstHint(QStringLiteral("Межа графи оцінки державних іспитів"));
     AttestationInfoFirstLine = Make<TImgLine>(QStringLiteral("AttestationInfoFirstLine"), pTitul, 80,
                                               QStringLiteral("Перший рядок інформації про атестацію"),
                                               QStringLiteral("Інформація про атестацію здобувача"));

@@ -31,8 +31,8 @@ QString TDownloadMeter::DetailText() const
 {
     QString left;
     if (const qint64 s = SecondsLeft(); s >= 0)
-        left = QStringLiteral("Осталось %1:%2:%3").arg(s / 3600, 2).arg(s % 3600 / 60, 2).arg(s % 60, 2);
-    return QStringLiteral("Средняя скорость %1 КБ/с; %2").arg(TLocaleFormat::current().FormatFixed(FAverage, 0, 1), left);
+        left = QStringLiteral("Залишилося %1:%2:%3").arg(s / 3600, 2).arg(s % 3600 / 60, 2).arg(s % 60, 2);
+    return QStringLiteral("Середня швидкість %1 КБ/с; %2").arg(TLocaleFormat::current().FormatFixed(FAverage, 0, 1), left);
 }
 
 } // namespace blanker

@@ -20,7 +20,7 @@ public:
     qint64 Total() const { return FTotal; }
     // Whole seconds left, or -1 when the speed or the size is not known.
     qint64 SecondsLeft() const;
-    // "Средняя скорость 12,5 КБ/с; Осталось  0: 1: 5", the decimal separator the user's.
+    // "Середня швидкість 12,5 КБ/с; Залишилося  0: 1: 5", the decimal separator the user's.
     QString DetailText() const;
 
 private:

@@ -23,7 +23,29 @@ QString ReplyError(QNetworkReply *reply)
         return QStringLiteral("сайт не відповідає");
     if (reply->property(kTooLarge).toBool())
         return QStringLiteral("відповідь сайту завелика");
-    return reply->errorString();
+    switch (reply->error()) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::UnknownNetworkError:
+        return QStringLiteral("немає з'єднання із сайтом оновлень (немає мережі, або сайт недоступний)");
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("сайт не відповідає");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("не вдалося встановити захищене з'єднання із сайтом");
+    case QNetworkReply::ContentNotFoundError:
+        return QStringLiteral("на сайті немає опису оновлення");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return QStringLiteral("проксі-сервер не пропускає з'єднання");
+    default:
+        return QStringLiteral("помилка мережі (код %1)").arg(int(reply->error()));
+    }
 }
 } // namespace
 

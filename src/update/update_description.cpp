@@ -120,4 +120,10 @@ TUpdateCheckResult EvaluateDescription(const TUpdateDescription &description, co
     return r;
 }
 
+QString CannotCheckText(const QString &reason)
+{
+    return QStringLiteral("Не вдалося перевірити, чи є нова версія програми: %1.")
+        .arg(reason.isEmpty() ? QStringLiteral("причина невідома") : reason);
+}
+
 } // namespace blanker

@@ -55,6 +55,9 @@ struct TUpdateCheckResult {
     bool Critical() const { return Importance == QLatin1String("Critical"); }
 };
 
+// What the user is told when a check fails, with the reason the check gave.
+QString CannotCheckText(const QString &reason);
+
 // The answer a verified description gives for the program of `currentVersion`.
 TUpdateCheckResult EvaluateDescription(const TUpdateDescription &description, const QString &currentVersion);
 

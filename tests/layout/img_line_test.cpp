@@ -137,7 +137,7 @@ TEST_F(ImgLineTest, WritingTheSameYKeepsTheHintWritingTheSameXRebuildsIt)
     const QString expected = QStringLiteral(
         "<b>Голова комісії</b><p><p>Зліва <b>12</b> мм;<br>Зверху <b>35,5</b> мм <p><p>Для переміщення "
         "використовуйте <b>мишу</b> або <b>стрілки</b> клавіатури.<p>Для більш точного переміщення "
-        "утримуйте <b>CTRL разом зі стрілками</b>.");
+        "утримуйте <b>Ctrl разом зі стрілками</b>.");
     EXPECT_EQ(line.Hint(), expected);
 
     line.SetConstHint(QStringLiteral("Інша назва")); // not shown until the next position write

@@ -74,7 +74,7 @@ TEST(PrinterPage, SetUpFailuresAreToldInUkrainian)
          QStringLiteral("Принтер \"HP_LaserJet\" не може друкувати на аркуші 209 × 297 мм.\n"
                         "Виберіть інший принтер (\"Друк із вибором принтера...\").")},
         {TPrinterSetupFailure::DeviceRefused, QStringLiteral("HP_LaserJet"),
-         QStringLiteral("Не удалось инициализировать структуру TDeviceMode")},
+         QStringLiteral("Не вдалося налаштувати принтер: система друку не прийняла параметри сторінки.")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(PrinterSetupMessage(c.Failure, c.Printer), c.Expected) << c.Expected.toStdString();

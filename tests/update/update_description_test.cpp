@@ -168,28 +168,28 @@ TEST(DownloadMeter, RunningMeanOfSpeedAndTimeLeft)
     TLocaleFormat::setCurrent(QLocale(QLocale::Ukrainian, QLocale::Ukraine));
     TDownloadMeter m;
     m.Begin(10 * 1024 * 1024);
-    EXPECT_EQ(m.DetailText(), QStringLiteral("Средняя скорость 0,0 КБ/с; "));
+    EXPECT_EQ(m.DetailText(), QStringLiteral("Середня швидкість 0,0 КБ/с; "));
     m.Step(0, 0); // no time yet: the speed stays unknown
     EXPECT_EQ(m.AverageSpeed(), 0);
     EXPECT_EQ(m.SecondsLeft(), -1);
     m.Step(1024 * 1024, 1.0); // 1024 KB/s, halved with the previous 0
     EXPECT_DOUBLE_EQ(m.AverageSpeed(), 512);
     EXPECT_EQ(m.SecondsLeft(), 18); // 9 MB at 512 KB/s
-    EXPECT_EQ(m.DetailText(), QStringLiteral("Средняя скорость 512,0 КБ/с; Осталось  0: 0:18"));
+    EXPECT_EQ(m.DetailText(), QStringLiteral("Середня швидкість 512,0 КБ/с; Залишилося  0: 0:18"));
     m.Step(2 * 1024 * 1024, 2.0); // (1024 + 512) / 2
     EXPECT_DOUBLE_EQ(m.AverageSpeed(), 768);
     EXPECT_EQ(m.SecondsLeft(), 10);
     m.Step(2 * 1024 * 1024 + 10, 4000.0);
-    EXPECT_EQ(m.DetailText(), QStringLiteral("Средняя скорость 384,3 КБ/с; Осталось  0: 0:21"));
+    EXPECT_EQ(m.DetailText(), QStringLiteral("Середня швидкість 384,3 КБ/с; Залишилося  0: 0:21"));
 
     m.Begin((3 * 3600 + 63) * 1024); // KB: 3 h 1 min 3 s at 1 KB/s
     m.Step(2048, 1.0);                // 2 KB/s, halved: 1 KB/s; 2 KB done
     EXPECT_EQ(m.SecondsLeft(), 3 * 3600 + 61);
-    EXPECT_EQ(m.DetailText(), QStringLiteral("Средняя скорость 1,0 КБ/с; Осталось  3: 1: 1"));
+    EXPECT_EQ(m.DetailText(), QStringLiteral("Середня швидкість 1,0 КБ/с; Залишилося  3: 1: 1"));
 
     m.Begin(-1); // size not known: speed only
     m.Step(4096, 1.0);
-    EXPECT_EQ(m.DetailText(), QStringLiteral("Средняя скорость 2,0 КБ/с; "));
+    EXPECT_EQ(m.DetailText(), QStringLiteral("Середня швидкість 2,0 КБ/с; "));
     m.End();
     EXPECT_EQ(m.AverageSpeed(), 0);
     TLocaleFormat::setCurrent(QLocale::system());

@@ -33,7 +33,9 @@ namespace {
 constexpr int kDeadlineMs = 60000; // guards the waits; the local server answers at once
 
 const QString kLatest = QStringLiteral("Ви використовуєте саму останню версію програми");
-const QString kCannotCheck = QStringLiteral("Oops! Не можливо перевірити наявність нової версії. ((");
+const QString kForged = CannotCheckText(QStringLiteral("підпис опису оновлення не дійсний"));
+const QString kNotThere = CannotCheckText(QStringLiteral("на сайті немає опису оновлення"));
+const QString kSilent = CannotCheckText(QStringLiteral("сайт не відповідає"));
 const QString kCritical = QStringLiteral("Є доступні ВАЖЛИВІ оновлення програми!\rДля коректного заповнення додатків "
                                          "ВКРАЙ НЕОБХІДНО оновити версію!\r\rСкачати?");
 const QString kRecommended = QStringLiteral("Є доступні оновлення програми! Рекомендується оновити версію!\r\rСкачати?");
@@ -129,8 +131,8 @@ TEST_F(UpdateWindow, ManualAndAutomaticCheckSpeakAsTheOutcomeAsks)
         {"recommended", kRecommended, kRecommended},
         {"same", kLatest, {}},
         {"older", kLatest, {}},
-        {"forged", kCannotCheck, {}},
-        {"nothing-here", kCannotCheck, {}},
+        {"forged", kForged, {}},
+        {"nothing-here", kNotThere, {}},
     };
     for (const Case &c : cases) {
         UseSite(QLatin1String(c.folder));
@@ -171,7 +173,7 @@ TEST_F(UpdateWindow, SilentServerCountsAsFailedCheck)
     Window.action(QStringLiteral("acCheckUpdate"))->trigger();
     EXPECT_FALSE(Window.action(QStringLiteral("acCheckUpdate"))->isEnabled()) << "no second check while one runs";
     WaitIdle();
-    EXPECT_EQ(Texts(), QStringList{kCannotCheck});
+    EXPECT_EQ(Texts(), QStringList{kSilent});
     Shown.clear();
     Window.UpdateTimerTimer();
     WaitIdle();
@@ -306,7 +308,7 @@ TEST_F(UpdateWindow, StopEndsTheDownloadAndLeavesNoFile)
     ASSERT_TRUE(Window.isDownloadingUpdate()) << Texts().join(u'\n').toStdString();
     EXPECT_TRUE(panel->isVisible());
     EXPECT_TRUE(details->isVisible());
-    EXPECT_TRUE(details->text().startsWith(QStringLiteral("Средняя скорость "))) << details->text().toStdString();
+    EXPECT_TRUE(details->text().startsWith(QStringLiteral("Середня швидкість "))) << details->text().toStdString();
     EXPECT_EQ(bar->maximum(), big.size());
     EXPECT_LT(bar->value(), bar->maximum());
     auto *stop = panel->findChild<QPushButton *>(QStringLiteral("btnStop"));
@@ -338,7 +340,7 @@ TEST_F(UpdateWindow, HelpOpensTheSitesHelpPage)
 
     Window.OpenUrlHook = [](const QUrl &) { return false; };
     help->trigger();
-    EXPECT_EQ(Texts(), QStringList{QStringLiteral("Cannot run default browser!")});
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("Не вдалося відкрити адресу: на цьому комп'ютері не налаштовано програми, яка відкриває посилання (браузера).")});
 }
 
 TEST_F(UpdateWindow, AboutOpensAndCloses)
@@ -360,7 +362,7 @@ TEST_F(UpdateWindow, AboutOpensAndCloses)
     about->trigger();
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(version, QStringLiteral("Версія 6.3.1.0"));
-    EXPECT_EQ(title, QStringLiteral("About"));
+    EXPECT_EQ(title, QStringLiteral("Про програму"));
     EXPECT_FALSE(seen->isVisible());
     EXPECT_EQ(Opened, QList<QUrl>{QUrl(QStringLiteral("https://127.0.0.1/"))});
     EXPECT_TRUE(seen->lblSupport->text().contains(QStringLiteral("mailto:")));

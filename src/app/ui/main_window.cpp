@@ -250,7 +250,7 @@ void TMainF::createActions()
     connect(adapt, &QAction::triggered, this, &TMainF::acAdaptToPrinterExecute);
 
     auto *print = makeAction(QStringLiteral("acPrint"), QStringLiteral("Друк на поточний принтер"),
-                             QStringLiteral("<b>Виведення <u>на поточний</u> принтер</b><p>На принтер буде выведено<br>"
+                             QStringLiteral("<b>Виведення <u>на поточний</u> принтер</b><p>На принтер буде виведено<br>"
                                             "<u>показану на даний момент сторінку</u><br>з даними виділеного зліва випускника"),
                              QKeySequence(QStringLiteral("Ctrl+P")));
     print->setIcon(themeIcon(QStringLiteral("document-print"), QStyle::SP_DialogSaveButton));
@@ -421,7 +421,7 @@ void TMainF::createRibbon()
     }
     maket->addButtonColumn({action(QStringLiteral("acUndo")), action(QStringLiteral("acRedo"))});
     lblModified = new QLabel(QStringLiteral("Зміни не збережені!"));
-    lblModified->setToolTip(QStringLiteral("Сохранить изменения макета"));
+    lblModified->setToolTip(QStringLiteral("Зберегти зміни макета"));
     lblModified->setCursor(Qt::PointingHandCursor);
     lblModified->installEventFilter(this);
     lblModified->setObjectName(QStringLiteral("lblModified"));
@@ -1013,7 +1013,7 @@ void TMainF::ActionList32Update()
     UpdateMarkControlsEnabled();
     const bool modified = IsLayoutModified();
     lblModified->setVisible(modified);
-    FStatusPanels[1]->setText(modified ? QStringLiteral("Зміни макету бланку не збережені !") : QString());
+    FStatusPanels[1]->setText(modified ? QStringLiteral("Зміни макету бланку не збережені!") : QString());
 }
 
 void TMainF::acSchoolNameExecute()

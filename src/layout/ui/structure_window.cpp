@@ -271,8 +271,8 @@ QWidget *TStructureF::createTitulPage()
         if (TFieldPos *column = FFilling ? nullptr : SelectedColumn())
             column->SetRowCount(value);
     });
-    auto *shiftLabel = new QLabel(QStringLiteral("Відступ першого рядку (мм)"));
-    edFirstLineShift = SpinEdit("edFirstLineShift", kMinShiftMm, kMaxShiftMm, QStringLiteral("Відступ першого рядку (мм)"));
+    auto *shiftLabel = new QLabel(QStringLiteral("Відступ першого рядка (мм)"));
+    edFirstLineShift = SpinEdit("edFirstLineShift", kMinShiftMm, kMaxShiftMm, QStringLiteral("Відступ першого рядка (мм)"));
     shiftLabel->setBuddy(edFirstLineShift);
     connect(edFirstLineShift, &QSpinBox::valueChanged, this, [this](int value) {
         if (TFieldPos *column = FFilling ? nullptr : SelectedColumn())
@@ -330,9 +330,11 @@ QWidget *TStructureF::createMarksPage()
     auto *pictures = new QHBoxLayout;
     auto addChoice = [&](int count, QRadioButton *&radio, QLabel *&picture) {
         auto *col = new QVBoxLayout;
-        radio = new QRadioButton(QStringLiteral("В мене такий бланк:"));
+        const QString caption = count == 3 ? QStringLiteral("В мене такий бланк, з трьома графами:")
+                                           : QStringLiteral("В мене такий бланк, з п'ятьма графами:");
+        radio = new QRadioButton(caption);
         radio->setObjectName(QStringLiteral("rbMarksColCount%1").arg(count));
-        radio->setAccessibleName(QStringLiteral("В мене такий бланк: таблиця на %1 колонок").arg(count == 3 ? 3 : 5));
+        radio->setAccessibleName(caption.chopped(1));
         connect(radio, &QRadioButton::clicked, this, [this, count] { MarksColCountClick(count); });
         picture = new QLabel;
         picture->setObjectName(QStringLiteral("imgMarksColCount%1").arg(count));

@@ -54,7 +54,8 @@ TAdaptToPrinterPanel::TAdaptToPrinterPanel(TPrintOptions &options, QWidget *pare
     bar->addWidget(title, 1);
     btnCloseBar = new QToolButton(FDragBar);
     btnCloseBar->setObjectName(QStringLiteral("btnDragBarClose"));
-    btnCloseBar->setText(QStringLiteral("X"));
+    btnCloseBar->setText(QStringLiteral("×"));
+    btnCloseBar->setAccessibleName(QStringLiteral("Закрити"));
     btnCloseBar->setToolTip(QStringLiteral("Закрити"));
     btnCloseBar->setAutoRaise(true);
     bar->addWidget(btnCloseBar);

@@ -73,7 +73,7 @@ QString StoppedMessage(int printed, int pages)
 
 QString DeviceModeError()
 {
-    return QStringLiteral("Не удалось инициализировать структуру TDeviceMode");
+    return QStringLiteral("Не вдалося налаштувати принтер: система друку не прийняла параметри сторінки.");
 }
 
 QString PrinterSetupMessage(TPrinterSetupFailure failure, const QString &printerName, int widthMm, int lengthMm)

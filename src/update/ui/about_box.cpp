@@ -15,7 +15,7 @@ TAboutBox::TAboutBox(const QUrl &site, const QString &supportEmail, std::functio
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(QStringLiteral("Про програму"));
     auto *v = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
     auto *icon = new QLabel(this);

@@ -54,10 +54,10 @@ void TMainF::createUpdates()
 
 void TMainF::createUpdateGroup(TRibbonPage *page)
 {
-    page->addGroup(QStringLiteral("Доступные обновления"));
+    page->addGroup(QStringLiteral("Доступні оновлення"));
     const QString advice = QStringLiteral(
-        "Для корректного заполнения аттестатов и приложений<br><u>накануне</u> распечатывания <b>обязательно "
-        "проверьте наличие новой версии</b> программы<br>и при необходимости <b>обновите</b> её.");
+        "Щоб додатки заповнювалися правильно,<br><u>напередодні</u> друку <b>обов'язково "
+        "перевірте, чи є нова версія</b> програми,<br>і за потреби <b>оновіть</b> її.");
     auto *icon = new QLabel;
     icon->setObjectName(QStringLiteral("imgUpdateAdvice"));
     icon->setPixmap(CommandIcon(QStringLiteral("dialog-information"), QStringLiteral("!"), QColor(0xc8, 0x6a, 0x1e))
@@ -69,8 +69,8 @@ void TMainF::createUpdateGroup(TRibbonPage *page)
     cbAutoCheckUpdate = new QCheckBox(QStringLiteral("Перевіряти\nавтоматично"));
     cbAutoCheckUpdate->setObjectName(QStringLiteral("cbAutoCheckUpdate"));
     cbAutoCheckUpdate->setAccessibleName(QStringLiteral("Перевіряти автоматично"));
-    cbAutoCheckUpdate->setToolTip(QStringLiteral("Проверять наличие новой версии <b>при каждом старте программы "
-                                                 "(рекомендуется)</b><p>(Необходимо подключение к Интернету)"));
+    cbAutoCheckUpdate->setToolTip(QStringLiteral("Перевіряти, чи є нова версія, <b>під час кожного запуску програми "
+                                                 "(рекомендовано)</b><p>(потрібне з'єднання з Інтернетом)"));
     cbAutoCheckUpdate->setChecked(FState.Update.AutoCheckUpdate);
     connect(cbAutoCheckUpdate, &QCheckBox::toggled, this, [this](bool on) { FState.Update.AutoCheckUpdate = on; });
     page->addWidget(cbAutoCheckUpdate);
@@ -130,8 +130,7 @@ void TMainF::UpdateCheckFinished(const TUpdateCheckResult &result)
     }
     if (result.Status == TCheckStatus::Failed) {
         if (!silent)
-            Ask(QMessageBox::Critical, QStringLiteral("Oops! Не можливо перевірити наявність нової версії. (("),
-                QMessageBox::Ok);
+            Ask(QMessageBox::Critical, CannotCheckText(result.Error), QMessageBox::Ok);
         return;
     }
     sPageControl1->setCurrentWidget(findChild<QWidget *>(QStringLiteral("tshHelp")));
@@ -230,7 +229,7 @@ void TMainF::OpenUrl(const QUrl &url)
 {
     const bool opened = url.isValid() && (OpenUrlHook ? OpenUrlHook(url) : QDesktopServices::openUrl(url));
     if (!opened)
-        Ask(QMessageBox::Critical, QStringLiteral("Cannot run default browser!"), QMessageBox::Ok);
+        Ask(QMessageBox::Critical, QStringLiteral("Не вдалося відкрити адресу: на цьому комп'ютері не налаштовано програми, яка відкриває посилання (браузера)."), QMessageBox::Ok);
 }
 
 void TMainF::btnShowAboutClick()
