@@ -1,5 +1,7 @@
 #include "app/app_state.h"
 
+#include <QFileInfo>
+
 #include "layout/layout_files.h"
 #include "layout/line_editor.h"
 #include "layout/line_set.h"
@@ -79,6 +81,15 @@ void TAppState::RestoreDefaultFonts()
     FontSchool = TFontSchool();
     FontSubjMark = TFontSubjMark();
     FontOthers = TFontOthers();
+}
+
+void TAppState::NoteRecentSheet(const QString &path)
+{
+    const QString full = QFileInfo(path).absoluteFilePath();
+    RecentSheets.removeAll(full);
+    RecentSheets.prepend(full);
+    while (RecentSheets.size() > kRecentSheets)
+        RecentSheets.removeLast();
 }
 
 } // namespace blanker

@@ -99,6 +99,12 @@ public:
     // The graduate list's width as the user dragged it, in pixels; 0: wide
     // enough for the names of the group imported.
     int PupilListWidth = 0;
+    // The grade sheets imported last, newest first (at most five), and
+    // whether the newest is imported again when the window starts.
+    QStringList RecentSheets;
+    bool OpenLastSheetAtStart = true;
+    static constexpr int kRecentSheets = 5;
+    void NoteRecentSheet(const QString &path);
 
     TPrintOptions Print;
     TUpdateOptions Update;

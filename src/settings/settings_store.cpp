@@ -63,6 +63,12 @@ void ReadSettingsIni(const TIniDocument &ini, TAppState &state, bool partial)
     }
 
     ReadWindowPlacement(ini, state);
+    state.RecentSheets.clear();
+    for (int i = 1; i <= TAppState::kRecentSheets; ++i)
+        if (const QString path = ini.readString(kSettings, QStringLiteral("RecentSheet%1").arg(i), QString());
+            !path.isEmpty() && !state.RecentSheets.contains(path))
+            state.RecentSheets.append(path);
+    state.OpenLastSheetAtStart = ini.readBool(kSettings, QStringLiteral("OpenLastSheetAtStart"), true);
     state.Print.AutoNext = ini.readBool(kSettings, QStringLiteral("AutoNext"), true);
     state.Print.PrintWithBlank = ini.readBool(kSettings, QStringLiteral("PrintWithBlank"), false);
     state.Print.ReverseOrder = ini.readBool(kSettings, QStringLiteral("ReverseOrder"), false);
@@ -132,6 +138,9 @@ void WriteSettingsIni(TIniDocument &ini, const TAppState &state)
     ini.writeBool(kSettings, QStringLiteral("WindowMaximized"), state.WindowMaximized);
     if (state.PupilListWidth > 0)
         ini.writeInteger(kSettings, QStringLiteral("PupilListWidth"), state.PupilListWidth);
+    for (int i = 0; i < state.RecentSheets.size() && i < TAppState::kRecentSheets; ++i)
+        ini.writeString(kSettings, QStringLiteral("RecentSheet%1").arg(i + 1), state.RecentSheets[i]);
+    ini.writeBool(kSettings, QStringLiteral("OpenLastSheetAtStart"), state.OpenLastSheetAtStart);
     ini.writeBool(kSettings, QStringLiteral("AutoNext"), state.Print.AutoNext);
     ini.writeBool(kSettings, QStringLiteral("PrintWithBlank"), state.Print.PrintWithBlank);
     ini.writeBool(kSettings, QStringLiteral("ReverseOrder"), state.Print.ReverseOrder);

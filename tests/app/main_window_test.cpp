@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -742,4 +744,94 @@ TEST_F(MainWindowTest, GraduateListShowsWholeNamesAndKeepsTheWidthDragged)
     ASSERT_TRUE(ShowStarted(second));
     ProcessEvents();
     EXPECT_EQ(second.findChild<QSplitter *>(QStringLiteral("splitCentre"))->sizes().at(0), dragged);
+}
+
+TEST_F(MainWindowTest, StatusBarKeepsTheSpreadSwitchTheZoomAndTheWholeCheckResult)
+{
+    window.resize(1024, 700);
+    Start();
+    window.ImportSheet(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"));
+    window.CheckWholeGroup(false);
+    // A job's message and an active line's long status at once.
+    window.ShowStatusMessage(QStringLiteral("Надіслано на друк аркушів: 25 — принтер «Дуже довга назва черги друку "
+                                            "на сервері факультету»"),
+                             30000);
+    state.Editor->SetActiveLine(state.Lines->SurnameLine);
+    ProcessEvents();
+    QLabel *check = window.checkStatusLabel();
+    ASSERT_TRUE(check->text().startsWith(QStringLiteral("Перевірка групи: ")));
+    EXPECT_TRUE(check->isVisible());
+    EXPECT_GE(check->width(), check->sizeHint().width()) << check->text().toStdString();
+    for (const char *name : {"btnTitulSmall", "btnBackSmall", "btnZoomIn", "btnZoomOut", "ZoomTrackBar"}) {
+        auto *w = window.findChild<QWidget *>(QLatin1String(name));
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_TRUE(w->isVisible()) << name;
+        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << name;
+    }
+    EXPECT_TRUE(window.statusMessage().startsWith(QStringLiteral("Надіслано на друк")));
+}
+
+#include <QMenu>
+
+TEST_F(MainWindowTest, RecentSheetsInTheMenuAndTheLastOneOpenedAtStart)
+{
+    Start();
+    const QString copy = dir.filePath(QStringLiteral("КН-41.xlsx"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"), copy));
+    const QString other = QStringLiteral(BLANKER_BIN_DIR "/sample/sample-100.xlsx");
+    window.ImportSheet(copy);
+    window.ImportSheet(other);
+    window.ImportSheet(copy); // again: once in the list, on top
+    auto *recent = window.findChild<QMenu *>(QStringLiteral("mRecentSheets"));
+    ASSERT_NE(recent, nullptr);
+    auto sheets = [&] {
+        window.FillRecentSheets(recent);
+        QList<QAction *> found;
+        for (QAction *a : recent->actions())
+            if (a->objectName() == QLatin1String("mRecentSheet"))
+                found << a;
+        return found;
+    };
+    QList<QAction *> items = sheets();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("КН-41.xlsx"));
+    EXPECT_EQ(items[1]->text(), QStringLiteral("sample-100.xlsx"));
+    EXPECT_TRUE(items[0]->isEnabled());
+    // Chosen from the menu, a sheet is imported.
+    items[1]->trigger();
+    EXPECT_EQ(state.Pupils.size(), 15);
+    EXPECT_EQ(sheets()[0]->text(), QStringLiteral("sample-100.xlsx"));
+    EXPECT_TRUE(window.close());
+
+    // The next start imports the newest sheet.
+    {
+        TAppState again{FoldersIn(dir)};
+        TMainF second{again};
+        AnswerWith(second, messages);
+        ASSERT_TRUE(ShowStarted(second));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !again.Pupils.isEmpty(); }, 5000));
+        EXPECT_EQ(again.Pupils.size(), 15);
+        // A sheet gone is greyed, its path in the tip; the option switched off.
+        ASSERT_TRUE(QFile::remove(copy));
+        auto *menu = second.findChild<QMenu *>(QStringLiteral("mRecentSheets"));
+        second.FillRecentSheets(menu);
+        QAction *gone = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->text() == QStringLiteral("КН-41.xlsx"))
+                gone = a;
+        QStringList texts;
+        for (QAction *a : menu->actions())
+            texts << a->text();
+        ASSERT_NE(gone, nullptr) << texts.join(u'|').toStdString();
+        EXPECT_FALSE(gone->isEnabled());
+        EXPECT_EQ(gone->toolTip(), QStringLiteral("Файл не знайдено: %1").arg(QFileInfo(copy).absoluteFilePath()));
+        second.findChild<QAction *>(QStringLiteral("mOpenLastSheetAtStart"))->setChecked(false);
+        EXPECT_TRUE(second.close());
+    }
+    TAppState third{FoldersIn(dir)};
+    TMainF window3{third};
+    AnswerWith(window3, messages);
+    ASSERT_TRUE(ShowStarted(window3));
+    QTest::qWait(300);
+    EXPECT_TRUE(third.Pupils.isEmpty()) << "the option was switched off";
 }

@@ -366,7 +366,7 @@ TEST_F(PrintCommands, WithoutADefaultPrinterThePrintDialogAsksAndTheStatusBarNam
     EXPECT_EQ(dialogs, 2);
     EXPECT_EQ(Drawn.size(), 3u);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
-    EXPECT_EQ(Window->statusBar()->currentMessage(),
+    EXPECT_EQ(Window->statusMessage(),
               QStringLiteral("Надіслано на друк аркушів: 3 — принтер «%1»").arg(Queue.Name()));
     EXPECT_EQ(Pdfs(1).size(), 1);
     // Once chosen, the printer is used without asking again.
@@ -396,7 +396,7 @@ TEST_F(PrintCommands, UntilOneIsChosenTheSystemDefaultPrinterIsUsedAsItIsNow)
     Window->acPrintExecute();
     EXPECT_EQ(dialogs, 1);
     ASSERT_EQ(Drawn.size(), 1u);
-    EXPECT_EQ(Window->statusBar()->currentMessage(),
+    EXPECT_EQ(Window->statusMessage(),
               QStringLiteral("Надіслано на друк аркушів: 1 — принтер «%1»").arg(second.Name()));
     QString error;
     EXPECT_FALSE(second.WaitForPdf(&error).isEmpty()) << error.toStdString();

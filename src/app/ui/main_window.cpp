@@ -492,6 +492,13 @@ void TMainF::createRibbon()
     menu->addSeparator();
     menu->addAction(action(QStringLiteral("acOpenTemplate")));
     menu->addAction(action(QStringLiteral("acImportFromExcel")));
+    // The sheets imported last, as the menu opens: a missing one greyed, with
+    // its path in the tip.
+    auto *recent = menu->addMenu(QStringLiteral("Останні відомості"));
+    recent->setObjectName(QStringLiteral("mRecentSheets"));
+    recent->setToolTipsVisible(true);
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { FillRecentSheets(recent); });
+    FillRecentSheets(recent);
     menu->addSeparator();
     menu->addAction(action(QStringLiteral("acSaveBlankAs")));
     menu->addAction(action(QStringLiteral("acOpenBlank")));
@@ -651,9 +658,21 @@ void TMainF::createStatusBar()
     lblCheckStatus = new QLabel(bar);
     lblCheckStatus->setObjectName(QStringLiteral("lblCheckStatus"));
     lblCheckStatus->setToolTip(QStringLiteral("Результат перевірки групи: «Друк» → «Перевірити групу» покаже подробиці"));
-    // A long result may be cut on a small window: the tip keeps it whole.
-    lblCheckStatus->setMinimumWidth(1);
-    bar->addWidget(lblCheckStatus, 1);
+    // Never cut: the other panels give way first.
+    bar->addWidget(lblCheckStatus);
+    // Passing words (a job sent): the room that is left, cut before anything else is.
+    lblStatusMessage = new QLabel(bar);
+    lblStatusMessage->setObjectName(QStringLiteral("lblStatusMessage"));
+    lblStatusMessage->setMinimumWidth(1);
+    bar->addWidget(lblStatusMessage, 1);
+    FStatusMessageTimer = new QTimer(this);
+    FStatusMessageTimer->setSingleShot(true);
+    connect(FStatusMessageTimer, &QTimer::timeout, lblStatusMessage, [this] {
+        lblStatusMessage->clear();
+        lblStatusMessage->setToolTip(QString());
+    });
+    // The active line's place may be cut on a small window: the tip keeps it whole.
+    FStatusPanels[2]->setMinimumWidth(1);
     // The last PDF saved; a click opens it.
     lblPdfSaved = new QLabel(bar);
     lblPdfSaved->setObjectName(QStringLiteral("lblPdfSaved"));
@@ -693,6 +712,39 @@ void TMainF::createStatusBar()
     addZoomButton("acZoomIn", "btnZoomIn");
     bar->addPermanentWidget(zoomBox);
     setStatusBar(bar);
+}
+
+void TMainF::FillRecentSheets(QMenu *menu)
+{
+    menu->clear();
+    for (const QString &path : std::as_const(FState.RecentSheets)) {
+        QAction *a = menu->addAction(QFileInfo(path).fileName());
+        a->setObjectName(QStringLiteral("mRecentSheet"));
+        const bool there = QFileInfo(path).isFile();
+        a->setEnabled(there);
+        a->setToolTip(there ? path : QStringLiteral("Файл не знайдено: %1").arg(path));
+        connect(a, &QAction::triggered, this, [this, path] { ImportSheet(path); });
+    }
+    if (FState.RecentSheets.isEmpty())
+        menu->addAction(QStringLiteral("(немає)"))->setEnabled(false);
+    menu->addSeparator();
+    QAction *atStart = menu->addAction(QStringLiteral("Відкривати останню відомість під час запуску"));
+    atStart->setObjectName(QStringLiteral("mOpenLastSheetAtStart"));
+    atStart->setCheckable(true);
+    atStart->setChecked(FState.OpenLastSheetAtStart);
+    connect(atStart, &QAction::toggled, this, [this](bool on) { FState.OpenLastSheetAtStart = on; });
+}
+
+void TMainF::ShowStatusMessage(const QString &text, int ms)
+{
+    lblStatusMessage->setText(text);
+    lblStatusMessage->setToolTip(text);
+    FStatusMessageTimer->start(ms);
+}
+
+QString TMainF::statusMessage() const
+{
+    return lblStatusMessage->text();
 }
 
 void TMainF::createSchoolNamePanel()
@@ -861,6 +913,10 @@ void TMainF::wmDeferredStart()
     FStarted = true;
     showPendingMessages();
     Q_EMIT started();
+    // The sheet of the last session again, unless one was named to open.
+    if (FStartupSheet.isEmpty() && FState.OpenLastSheetAtStart && !FState.RecentSheets.isEmpty()
+        && QFileInfo(FState.RecentSheets.first()).isFile())
+        FStartupSheet = FState.RecentSheets.first();
     if (!FStartupSheet.isEmpty())
         QMetaObject::invokeMethod(this, [this] { ImportSheet(std::exchange(FStartupSheet, {})); }, Qt::QueuedConnection);
 }

@@ -189,6 +189,12 @@ public:
     QRectF framedArea() const;
     TGroupCheckPanel *groupCheckPanel() const { return GroupCheckPanel; }
     QLabel *checkStatusLabel() const { return lblCheckStatus; }
+    // A passing word in the status bar (a job sent, a file that failed), for
+    // `ms` milliseconds; it takes room from nothing else there.
+    void ShowStatusMessage(const QString &text, int ms);
+    // The recent-sheets menu as the sheets are now.
+    void FillRecentSheets(QMenu *menu);
+    QString statusMessage() const;
 
     // The "Оцінювання" tab: reactions of its controls and of its two panels.
     void rgMarkSystemChange();
@@ -404,6 +410,8 @@ private:
     TDownloadMeter FDownloadMeter;
     TGroupCheckPanel *GroupCheckPanel = nullptr;
     QLabel *lblCheckStatus = nullptr;
+    QLabel *lblStatusMessage = nullptr;
+    QTimer *FStatusMessageTimer = nullptr;
 };
 
 } // namespace blanker

@@ -77,6 +77,7 @@ void TMainF::ImportSheet(const QString &fileName)
             lbPupilsClick();
             const bool printable = !FState.Pupils.isEmpty();
             FSheetFile = fileName;
+            FState.NoteRecentSheet(fileName);
             for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf"})
                 if (!FNotReady.contains(QLatin1String(name)))
                     action(QLatin1String(name))->setEnabled(printable);

@@ -74,6 +74,7 @@ void TMainF::ClearActiveLine()
 void TMainF::ShowActiveLineStatus()
 {
     FStatusPanels[2]->setText(ActiveLineStatus(FState.ActiveLine));
+    FStatusPanels[2]->setToolTip(FStatusPanels[2]->text());
 }
 
 } // namespace blanker

@@ -97,7 +97,7 @@ void TMainF::acSavePdfExecute()
         lblPdfSaved->setAccessibleName(QStringLiteral("Відкрити збережений PDF"));
         lblPdfSaved->show();
     } else if (stopped) {
-        statusBar()->showMessage(error, 30000);
+        ShowStatusMessage(error, 30000);
     } else {
         Ask(QMessageBox::Critical, error, QMessageBox::Ok);
     }

@@ -117,7 +117,7 @@ bool TMainF::PrintPupils(const QList<int> &pupils)
         error = result.Error;
         // Where the sheets went, for the user who looks for them.
         if (ok)
-            statusBar()->showMessage(QStringLiteral("Надіслано на друк аркушів: %1 — принтер «%2»")
+            ShowStatusMessage(QStringLiteral("Надіслано на друк аркушів: %1 — принтер «%2»")
                                          .arg(pupils.size())
                                          .arg(p.printerName()),
                                      30000);
