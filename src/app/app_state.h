@@ -99,6 +99,10 @@ public:
     // The graduate list's width as the user dragged it, in pixels; 0: wide
     // enough for the names of the group imported.
     int PupilListWidth = 0;
+    // Where the user left the shared-data and the blank-structure windows;
+    // empty: beside the page.
+    QRect SharedDataWindowRect;
+    QRect StructureWindowRect;
     // The grade sheets imported last, newest first (at most five), and
     // whether the newest is imported again when the window starts.
     QStringList RecentSheets;

@@ -6,6 +6,7 @@
 #include "text/text_utils.h"
 
 #include <QFile>
+#include <utility>
 
 namespace blanker {
 
@@ -36,6 +37,15 @@ void ReadWindowPlacement(const TIniDocument &ini, TAppState &state)
     const bool sane = rect.width() >= 200 && rect.height() >= 150 && rect.width() <= 20000 && rect.height() <= 20000;
     state.WindowRect = sane ? rect : QRect();
     state.WindowMaximized = ini.readBool(kSettings, QStringLiteral("WindowMaximized"), true);
+    auto readRect = [&ini](const QString &name) {
+        const QRect r(ini.readInteger(kSettings, name + QStringLiteral("Left"), 0),
+                      ini.readInteger(kSettings, name + QStringLiteral("Top"), 0),
+                      ini.readInteger(kSettings, name + QStringLiteral("Width"), 0),
+                      ini.readInteger(kSettings, name + QStringLiteral("Height"), 0));
+        return r.width() >= 100 && r.height() >= 100 && r.width() <= 20000 && r.height() <= 20000 ? r : QRect();
+    };
+    state.SharedDataWindowRect = readRect(QStringLiteral("SharedDataWindow"));
+    state.StructureWindowRect = readRect(QStringLiteral("StructureWindow"));
     const int list = ini.readInteger(kSettings, QStringLiteral("PupilListWidth"), 0);
     state.PupilListWidth = list >= 80 && list <= 4000 ? list : 0;
 }
@@ -138,6 +148,14 @@ void WriteSettingsIni(TIniDocument &ini, const TAppState &state)
     ini.writeBool(kSettings, QStringLiteral("WindowMaximized"), state.WindowMaximized);
     if (state.PupilListWidth > 0)
         ini.writeInteger(kSettings, QStringLiteral("PupilListWidth"), state.PupilListWidth);
+    for (const auto &[name, r] : {std::pair{QStringLiteral("SharedDataWindow"), state.SharedDataWindowRect},
+                                  std::pair{QStringLiteral("StructureWindow"), state.StructureWindowRect}})
+        if (r.isValid()) {
+            ini.writeInteger(kSettings, name + QStringLiteral("Left"), r.left());
+            ini.writeInteger(kSettings, name + QStringLiteral("Top"), r.top());
+            ini.writeInteger(kSettings, name + QStringLiteral("Width"), r.width());
+            ini.writeInteger(kSettings, name + QStringLiteral("Height"), r.height());
+        }
     for (int i = 0; i < state.RecentSheets.size() && i < TAppState::kRecentSheets; ++i)
         ini.writeString(kSettings, QStringLiteral("RecentSheet%1").arg(i + 1), state.RecentSheets[i]);
     ini.writeBool(kSettings, QStringLiteral("OpenLastSheetAtStart"), state.OpenLastSheetAtStart);

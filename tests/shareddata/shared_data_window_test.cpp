@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -120,7 +121,7 @@ TEST_F(SharedDataWindowTest, FirstStartShowsTodayCaptionsFromTheStructureAndRoom
                 ++memos;
                 EXPECT_GE(memo->viewport()->height(), 3 * memo->fontMetrics().lineSpacing())
                     << memo->objectName().toStdString();
-                EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+                EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth); // on screen only
             }
             EXPECT_EQ(memos, 14);
             EXPECT_EQ(f.findChildren<QLineEdit *>().size() - f.findChildren<QDateEdit *>().size(), 6);
@@ -333,4 +334,34 @@ TEST_F(SharedDataWindowTest, TypingIntoADateReplacesThePartUnderTheCaret)
             EXPECT_EQ(date->date(), QDate(2025, 3, 1));
         },
         TClose::Cancel);
+}
+
+TEST_F(SharedDataWindowTest, OpensBesideThePageWhereTheUserLeftItAndWrapsLongLines)
+{
+    QRect first, left;
+    const QPoint moved(30, 20);
+    Run(
+        [&](TSharedDataF &f) {
+            first = f.geometry();
+            const QRect page(window.preview()->mapToGlobal(QPoint(0, 0)), window.preview()->size());
+            const QRect avail = f.screen()->availableGeometry();
+            const int room = std::max(page.left() - avail.left(), avail.right() - page.right());
+            // It covers no more of the page than the screen makes it.
+            EXPECT_LE(first.intersected(page).width(), std::max(0, first.width() - room) + 4) // and its frame
+                << "page " << page.left() << ".." << page.right() << ", window " << first.left() << ".." << first.right();
+            // A long line wraps at the box's width; the text keeps its line breaks as typed.
+            auto *memo = Control<QPlainTextEdit>(f, "mmInstType");
+            const QString longLine = QStringLiteral("дуже довгий рядок назви закладу освіти ").repeated(8);
+            memo->setPlainText(longLine);
+            ProcessEvents();
+            EXPECT_FALSE(memo->horizontalScrollBar()->isVisible());
+            EXPECT_GT(memo->document()->lineCount(), 1);
+            EXPECT_EQ(memo->toPlainText(), longLine);
+            f.move(f.pos() + moved);
+            ProcessEvents();
+            left = f.geometry();
+        },
+        TClose::Cancel);
+    EXPECT_NE(left, first);
+    Run([&](TSharedDataF &f) { EXPECT_EQ(f.geometry(), left); }, TClose::Cancel);
 }

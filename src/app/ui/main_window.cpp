@@ -735,6 +735,31 @@ void TMainF::FillRecentSheets(QMenu *menu)
     connect(atStart, &QAction::toggled, this, [this](bool on) { FState.OpenLastSheetAtStart = on; });
 }
 
+void TMainF::PlaceBesidePage(QWidget *w, const QRect &remembered)
+{
+    for (const QScreen *screen : QGuiApplication::screens())
+        if (remembered.isValid() && screen->availableGeometry().contains(remembered.center())) {
+            w->setGeometry(remembered);
+            return;
+        }
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect avail = screen->availableGeometry();
+    // The page as it is seen: the preview within its scroll box.
+    const QRect viewport(sScrollBox->viewport()->mapToGlobal(QPoint(0, 0)), sScrollBox->viewport()->size());
+    const QRect page = QRect(FPreview->mapToGlobal(QPoint(0, 0)), FPreview->size()).intersected(viewport);
+    const QSize size(std::min(w->width(), avail.width()), std::min(w->height(), avail.height()));
+    const int roomLeft = page.left() - avail.left(), roomRight = avail.right() - page.right();
+    int x = 0;
+    if (roomRight >= roomLeft)
+        x = roomRight >= size.width() ? page.right() + 1 : avail.right() + 1 - size.width();
+    else
+        x = roomLeft >= size.width() ? page.left() - size.width() : avail.left();
+    const int y = std::clamp(page.top(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - size.height()));
+    w->setGeometry(QRect(QPoint(x, y), size));
+}
+
 void TMainF::ShowStatusMessage(const QString &text, int ms)
 {
     lblStatusMessage->setText(text);

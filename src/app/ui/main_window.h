@@ -192,6 +192,11 @@ public:
     // A passing word in the status bar (a job sent, a file that failed), for
     // `ms` milliseconds; it takes room from nothing else there.
     void ShowStatusMessage(const QString &text, int ms);
+    // A window that changes what the page shows, placed where the user left
+    // it (`remembered`, when that is on a screen) or else beside the page,
+    // on the side of the screen with more room, covering as little of it as
+    // the screen allows.
+    void PlaceBesidePage(QWidget *window, const QRect &remembered);
     // The recent-sheets menu as the sheets are now.
     void FillRecentSheets(QMenu *menu);
     QString statusMessage() const;

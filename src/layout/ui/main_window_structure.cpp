@@ -12,6 +12,8 @@ namespace blanker {
 void TMainF::createStructureWindow()
 {
     StructureF = new TStructureF(FState, FShared, this);
+    connect(StructureF, &TStructureF::sized, this, [this] { PlaceBesidePage(StructureF, FState.StructureWindowRect); });
+    connect(StructureF, &QDialog::finished, this, [this] { FState.StructureWindowRect = StructureF->geometry(); });
     StructureF->Ask = [this](QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons) {
         return Ask(icon, text, buttons);
     };

@@ -646,6 +646,7 @@ void TStructureF::showEvent(QShowEvent *event)
             }
         UpdateCaption();
     }
+    emit sized();
     QDialog::showEvent(event);
 }
 

@@ -77,6 +77,8 @@ public:
     void FillLists();
 
 Q_SIGNALS:
+    // Filled, just before it shows: the main window places it.
+    void sized();
     void wmOpenMaket();
     void wmOpenSharedData();
     void wmRestoreDefaultMaket();

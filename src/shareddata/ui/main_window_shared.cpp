@@ -12,6 +12,8 @@ namespace blanker {
 void TMainF::createSharedDataWindow()
 {
     SharedDataF = new TSharedDataF(FShared, *FState.Structure, this);
+    connect(SharedDataF, &TSharedDataF::sized, this, [this] { PlaceBesidePage(SharedDataF, FState.SharedDataWindowRect); });
+    connect(SharedDataF, &QDialog::finished, this, [this] { FState.SharedDataWindowRect = SharedDataF->geometry(); });
     SharedDataF->Ask = [this](QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons) {
         return Ask(icon, text, buttons);
     };

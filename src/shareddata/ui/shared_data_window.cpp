@@ -236,10 +236,11 @@ QWidget *TSharedDataF::createControl(const TSharedControl &control, QWidget *par
     switch (control.Kind) {
     case TSharedKind::Memo: {
         auto *memo = new QPlainTextEdit(parent);
-        // A line is printed as typed: no wrapping, both scroll bars.
-        memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+        // A long line wraps at the box's width on screen only: the text
+        // keeps the line breaks as typed, and they are what is printed.
+        memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         memo->setTabChangesFocus(true);
-        memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         // Three lines stay in sight even with the horizontal scroll bar shown.
         const int lines = memo->fontMetrics().lineSpacing() * 3;
@@ -437,6 +438,7 @@ void TSharedDataF::showEvent(QShowEvent *event)
         const QSize want = scroll->widget()->sizeHint() + QSize(40, 80);
         resize(std::min(want.width(), avail.width() - 20), std::min(want.height(), avail.height() - 40));
     }
+    emit sized();
     QDialog::showEvent(event);
 }
 

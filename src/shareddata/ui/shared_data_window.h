@@ -62,6 +62,8 @@ public:
     static QString WithShdSuffix(const QString &fileName);
 
 Q_SIGNALS:
+    // Sized for its content, just before it shows: the main window places it.
+    void sized();
     // A data control got the focus: the main window shows the title spread.
     void wmSharedDataEnter();
     // A data control or a date option changed: the main window redraws the data.
