@@ -2,6 +2,7 @@
 #include "layout/layout_files.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QCoreApplication>
@@ -834,4 +835,49 @@ TEST_F(MainWindowTest, RecentSheetsInTheMenuAndTheLastOneOpenedAtStart)
     ASSERT_TRUE(ShowStarted(window3));
     QTest::qWait(300);
     EXPECT_TRUE(third.Pupils.isEmpty()) << "the option was switched off";
+}
+
+TEST_F(MainWindowTest, EscapeClosesEveryFloatingPanelAsItsCancelDoes)
+{
+    window.resize(1366, 768);
+    Start();
+    window.ImportSheet(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-100.xlsx"));
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto *list = window.findChild<QWidget *>(QStringLiteral("lbPupils"));
+    struct TCase {
+        const char *open;  // the toggle that shows it
+        const char *panel;
+    } cases[] = {{"acSchoolName", "SchoolNamePanel"},
+                 {"acMark5Names", "MarkNamesPanel"},
+                 {"acEctsScale", "EctsScalePanel"},
+                 {"acAdaptToPrinter", "AdaptToPrinterPanel"}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.panel);
+        QAction *toggle = window.action(QLatin1String(c.open));
+        if (!toggle->isEnabled())
+            window.findChild<QCheckBox *>(QStringLiteral("cbUseECTS"))->click(); // the ECTS ranges need ECTS
+        ASSERT_TRUE(toggle->isEnabled());
+        list->setFocus(Qt::MouseFocusReason);
+        toggle->trigger();
+        ProcessEvents();
+        auto *panel = window.findChild<QWidget *>(QLatin1String(c.panel));
+        ASSERT_TRUE(panel && panel->isVisible());
+        QWidget *inside = panel->isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : panel;
+        QTest::keyClick(inside, Qt::Key_Escape);
+        ProcessEvents();
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_FALSE(toggle->isChecked());
+        EXPECT_EQ(QApplication::focusWidget(), list);
+    }
+    // The list of the group's problems, a window of its own.
+    window.CheckWholeGroup(true);
+    auto *check = window.findChild<QWidget *>(QStringLiteral("GroupCheckPanel"));
+    ASSERT_TRUE(check && check->isVisible());
+    check->activateWindow();
+    QApplication::setActiveWindow(check);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(check));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : check, Qt::Key_Escape);
+    EXPECT_FALSE(check->isVisible());
 }
