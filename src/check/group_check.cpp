@@ -7,6 +7,7 @@
 #include "shareddata/shared_data.h"
 #include "text/text_utils.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QSet>
 #include <QImage>
@@ -31,34 +32,35 @@ int YearsBetween(const QDate &from, const QDate &to)
     return years;
 }
 
-// Word boxes of a text (the text's box cut where its blanks are).
-QList<QRectF> WordBoxes(const TInk &ink)
+// Word boxes of a text (the text's box cut where its blanks are) that reach
+// into `within`. Each word and each run of blanks is measured once, from the
+// left: advances add up, so a long text costs its length, not its square.
+QList<QRectF> WordBoxes(const TInk &ink, const QRectF &within)
 {
     QList<QRectF> boxes;
     const QString &t = ink.Text;
-    qsizetype start = -1;
-    for (qsizetype k = 0; k <= t.size(); ++k) {
-        const bool blank = k == t.size() || t.at(k).isSpace();
-        if (!blank && start < 0)
-            start = k;
-        if (blank && start >= 0) {
-            const double left = ink.Box.left() + (start > 0 ? MeasuredWidthMm(ink.MeasureFont, t.left(start)) : 0.0);
-            const double width = MeasuredWidthMm(ink.MeasureFont, t.mid(start, k - start));
-            boxes.append(QRectF(left, ink.Box.top(), width, ink.Box.height()));
-            start = -1;
+    const double mmPerUnit = MeasureUnitsToMm(1.0);
+    const QFontMetricsF fm(ink.MeasureFont);
+    double advance = 0; // up to `k`
+    qsizetype k = 0;
+    const qsizetype n = t.size();
+    while (k < n) {
+        const qsizetype start = k;
+        const bool blank = t.at(k).isSpace();
+        while (k < n && t.at(k).isSpace() == blank)
+            ++k;
+        const double width = fm.horizontalAdvance(t.mid(start, k - start));
+        if (!blank) {
+            const QRectF box(ink.Box.left() + advance * mmPerUnit, ink.Box.top(), width * mmPerUnit,
+                             ink.Box.height());
+            if (box.right() >= within.left() && box.left() <= within.right())
+                boxes.append(box);
         }
+        advance += width;
+        if (ink.Box.left() + advance * mmPerUnit > within.right())
+            break; // the rest lies past what it could cross
     }
     return boxes;
-}
-
-// How far two boxes of ink cross across, when they cross by more than the
-// slack across and by more than 40 % of the lower one's height; 0 otherwise.
-double Crossing(const QRectF &a, const QRectF &b)
-{
-    const double across = std::min(a.right(), b.right()) - std::max(a.left(), b.left());
-    const double down = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
-    const double lowerHeight = a.bottom() >= b.bottom() ? a.height() : b.height();
-    return across > kInkSlackMm && down > 0.4 * lowerHeight ? across : 0.0;
 }
 
 // Two texts put ink on each other: some word of one crosses some word of
@@ -68,7 +70,7 @@ double InkOnInk(const TInk &a, const TInk &b)
     if (Crossing(a.Box, b.Box) <= 0)
         return 0;
     double most = 0;
-    const QList<QRectF> wa = WordBoxes(a), wb = WordBoxes(b);
+    const QList<QRectF> wa = WordBoxes(a, b.Box), wb = WordBoxes(b, a.Box);
     for (const QRectF &x : wa)
         for (const QRectF &y : wb)
             most = std::max(most, Crossing(x, y));
@@ -289,7 +291,11 @@ private:
             JudgeInk(renderer.Ink, i, pTitul);
             for (const TSpreadRenderer::TRowsOverflow &o : std::as_const(renderer.RowsOverflows))
                 Add(TCheckLevel::Error, i, pTitul, o.Field,
-                    QStringLiteral("текст займає %1 рядк., а графа має %2").arg(o.Used).arg(o.Rows), o.Name, 0,
+                    QStringLiteral("текст займає %1%2 рядк., а графа має %3")
+                        .arg(o.More ? QStringLiteral("понад ") : QString())
+                        .arg(o.Used)
+                        .arg(o.Rows),
+                    o.Name, 0,
                     o.Used - o.Rows);
             Locate(renderer.Areas, i, pTitul);
             if (i == 0) // the shared texts stand where they stand for everyone
@@ -468,8 +474,10 @@ QString CheckTable(const TAppState &state, const TGroupCheck &check)
                                QStringLiteral("Поле"), QStringLiteral("Що не так")};
     QList<QStringList> rows;
     for (const TCheckProblem &p : check.Problems)
+        // A name or a text of the sheet never breaks or colours a row.
         rows.append({p.Level == TCheckLevel::Error ? QStringLiteral("помилка") : QStringLiteral("попередження"),
-                     ProblemOwner(state, p.Pupil), SpreadName(p.Spread), p.Field, p.Text});
+                     PrintableText(ProblemOwner(state, p.Pupil)), SpreadName(p.Spread), PrintableText(p.Field),
+                     PrintableText(p.Text)});
     QList<qsizetype> widths;
     for (int c = 0; c + 1 < heads.size(); ++c) {
         qsizetype w = heads[c].size();
@@ -498,12 +506,14 @@ QByteArray CheckJson(const TAppState &state, const TGroupCheck &check)
         QJsonObject o;
         o.insert(QStringLiteral("level"), p.Level == TCheckLevel::Error ? QStringLiteral("error") : QStringLiteral("warning"));
         o.insert(QStringLiteral("row"), pupil ? QJsonValue(SheetRowOfPupil(p.Pupil)) : QJsonValue());
-        o.insert(QStringLiteral("graduate"), pupil ? QJsonValue(state.Pupils.at(p.Pupil).FIO) : QJsonValue());
+        // Strict parsers take no lone surrogate, even escaped.
+        o.insert(QStringLiteral("graduate"),
+                 pupil ? QJsonValue(WithoutLoneSurrogates(state.Pupils.at(p.Pupil).FIO)) : QJsonValue());
         o.insert(QStringLiteral("spread"), p.Spread == pTitul ? QJsonValue(QStringLiteral("title"))
                                            : p.Spread == pBack ? QJsonValue(QStringLiteral("back"))
                                                                : QJsonValue());
-        o.insert(QStringLiteral("field"), p.Field);
-        o.insert(QStringLiteral("message"), p.Text);
+        o.insert(QStringLiteral("field"), WithoutLoneSurrogates(p.Field));
+        o.insert(QStringLiteral("message"), WithoutLoneSurrogates(p.Text));
         o.insert(QStringLiteral("over_mm"), p.OverMm > 0 ? QJsonValue(p.OverMm) : QJsonValue());
         o.insert(QStringLiteral("over_rows"), p.OverRows > 0 ? QJsonValue(p.OverRows) : QJsonValue());
         problems.append(o);

@@ -35,12 +35,27 @@ constexpr int kMeasureDpi = 1200;
 
 int TPagePainter::TextWidthMm(const QString &text) const
 {
-    return RoundHalfEven(FMeasureMetrics.horizontalAdvance(text) * 25.4 / kMeasureDpi);
+    return AdvanceToMm(FMeasureMetrics.horizontalAdvance(text));
+}
+
+double TPagePainter::MeasureAdvance(const QString &text) const
+{
+    return FMeasureMetrics.horizontalAdvance(text);
+}
+
+int TPagePainter::AdvanceToMm(double advance)
+{
+    return RoundHalfEven(advance * 25.4 / kMeasureDpi);
 }
 
 double TPagePainter::TextHeightMm() const
 {
     return (FMeasureMetrics.ascent() + FMeasureMetrics.descent()) * 25.4 / kMeasureDpi;
+}
+
+double MeasureUnitsToMm(double advance)
+{
+    return advance * 25.4 / kMeasureDpi;
 }
 
 double MeasuredWidthMm(const QFont &measureFont, const QString &text)

@@ -93,6 +93,7 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
         QString error;
         if (!FState.Layout->InitLayout(&error) && !error.isEmpty())
             FPendingMessages.append(error);
+        FLayoutError = FState.Layout->Loaded() ? QString() : error;
     };
     connect(FState.Layout.get(), &TLayoutDocument::StateChanged, this, &TMainF::layoutStateChanged);
     FStore.SaveSharedData = [this] {
@@ -127,7 +128,7 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
             FRecheckTimer->start();
             return;
         }
-        if (FState.Pupils.isEmpty())
+        if (FState.Pupils.isEmpty() || !FState.Layout->Loaded())
             return;
         // An open list of problems follows too.
         if (GroupCheckPanel && GroupCheckPanel->isVisible())
@@ -642,6 +643,25 @@ void TMainF::createStatusBar()
     connect(lblPdfSaved, &QLabel::linkActivated, this, [this] { OpenSavedPdf(); });
     lblPdfSaved->hide();
     bar->addWidget(lblPdfSaved);
+    // No layout loaded: why nothing can be printed, and the two ways out.
+    lblLayoutMissing = new QLabel(bar);
+    lblLayoutMissing->setObjectName(QStringLiteral("lblLayoutMissing"));
+    lblLayoutMissing->setTextFormat(Qt::RichText);
+    lblLayoutMissing->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    lblLayoutMissing->setStyleSheet(QStringLiteral("color: #b01020;"));
+    lblLayoutMissing->setText(
+        QStringLiteral("Макет не завантажено: друк і збереження у PDF вимкнено. "
+                       "<a href=\"open\">Відкрити макет...</a> · "
+                       "<a href=\"default\">Відновити макет за замовчуванням</a>"));
+    lblLayoutMissing->setAccessibleName(QStringLiteral("Макет не завантажено"));
+    connect(lblLayoutMissing, &QLabel::linkActivated, this, [this](const QString &link) {
+        if (link == QLatin1String("open"))
+            acOpenBlankExecute();
+        else
+            acRestoreDefaultBlankExecute();
+    });
+    lblLayoutMissing->hide();
+    bar->addWidget(lblLayoutMissing);
     auto *zoomBox = new QWidget(bar);
     auto *zh = new QHBoxLayout(zoomBox);
     zh->setContentsMargins(0, 0, 0, 0);
@@ -754,6 +774,7 @@ void TMainF::wmDeferredStart()
     if (!message.isEmpty())
         FPendingMessages.prepend(message);
     syncControlsFromState();
+    UpdateOutputActions();
     ShowMarkOptions();
     FPreview->SetLines(FState.Lines->All());
     connect(FState.Layout.get(), &TLayoutDocument::RedrawPreviewRequested, this, &TMainF::RedrawPreview,

@@ -98,14 +98,45 @@ void TMainF::layoutStateChanged()
 {
     setWindowTitle(FState.Layout->WindowTitle());
     action(QStringLiteral("acSaveBlankSettings"))->setEnabled(FState.Layout->Modified());
-    action(QStringLiteral("acRestoreDefaultBlank"))->setEnabled(FState.Layout->RestoreDefaultEnabled());
+    // Without a layout the default is the way back, also while it is the one
+    // that failed.
+    action(QStringLiteral("acRestoreDefaultBlank"))
+        ->setEnabled(FState.Layout->RestoreDefaultEnabled() || !FState.Layout->Loaded());
     // The slider shows the parts mode in use, also after a layout of the
     // other mode was opened.
     if (sl3parts) {
         const QSignalBlocker block(sl3parts);
         sl3parts->setValue(FState.Layout->PartsSlider() ? 1 : 0);
     }
+    UpdateOutputActions();
     ActionList32Update();
+}
+
+void TMainF::UpdateOutputActions()
+{
+    const bool loaded = FState.Layout->Loaded();
+    const bool printable = loaded && !FState.Pupils.isEmpty();
+    for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf"})
+        if (!FNotReady.contains(QLatin1String(name)))
+            action(QLatin1String(name))->setEnabled(printable);
+    if (lblLayoutMissing) {
+        lblLayoutMissing->setToolTip(FLayoutError);
+        lblLayoutMissing->setVisible(!loaded);
+    }
+    if (!loaded && lblCheckStatus)
+        lblCheckStatus->clear(); // a count from pages without a layout means nothing
+}
+
+bool TMainF::LayoutReadyForOutput()
+{
+    if (FState.Layout->Loaded())
+        return true;
+    Ask(QMessageBox::Critical,
+        QStringLiteral("Макет не завантажено, тому друкувати й зберігати у PDF нема з чим: усі поля лягли б в один "
+                       "кут аркуша.\rВідкрийте макет («Макет» → «Відкрити макет...») або відновіть макет за "
+                       "замовчуванням."),
+        QMessageBox::Ok);
+    return false;
 }
 
 } // namespace blanker

@@ -146,7 +146,7 @@ bool TMainF::EnsurePrinterChosen()
 
 void TMainF::acPrintExecute()
 {
-    if (!ConfirmSchoolName() || !EnsurePrinterChosen())
+    if (!LayoutReadyForOutput() || !ConfirmSchoolName() || !EnsurePrinterChosen())
         return;
     // The graduate shown on the preview, which is the one selected.
     const int row = FState.PupilIndex;
@@ -177,6 +177,8 @@ void TMainF::acPrintExecute()
 
 void TMainF::acSelectPrinterExecute()
 {
+    if (!LayoutReadyForOutput())
+        return;
     if (PrintDialog && PrintDialog(printer()))
         acPrintExecute();
 }
@@ -198,7 +200,7 @@ void TMainF::acPrintGroupExecute()
     // Last graduate first for a printer that stacks face up.
     if (FState.Print.ReverseOrder)
         std::reverse(pupils.begin(), pupils.end());
-    if (pupils.isEmpty() || !ConfirmSchoolName() || !EnsurePrinterChosen())
+    if (pupils.isEmpty() || !LayoutReadyForOutput() || !ConfirmSchoolName() || !EnsurePrinterChosen())
         return;
     // Blanks are numbered and dear: errors found beforehand are asked about.
     const TGroupCheck check = CheckWholeGroup(false);
