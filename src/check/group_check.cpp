@@ -63,6 +63,16 @@ QList<QRectF> WordBoxes(const TInk &ink, const QRectF &within)
     return boxes;
 }
 
+// How far two boxes of ink cross across, when they cross by more than the
+// slack across and by more than 40 % of the lower one's height; 0 otherwise.
+double Crossing(const QRectF &a, const QRectF &b)
+{
+    const double across = std::min(a.right(), b.right()) - std::max(a.left(), b.left());
+    const double down = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
+    const double lowerHeight = a.bottom() >= b.bottom() ? a.height() : b.height();
+    return across > kInkSlackMm && down > 0.4 * lowerHeight ? across : 0.0;
+}
+
 // Two texts put ink on each other: some word of one crosses some word of
 // the other (the boxes of whole texts may meet where one has a blank).
 double InkOnInk(const TInk &a, const TInk &b)

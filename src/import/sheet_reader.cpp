@@ -151,7 +151,7 @@ void TSheet::TBuilder::MendText(TCell &cell)
         cell.replaced = true;
 }
 
-bool TSheet::FindOverlongText(int *col, int *row, qsizetype *length) const
+bool TSheet::FindOverlongText(int *col, int *row) const
 {
     for (size_t r = 0; r < FRows.size(); ++r)
         for (size_t c = 0; c < FRows[r].size(); ++c)

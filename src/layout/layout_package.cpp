@@ -71,14 +71,6 @@ bool WriteLayoutPackage(const QString &fileName, const QList<TPackageMember> &me
 }
 
 namespace {
-// A member stored as a symbolic link: the zip tools keep the Unix file type
-// in the upper half of the external attributes.
-bool IsSymlink(const QuaZipFileInfo64 &info)
-{
-    constexpr quint32 kTypeMask = 0170000, kLink = 0120000;
-    return (info.versionMadeBy >> 8) == 3 /* Unix */ && ((info.externalAttr >> 16) & kTypeMask) == kLink;
-}
-
 bool Refuse(QString *error, const QString &reason)
 {
     return Fail(error, QStringLiteral("%1: %2.").arg(BadFormat(), reason));
@@ -90,8 +82,12 @@ bool ReadLayoutPackage(const QString &fileName, QList<TPackageMember> *members, 
     QuaZip zip(fileName);
     if (!QFileInfo(fileName).isFile())
         return Refuse(error, QStringLiteral("файлу немає або це не файл"));
-    if (!zip.open(QuaZip::mdUnzip))
-        return Refuse(error, QStringLiteral("це не архів макету"));
+    if (!zip.open(QuaZip::mdUnzip)) {
+        // An archive of nothing is its end record alone.
+        QFile file(fileName);
+        const bool empty = file.open(QIODevice::ReadOnly) && file.size() == 22 && file.read(4) == "PK\x05\x06";
+        return Refuse(error, empty ? QStringLiteral("архів порожній") : QStringLiteral("це не архів макету"));
+    }
     const int count = zip.getEntriesCount();
     if (count < 0)
         return Refuse(error, QStringLiteral("зміст архіву не читається"));
@@ -110,7 +106,7 @@ bool ReadLayoutPackage(const QString &fileName, QList<TPackageMember> *members, 
         if (!IsPlainMemberName(name))
             return Refuse(error, QStringLiteral("файл «%1» в архіві має шлях, а макет містить лише файли без тек")
                                      .arg(PrintableText(name)));
-        if (IsSymlink(info))
+        if (info.isSymbolicLink())
             return Refuse(error, QStringLiteral("«%1» в архіві — символьне посилання, а не файл").arg(PrintableText(name)));
         if (seen.contains(name.toLower()))
             return Refuse(error, QStringLiteral("файл «%1» є в архіві двічі").arg(PrintableText(name)));

@@ -4,11 +4,14 @@
 #include "version.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace blanker {
 
@@ -16,9 +19,12 @@ namespace {
 const char *const kTimedOut = "blankerTimedOut";
 const char *const kTooLarge = "blankerTooLarge";
 const char *const kLimit = "blankerLimit";
+const char *const kDeadline = "blankerDeadline"; // the limit that ended it, in words
 
 QString ReplyError(QNetworkReply *reply)
 {
+    if (!reply->property(kDeadline).toString().isEmpty())
+        return reply->property(kDeadline).toString();
     if (reply->property(kTimedOut).toBool())
         return QStringLiteral("сайт не відповідає");
     if (reply->property(kTooLarge).toBool())
@@ -122,6 +128,20 @@ bool TUpdateClient::CheckUpdate(const QString &currentVersion)
     }
     FCheckReply = Get(url, MaxDescriptionBytes);
     connect(FCheckReply, &QNetworkReply::finished, this, &TUpdateClient::DescriptionFetched);
+    // One deadline for the whole check, however the site drips its answers.
+    if (!FCheckDeadline) {
+        FCheckDeadline = new QTimer(this);
+        FCheckDeadline->setSingleShot(true);
+        connect(FCheckDeadline, &QTimer::timeout, this, [this] {
+            if (!FCheckReply)
+                return;
+            FCheckReply->setProperty(kDeadline, QStringLiteral("перевірка не вклалася в %1 с: сайт відповідає надто "
+                                                               "повільно")
+                                                    .arg(QString::number(FConfig.CheckDeadlineMs / 1000.0)));
+            FCheckReply->abort();
+        });
+    }
+    FCheckDeadline->start(FConfig.CheckDeadlineMs);
     return true;
 }
 
@@ -181,6 +201,8 @@ void TUpdateClient::SignatureFetched()
 
 void TUpdateClient::FinishCheck(TUpdateCheckResult result)
 {
+    if (FCheckDeadline)
+        FCheckDeadline->stop();
     FCheckReply = nullptr;
     FChecking = false;
     FDescription.clear();
@@ -208,6 +230,25 @@ bool TUpdateClient::DownloadToFile(const QUrl &url, const QByteArray &sha256, co
             Q_EMIT downloadProgress(received, total);
     });
     connect(FDownloadReply, &QNetworkReply::finished, this, &TUpdateClient::DownloadDone);
+    // After the grace time the average speed is watched once a second: a
+    // site that sends a byte now and then would otherwise never end.
+    auto *speed = new QTimer(FDownloadReply);
+    QElapsedTimer clock;
+    clock.start();
+    connect(speed, &QTimer::timeout, this, [this, clock] {
+        if (!FDownloadReply || FStopped || clock.elapsed() < FConfig.DownloadGraceMs)
+            return;
+        const qint64 received = FData.size() + FDownloadReply->bytesAvailable();
+        const qint64 average = received * 1000 / std::max<qint64>(1, clock.elapsed());
+        if (average >= FConfig.MinDownloadBytesPerSecond)
+            return;
+        FDownloadReply->setProperty(kDeadline, QStringLiteral("завантаження надто повільне: у середньому %1 байт/с, "
+                                                              "а потрібно щонайменше %2 байт/с")
+                                                   .arg(average)
+                                                   .arg(FConfig.MinDownloadBytesPerSecond));
+        FDownloadReply->abort();
+    });
+    speed->start(std::min(1000, std::max(50, FConfig.DownloadGraceMs)));
     return true;
 }
 

@@ -296,7 +296,8 @@ TEST_F(LayoutFilesNoDefaultsTest, HostilePackagesAreRefusedWithoutWritingOutside
          "файл «x.blm5» є в архіві двічі"},
         {"names that differ only in case", {{"x.blm5", kPositions}, {"x.str", kStructure}, {"X.STR", kStructure}},
          "файл «X.STR» є в архіві двічі"},
-        {"no members", {}, "в архіві немає файлу розташування ліній (.blm5)"},
+        {"no members", {}, "архів порожній"},
+        {"no positions", {{"x.str", kStructure}}, "в архіві немає файлу розташування ліній (.blm5)"},
         {"no structure", {{"x.blm5", kPositions}}, "в архіві немає файлу структури (.str)"},
     };
     for (const Case &c : cases) {
@@ -396,7 +397,7 @@ TEST_F(LayoutFilesNoDefaultsTest, MissingDefaultsLeaveTheSliderAndTheLayoutInUse
     const QString title = doc().WindowTitle();
     QString error;
     EXPECT_FALSE(doc().PartsSliderChanged(false, &error));
-    EXPECT_EQ(error, kBadFormat);
+    EXPECT_EQ(error, kBadFormat + QStringLiteral(": файлу немає або це не файл."));
     EXPECT_TRUE(doc().PartsSlider());
     EXPECT_EQ(state->LastMaketFileName, path("pair.blm5"));
     Settle();

@@ -4,6 +4,7 @@
 #include "app/tips.h"
 #include "app/ui/wait_panel.h"
 #include "import/grade_sheet_import.h"
+#include "layout/layout_files.h"
 #include "text/text_encoding.h"
 
 #include <QLabel>
