@@ -73,14 +73,18 @@ double Crossing(const QRectF &a, const QRectF &b)
     return across > kInkSlackMm && down > 0.4 * lowerHeight ? across : 0.0;
 }
 
-// Two texts put ink on each other: some word of one crosses some word of
-// the other (the boxes of whole texts may meet where one has a blank).
-double InkOnInk(const TInk &a, const TInk &b)
+// Two texts put ink on each other on the sheet: some word of one crosses
+// some word of the other (the boxes of whole texts may meet where one has a
+// blank). Words past the sheet's edge leave no ink and are not looked at.
+double InkOnInk(const TInk &a, const TInk &b, const QRectF &sheet)
 {
     if (Crossing(a.Box, b.Box) <= 0)
         return 0;
+    const QRectF common = a.Box & b.Box & sheet;
+    if (common.width() <= 0)
+        return 0;
     double most = 0;
-    const QList<QRectF> wa = WordBoxes(a, b.Box), wb = WordBoxes(b, a.Box);
+    const QList<QRectF> wa = WordBoxes(a, common), wb = WordBoxes(b, common);
     for (const QRectF &x : wa)
         for (const QRectF &y : wb)
             most = std::max(most, Crossing(x, y));
@@ -133,7 +137,7 @@ private:
     void Add(TCheckLevel level, int pupil, TPart spread, const QString &field, const QString &text,
              const QString &place = QString(), int mm = 0, int rows = 0, const QRectF &area = QRectF())
     {
-        FProblems.append({level, pupil, spread, field, text, mm, rows, area});
+        FProblems.append({level, pupil, spread, Elided(field, 160), text, mm, rows, area});
         FPlaces.append(place);
     }
 
@@ -268,7 +272,7 @@ private:
                 if (other != i)
                     others << QString::number(SheetRowOfPupil(other));
             Add(TCheckLevel::Error, i, pTitul, field,
-                QStringLiteral("«%1» також у рядку %2").arg(k.trimmed(), others.join(QStringLiteral(", "))), place);
+                QStringLiteral("«%1» також у рядку %2").arg(Elided(k.trimmed()), others.join(QStringLiteral(", "))), place);
         }
     }
 
@@ -327,7 +331,7 @@ private:
             Add(TCheckLevel::Error, -1, pBack, QStringLiteral("%1: %2").arg(m.second, m.first),
                 QStringLiteral("у заголовку відомості порожні %1 дисципліни «%2», а оцінку з неї мають випускники "
                                "(%3)")
-                    .arg(m.second, m.first)
+                    .arg(m.second, Elided(m.first))
                     .arg(missing.value(m)));
 
         // Shared data the drawing read: empty texts and dates nobody set.
@@ -380,7 +384,7 @@ private:
         QList<bool> crossed(ink.size(), false);
         for (int a = 0; a < ink.size(); ++a)
             for (int b = a + 1; b < ink.size(); ++b) {
-                const double mm = InkOnInk(ink.at(a), ink.at(b));
+                const double mm = InkOnInk(ink.at(a), ink.at(b), sheet);
                 if (mm <= 0)
                     continue;
                 crossed[a] = crossed[b] = true;
@@ -392,7 +396,7 @@ private:
                 const QString pair = x.Field < y.Field ? x.Field + u'\n' + y.Field : y.Field + u'\n' + x.Field;
                 add(TCheckLevel::Error, x.Shared && y.Shared, x, QStringLiteral("on\n") + pair,
                     QStringLiteral("«%1» друкується поверх «%2» (%3) на %4 мм")
-                        .arg(x.Text, y.Text, y.Caption)
+                        .arg(Elided(x.Text), Elided(y.Text), Elided(y.Caption))
                         .arg(WholeMm(mm)),
                     WholeMm(mm), x.Box.united(y.Box));
             }
@@ -403,14 +407,14 @@ private:
                 const double out = std::max({sheet.left() - t.Box.left(), t.Box.right() - sheet.right(),
                                              sheet.top() - t.Box.top(), t.Box.bottom() - sheet.bottom()});
                 add(TCheckLevel::Error, t.Shared, t, QStringLiteral("off\n%1\n%2").arg(t.Field, t.Text),
-                    QStringLiteral("«%1» виходить за край аркуша на %2 мм").arg(t.Text).arg(WholeMm(out)),
+                    QStringLiteral("«%1» виходить за край аркуша на %2 мм").arg(Elided(t.Text)).arg(WholeMm(out)),
                     WholeMm(out), t.Box);
             } else if (!printable.contains(t.Box)) {
                 const double in = std::max({printable.left() - t.Box.left(), t.Box.right() - printable.right(),
                                             printable.top() - t.Box.top(), t.Box.bottom() - printable.bottom()});
                 if (in > kInkSlackMm)
                     add(TCheckLevel::Error, t.Shared, t, QStringLiteral("margin\n%1\n%2").arg(t.Field, t.Text),
-                        QStringLiteral("«%1» заходить на %2 мм у поле, де принтер не друкує").arg(t.Text).arg(WholeMm(in)),
+                        QStringLiteral("«%1» заходить на %2 мм у поле, де принтер не друкує").arg(Elided(t.Text)).arg(WholeMm(in)),
                         WholeMm(in), t.Box);
             }
             if (crossed.at(a))
@@ -420,7 +424,7 @@ private:
             if (over > kCellSlackMm)
                 add(TCheckLevel::Warning, t.Shared, t, QStringLiteral("cell\n%1\n%2").arg(kind, t.Text),
                     QStringLiteral("«%1» виходить за лінію своєї графи на %2 мм (на вільне місце)")
-                        .arg(t.Text)
+                        .arg(Elided(t.Text))
                         .arg(WholeMm(over)),
                     WholeMm(over), t.Box);
         }
@@ -463,7 +467,11 @@ QString ProblemOwner(const TAppState &state, int pupil)
 {
     if (pupil < 0 || pupil >= state.Pupils.size())
         return QStringLiteral("група");
-    return QStringLiteral("рядок %1, %2").arg(SheetRowOfPupil(pupil)).arg(state.Pupils.at(pupil).FIO);
+    // A name is a few words; one as long as a cell would fill the list.
+    const QString &name = state.Pupils.at(pupil).FIO;
+    return QStringLiteral("рядок %1, %2")
+        .arg(SheetRowOfPupil(pupil))
+        .arg(Elided(name, 120));
 }
 
 QString SpreadName(TPart spread)

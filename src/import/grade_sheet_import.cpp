@@ -185,7 +185,7 @@ public:
             p.RegNum = s.ReadCell(1, r);
             if (!s.ReadDate(5, r, &p.Birthday)) {
                 p.Birthday = 0;
-                Report(TImportMessage::Error, QStringLiteral("Невірний формат дати народження\r\n(") + PrintableText(name) + u')');
+                Report(TImportMessage::Error, QStringLiteral("Невірний формат дати народження\r\n(") + PrintableText(Elided(name)) + u')');
             }
             p.PrevDoc = s.ReadCell(6, r);
             p.EntryConditions = s.ReadCell(7, r);
@@ -255,7 +255,7 @@ private:
                 Report(TImportMessage::Warning,
                        QStringLiteral("Назва предмета \"%1\" (стовпець %2) містить знак \"=\": години та кредити "
                                       "цього предмета прочитаються неправильно. Приберіть \"=\" з назви у відомості.")
-                           .arg(PrintableText(names[i]), ColumnName(firstCol + i)));
+                           .arg(PrintableText(Elided(names[i])), ColumnName(firstCol + i)));
         QList<bool> reported(names.size(), false);
         for (int i = 0; i < names.size(); ++i) {
             if (reported[i])
@@ -270,7 +270,7 @@ private:
                 Report(TImportMessage::Warning,
                        QStringLiteral("Предмет \"%1\" повторюється у відомості (стовпці %2). Оцінки кожного "
                                       "стовпця імпортовано окремо, кожен зі своїми годинами та кредитами.")
-                           .arg(PrintableText(names[i]), columns.join(QStringLiteral(", "))));
+                           .arg(PrintableText(Elided(names[i])), columns.join(QStringLiteral(", "))));
         }
     }
 

@@ -135,6 +135,10 @@ int TSpreadRenderer::TextWidthMm(TPagePainter &p, const QString &text)
     if (it != cache.constEnd())
         return *it;
     const int w = p.TextWidthMm(text);
+    // Names, marks and numbers come back again and again; a long text is
+    // measured once and would only fill the cache.
+    if (text.size() > 256)
+        return w;
     if (cache.size() > 20000)
         cache.clear();
     cache.insert(text, w);
@@ -947,7 +951,7 @@ QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
             {QString(f->Caption()).replace(u'~', u' ').simplified(), f->Name(), used, f->RowCount(), more});
         warnings << QStringLiteral("%1: текст графи «%2» зайняв %3%4 рядк. замість %5 і може накластися на "
                                    "наступну графу.")
-                        .arg(PrintableText(g.FIO), QString(f->Caption()).replace(u'~', u' '),
+                        .arg(PrintableText(Elided(g.FIO)), QString(f->Caption()).replace(u'~', u' '),
                              more ? QStringLiteral("понад ") : QString())
                         .arg(used)
                         .arg(f->RowCount());
@@ -1237,15 +1241,26 @@ int TSpreadRenderer::FillSubjectColumn(TPagePainter &m, bool draw, const TPupil 
             QString piece = pieces.at(k);
             const bool last = k + 1 == pieces.size();
             const int room = nameRight - col.TextX;
-            while (r + 1 < n && TextWidthMm(m, piece) > room) {
-                // Measured word by word: a name of any length costs the rows
-                // the column has.
-                const QString joined = piece.split(u' ', Qt::SkipEmptyParts).join(u' ');
+            bool normal = false; // blanks made single once the piece needs wrapping
+            while (r + 1 < n) {
+                // Measured word by word up to the first word that does not
+                // fit: a name of any length costs the rows the column has.
                 qsizetype firstEnd = 0;
                 bool whole = false;
-                qsizetype fit = FitWords(m, joined, room, &firstEnd, &whole);
-                if (whole) // narrower once its blanks are single: still one word to the next row
-                    fit = std::max<qsizetype>(joined.lastIndexOf(u' '), 0);
+                qsizetype fit = FitWords(m, piece, room, &firstEnd, &whole);
+                if (whole)
+                    break;
+                if (!normal) {
+                    normal = true;
+                    const QString joined = piece.split(u' ', Qt::SkipEmptyParts).join(u' ');
+                    if (joined != piece) {
+                        piece = joined;
+                        fit = FitWords(m, piece, room, &firstEnd, &whole);
+                        if (whole) // narrower with single blanks: still the last word to the next row
+                            fit = std::max<qsizetype>(piece.lastIndexOf(u' '), 0);
+                    }
+                }
+                const QString &joined = piece;
                 QString row;
                 if (fit > 0) {
                     row = joined.left(fit);

@@ -207,4 +207,9 @@ QString WithoutLoneSurrogates(const QString &text, int *replaced)
     return out.isNull() ? text : out;
 }
 
+QString Elided(const QString &text, int most)
+{
+    return text.size() > most ? text.left(most - 1) + QStringLiteral("…") : text;
+}
+
 } // namespace blanker

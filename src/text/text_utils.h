@@ -58,6 +58,10 @@ QString Plural(int n, const char *one, const char *few, const char *many);
 // a bidirectional override and a lone surrogate U+FFFD. Anything else stays.
 QString PrintableText(const QString &text);
 
+// `text` whole up to `most` characters, else its start and "…" in `most`:
+// how a message quotes a text of the sheet (a cell holds 32,767 characters).
+QString Elided(const QString &text, int most = 100);
+
 // Lone surrogates (UTF-16 halves without their pair) replaced by U+FFFD;
 // `replaced` (when given) counts them.
 QString WithoutLoneSurrogates(const QString &text, int *replaced = nullptr);
