@@ -1433,18 +1433,21 @@ QStringList TSpreadRenderer::DrawBackData(TPagePainter &p)
     if (!WideCells.isEmpty()) {
         QStringList once;
         for (const TWideText &w : std::as_const(WideCells))
-            once << QStringLiteral("«%1» (%2, на %3 мм)").arg(w.Text, w.What).arg(w.Mm);
+            once << QStringLiteral("«%1» (%2, на %3 мм)").arg(PrintableText(Elided(w.Text)), w.What).arg(w.Mm);
         once.removeDuplicates(); // the same mark in many rows is named once
         warnings << QStringLiteral("%1: на звороті додатка не вміщаються у свої графи: %2. Вони надруковані як є; "
                                    "зменште шрифт або скоротіть текст.")
-                        .arg(pupil->FIO, once.join(QStringLiteral(", ")));
+                        .arg(PrintableText(Elided(pupil->FIO)), once.join(QStringLiteral(", ")));
     }
+    QStringList leftOff;
+    for (const QString &subject : std::as_const(LeftOffSubjects))
+        leftOff << PrintableText(Elided(subject));
     if (!LeftOffSubjects.isEmpty())
         warnings << QStringLiteral("%1: на звороті додатка не вмістилися дисципліни (%2): %3. Збільште кількість "
                                    "рядків у структурі бланка.")
-                        .arg(pupil->FIO)
+                        .arg(PrintableText(Elided(pupil->FIO)))
                         .arg(LeftOffSubjects.size())
-                        .arg(QStringLiteral("«") + LeftOffSubjects.join(QStringLiteral("», «")) + QStringLiteral("»"));
+                        .arg(QStringLiteral("«") + leftOff.join(QStringLiteral("», «")) + QStringLiteral("»"));
     return warnings;
 }
 
