@@ -999,4 +999,31 @@ void TMainF::lbPupilsClick()
     DrawData();
 }
 
+void TMainF::UpdateOutputActions()
+{
+    const bool loaded = FState.Layout->Loaded();
+    const bool printable = loaded && !FState.Pupils.isEmpty();
+    for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf"})
+        if (!FNotReady.contains(QLatin1String(name)))
+            action(QLatin1String(name))->setEnabled(printable);
+    if (lblLayoutMissing) {
+        lblLayoutMissing->setToolTip(FLayoutError);
+        lblLayoutMissing->setVisible(!loaded);
+    }
+    if (!loaded && lblCheckStatus)
+        lblCheckStatus->clear(); // a count from pages without a layout means nothing
+}
+
+bool TMainF::LayoutReadyForOutput()
+{
+    if (FState.Layout->Loaded())
+        return true;
+    Ask(QMessageBox::Critical,
+        QStringLiteral("Макет не завантажено, тому друкувати й зберігати у PDF нема з чим: усі поля лягли б в один "
+                       "кут аркуша.\rВідкрийте макет («Макет» → «Відкрити макет...») або відновіть макет за "
+                       "замовчуванням."),
+        QMessageBox::Ok);
+    return false;
+}
+
 } // namespace blanker
