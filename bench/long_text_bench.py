@@ -9,6 +9,7 @@ process. The wrapping measures word by word and stops at the rows the sheet
 has, so the time follows the rows printed, not the length of the text.
 Target: under 2 s and 300 MB for 100 graduates.
 """
+import multiprocessing
 import os
 import sys
 import tempfile
@@ -102,7 +103,12 @@ def main():
         print(f"{'100 graduates, texts of 32,767 characters':45} {'median s':>9} {'peak MB':>9}")
         for label, long_columns, long_subjects in cases:
             sheet = os.path.join(tmp, "long.xlsx")
-            write_sheet(sheet, 100, long_columns, long_subjects)
+            # Written by a process of its own: the texts would otherwise stay
+            # in this one, and a child's peak memory counts the parent's at
+            # the fork.
+            writer = multiprocessing.Process(target=write_sheet, args=(sheet, 100, long_columns, long_subjects))
+            writer.start()
+            writer.join()
             for command, extra in (("check", []), ("pdf", ["-o", os.path.join(tmp, "long.pdf"), "--force"])):
                 # Exit status 1 (errors found, texts that do not fit) is a result here.
                 result = measure([blanker, command, sheet] + extra, args.runs, env=env, ok_status=(0, 1))

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace blanker {
 
 TPagePainter::TPagePainter(QPainter &canvas, const TDrawState &state)
@@ -133,12 +135,33 @@ void TPagePainter::DrawTextCell(const QPoint &topLeft, const QString &text)
     FCanvas.setPen(pen);
 }
 
+QString TPagePainter::OnSheet(int x, const QString &text) const
+{
+    // Short texts, the usual, are drawn as they are.
+    if (text.size() <= 200)
+        return text;
+    // The spread is 297 mm wide; a little past it the glyphs print nowhere.
+    const double room = 297 + 20 - x;
+    constexpr qsizetype kPiece = 64;
+    double advance = 0;
+    for (qsizetype i = 0; i < text.size(); i += kPiece) {
+        advance += FMeasureMetrics.horizontalAdvance(text.mid(i, kPiece));
+        if (MeasureUnitsToMm(advance) > room) {
+            qsizetype end = std::min(i + kPiece, text.size());
+            if (end < text.size() && text.at(end - 1).isHighSurrogate())
+                ++end;
+            return text.left(end);
+        }
+    }
+    return text;
+}
+
 void TPagePainter::TextOutMm(int x, const QString &text, double y)
 {
     NoteInk(x, false, text, y);
     if (FMeasureOnly)
         return;
-    DrawTextCell(TextOutOrigin(x, y, TextHeight(text)), text);
+    DrawTextCell(TextOutOrigin(x, y, TextHeight(text)), OnSheet(x, text));
 }
 
 void TPagePainter::TextCenterAtMm(int c, const QString &text, double y)

@@ -141,6 +141,11 @@ private:
     QPainter &FCanvas;
     const TDrawState &FState;
     QColor FFontColor;
+    // What of `text`, written at x, can reach the sheet: a text far wider
+    // than the sheet (a cell holds 32,767 characters) is drawn only a little
+    // past its edge, where nothing prints, so a PDF does not carry every
+    // glyph. Its ink record keeps the whole width.
+    QString OnSheet(int x, const QString &text) const;
     QFont FMeasureFont;
     QFontMetricsF FMeasureMetrics{QFont()};
     bool FMeasureOnly = false;

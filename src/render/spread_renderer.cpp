@@ -137,7 +137,7 @@ int TSpreadRenderer::TextWidthMm(TPagePainter &p, const QString &text)
     const int w = p.TextWidthMm(text);
     // Names, marks and numbers come back again and again; a long text is
     // measured once and would only fill the cache.
-    if (text.size() > 256)
+    if (text.size() > kCachedTextChars)
         return w;
     if (cache.size() > 20000)
         cache.clear();
@@ -613,19 +613,29 @@ int TSpreadRenderer::WrapText(TPagePainter &p, const QString &text, int x, int s
 qsizetype TSpreadRenderer::FitWords(TPagePainter &p, QStringView text, int room, qsizetype *firstWordEnd,
                                     bool *whole)
 {
+    *whole = false;
+    *firstWordEnd = -1;
+    // The usual short text fits whole, and is measured (and remembered) once.
+    if (text.size() <= kCachedTextChars && TextWidthMm(p, text.toString()) <= room) {
+        *whole = true;
+        const qsizetype blank = text.indexOf(u' ');
+        *firstWordEnd = blank < 0 ? text.size() : blank;
+        qsizetype end = text.size();
+        while (end > 0 && text.at(end - 1) == u' ')
+            --end;
+        return end;
+    }
     // Word by word from the start, each measured once: widths only grow, so
     // the first word that does not fit ends the search.
-    const double blank = p.MeasureAdvance(QStringLiteral(" "));
+    const double blank = WordAdvance(p, QStringLiteral(" "));
     const qsizetype n = text.size();
     double advance = 0;
     qsizetype fit = 0;
-    *firstWordEnd = -1;
-    *whole = false;
     for (qsizetype i = 0;;) {
         qsizetype j = text.indexOf(u' ', i);
         if (j < 0)
             j = n;
-        advance += p.MeasureAdvance(text.sliced(i, j - i).toString());
+        advance += WordAdvance(p, text.sliced(i, j - i).toString());
         if (*firstWordEnd < 0)
             *firstWordEnd = j;
         if (TPagePainter::AdvanceToMm(advance) > room)
@@ -642,6 +652,24 @@ qsizetype TSpreadRenderer::FitWords(TPagePainter &p, QStringView text, int room,
         }
         i = k;
     }
+}
+
+double TSpreadRenderer::WordAdvance(TPagePainter &p, const QString &word)
+{
+    const QString key = p.MeasureFont().key();
+    if (!FAdvanceCaches.contains(key) && FAdvanceCaches.size() >= 16)
+        FAdvanceCaches.clear();
+    QHash<QString, double> &cache = FAdvanceCaches[key];
+    const auto it = cache.constFind(word);
+    if (it != cache.constEnd())
+        return *it;
+    const double advance = p.MeasureAdvance(word);
+    if (word.size() <= kCachedTextChars) {
+        if (cache.size() > 20000)
+            cache.clear();
+        cache.insert(word, advance);
+    }
+    return advance;
 }
 
 qsizetype TSpreadRenderer::HyphenBreak(TPagePainter &p, const QString &word, int room)

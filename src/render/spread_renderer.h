@@ -178,7 +178,9 @@ private:
     // starts with a word) no wider than `room` millimetres; 0 when not even
     // the first word fits. `firstWordEnd` gets the end of the first word,
     // `whole` whether all of `text` fits as written.
-    static qsizetype FitWords(TPagePainter &p, QStringView text, int room, qsizetype *firstWordEnd, bool *whole);
+    qsizetype FitWords(TPagePainter &p, QStringView text, int room, qsizetype *firstWordEnd, bool *whole);
+    // The unrounded advance of a word in the painter's measuring font, remembered.
+    double WordAdvance(TPagePainter &p, const QString &word);
     // Where a word wider than `room` millimetres breaks: the last hyphen
     // (not its last character) whose part up to it fits; -1 when none does.
     static qsizetype HyphenBreak(TPagePainter &p, const QString &word, int room);
@@ -206,10 +208,12 @@ private:
     const TSharedData &FShared;
     TLineSet &FLines;
     TStructureModel &FStructure;
-    // Widths in whole millimetres of texts already measured, per measuring
-    // font: the wrapping measures the same prefixes again and again, and a
-    // group's graduates share their subjects' names and marks.
+    // Widths in whole millimetres of short texts already measured, per
+    // measuring font: a group's graduates share their subjects' names and
+    // marks, and most texts fit their row whole.
     QHash<QString, QHash<QString, int>> FWidthCaches;
+    QHash<QString, QHash<QString, double>> FAdvanceCaches; // words, unrounded, for the wrapping
+    static constexpr qsizetype kCachedTextChars = 256;
 };
 
 } // namespace blanker
