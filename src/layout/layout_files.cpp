@@ -257,7 +257,7 @@ bool TLayoutDocument::OpenLayoutFile(const QString &fileName, bool bSwitchSlider
         unpackError = QStringLiteral("Не вдалося створити тимчасову папку в %1: %2.")
                           .arg(QDir::toNativeSeparators(FState.Folders.TempDir),
                                WriteFailureReason(FState.Folders.TempDir + QStringLiteral("mkt"), errno, 4096));
-    } else if (ExtractLayoutPackage(fileName, unpacked.path(), &files, &unpackError)) {
+    } else if (WriteLayoutMembers(fileName, members, unpacked.path(), &files, &unpackError)) {
         positionsName = unpacked.filePath(positions->Name);
         structureName = unpacked.filePath(structure->Name);
     }

@@ -79,13 +79,24 @@ bool Refuse(QString *error, const QString &reason)
 
 bool ReadLayoutPackage(const QString &fileName, QList<TPackageMember> *members, QString *error)
 {
-    QuaZip zip(fileName);
     if (!QFileInfo(fileName).isFile())
         return Refuse(error, QStringLiteral("файлу немає або це не файл"));
+    // The whole package is read into memory first: it is small, and the zip
+    // reader, which reads a damaged directory byte by byte, then never
+    // waits on the disk.
+    constexpr qint64 kMostPackageBytes = kMaxPackageMembers * kMaxPackageMemberSize + 64 * 1024;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return Refuse(error, QStringLiteral("файл не читається"));
+    if (file.size() > kMostPackageBytes)
+        return Refuse(error, QStringLiteral("архів більший за %1 МБ").arg(kMostPackageBytes / (1024 * 1024)));
+    QByteArray bytes = file.read(file.size());
+    file.close();
+    QBuffer buffer(&bytes);
+    QuaZip zip(&buffer);
     if (!zip.open(QuaZip::mdUnzip)) {
         // An archive of nothing is its end record alone.
-        QFile file(fileName);
-        const bool empty = file.open(QIODevice::ReadOnly) && file.size() == 22 && file.read(4) == "PK\x05\x06";
+        const bool empty = bytes.size() == 22 && bytes.startsWith("PK\x05\x06");
         return Refuse(error, empty ? QStringLiteral("архів порожній") : QStringLiteral("це не архів макету"));
     }
     const int count = zip.getEntriesCount();
@@ -119,12 +130,16 @@ bool ReadLayoutPackage(const QString &fileName, QList<TPackageMember> *members, 
         QuaZipFile in(&zip);
         if (!in.open(QIODevice::ReadOnly))
             return Refuse(error, QStringLiteral("файл «%1» в архіві не читається").arg(PrintableText(name)));
-        // The size in the directory is not trusted: read one byte past the cap.
-        const QByteArray data = in.read(kMaxPackageMemberSize + 1);
+        // The size in the directory is not trusted: one byte past it is
+        // asked for, and a member that has more is damaged.
+        const qint64 declared = qint64(info.uncompressedSize);
+        const QByteArray data = in.read(declared + 1);
         const bool readAll = in.atEnd();
         in.close();
         if (data.size() > kMaxPackageMemberSize)
             return Refuse(error, tooLarge);
+        if (data.size() != declared)
+            return Refuse(error, QStringLiteral("файл «%1» в архіві пошкоджено").arg(PrintableText(name)));
         if (!readAll || in.getZipError() != 0)
             return Refuse(error, QStringLiteral("файл «%1» в архіві пошкоджено").arg(PrintableText(name)));
         read.append({name, data});
@@ -140,8 +155,13 @@ bool ReadLayoutPackage(const QString &fileName, QList<TPackageMember> *members, 
 bool ExtractLayoutPackage(const QString &fileName, const QString &destDir, QStringList *written, QString *error)
 {
     QList<TPackageMember> members;
-    if (!ReadLayoutPackage(fileName, &members, error))
-        return false;
+    return ReadLayoutPackage(fileName, &members, error)
+        && WriteLayoutMembers(fileName, members, destDir, written, error);
+}
+
+bool WriteLayoutMembers(const QString &fileName, const QList<TPackageMember> &members, const QString &destDir,
+                        QStringList *written, QString *error)
+{
     QStringList done;
     auto fail = [&](const QString &text) {
         for (const QString &path : std::as_const(done))
@@ -149,7 +169,7 @@ bool ExtractLayoutPackage(const QString &fileName, const QString &destDir, QStri
         return Fail(error, text);
     };
     const QDir dir(destDir);
-    for (const TPackageMember &member : std::as_const(members)) {
+    for (const TPackageMember &member : members) {
         const QString target = dir.filePath(member.Name);
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
             return fail(QStringLiteral("%1: файл «%2» вже є в теці %3.")

@@ -40,6 +40,10 @@ bool ReadLayoutPackage(const QString &fileName, QList<TPackageMember> *members, 
 // written says why (no space, no permission). Files written before the fault
 // are removed again.
 bool ExtractLayoutPackage(const QString &fileName, const QString &destDir, QStringList *written, QString *error);
+// The second half of it: members already read from the package `fileName`
+// written into `destDir`, none over a file already there.
+bool WriteLayoutMembers(const QString &fileName, const QList<TPackageMember> &members, const QString &destDir,
+                        QStringList *written, QString *error);
 
 // Whether a member name is a plain file name that may be written as is.
 bool IsPlainMemberName(const QString &name);
