@@ -21,6 +21,12 @@ const char *const kTooLarge = "blankerTooLarge";
 const char *const kLimit = "blankerLimit";
 const char *const kDeadline = "blankerDeadline"; // the limit that ended it, in words
 
+// Whether a time or speed limit ended the reply (rather than the site).
+bool LimitHit(QNetworkReply *reply)
+{
+    return !reply->property(kDeadline).toString().isEmpty() || reply->property(kTimedOut).toBool();
+}
+
 QString ReplyError(QNetworkReply *reply)
 {
     if (!reply->property(kDeadline).toString().isEmpty())
@@ -170,6 +176,7 @@ void TUpdateClient::DescriptionFetched()
     TUpdateCheckResult failed;
     const auto body = Body(reply, &failed.Error);
     if (!body) {
+        failed.LimitHit = LimitHit(reply);
         FinishCheck(failed);
         return;
     }
@@ -185,6 +192,7 @@ void TUpdateClient::SignatureFetched()
     TUpdateCheckResult failed;
     const auto signature = Body(reply, &failed.Error);
     if (!signature) {
+        failed.LimitHit = LimitHit(reply);
         FinishCheck(failed);
         return;
     }
@@ -281,6 +289,7 @@ void TUpdateClient::DownloadDone()
         result.Status = TDownloadResult::Stopped;
     } else if (reply->error() != QNetworkReply::NoError || reply->property(kTooLarge).toBool()) {
         result.Error = ReplyError(reply);
+        result.LimitHit = LimitHit(reply);
     } else if (QCryptographicHash::hash(FData, QCryptographicHash::Sha256) != FExpectedSha256) {
         result.Status = TDownloadResult::IntegrityFailed;
     } else if (!WriteFileAtomically(FTargetFile, FData, &result.Error)) {

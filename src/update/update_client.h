@@ -33,6 +33,7 @@ struct TDownloadResult {
     enum TStatus { Done, Stopped, Failed, IntegrityFailed, WriteFailed };
     TStatus Status = Failed;
     QString Error; // the reason of a failed write, in Ukrainian; for others a diagnostic
+    bool LimitHit = false; // ended by a time or speed limit: Error names it, in Ukrainian
 };
 
 class TUpdateClient : public QObject {

@@ -214,6 +214,7 @@ TEST_F(UpdateClient, ASiteThatDripsItsAnswerMeetsADeadline)
     const TUpdateCheckResult checked = Check(drip);
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_EQ(checked.Error, QStringLiteral("перевірка не вклалася в 1 с: сайт відповідає надто повільно"));
+    EXPECT_TRUE(checked.LimitHit);
 
     // A download that keeps coming, far below the least average speed.
     const QByteArray installer(4096, 'y');
@@ -226,5 +227,6 @@ TEST_F(UpdateClient, ASiteThatDripsItsAnswerMeetsADeadline)
     EXPECT_EQ(r.Status, TDownloadResult::Failed);
     EXPECT_TRUE(r.Error.startsWith(QStringLiteral("завантаження надто повільне: у середньому "))) << r.Error.toStdString();
     EXPECT_TRUE(r.Error.endsWith(QStringLiteral("а потрібно щонайменше 1000 байт/с"))) << r.Error.toStdString();
+    EXPECT_TRUE(r.LimitHit);
     EXPECT_TRUE(TargetFolder().isEmpty());
 }

@@ -130,7 +130,9 @@ void TMainF::UpdateCheckFinished(const TUpdateCheckResult &result)
     }
     if (result.Status == TCheckStatus::Failed) {
         if (!silent)
-            Ask(QMessageBox::Critical, QStringLiteral("Oops! Не можливо перевірити наявність нової версії. (("),
+            Ask(QMessageBox::Critical,
+                QStringLiteral("Oops! Не можливо перевірити наявність нової версії. ((")
+                    + (result.LimitHit ? QLatin1Char('\r') + result.Error : QString()),
                 QMessageBox::Ok);
         return;
     }
@@ -209,7 +211,8 @@ void TMainF::DownloadFinished(const TDownloadResult &result)
         Ask(QMessageBox::Critical, failed + QLatin1Char('\r') + result.Error, QMessageBox::Ok);
         break;
     case TDownloadResult::Failed:
-        Ask(QMessageBox::Critical, failed, QMessageBox::Ok);
+        Ask(QMessageBox::Critical, failed + (result.LimitHit ? QLatin1Char('\r') + result.Error : QString()),
+            QMessageBox::Ok);
         break;
     }
 }
