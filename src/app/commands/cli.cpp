@@ -19,9 +19,10 @@ QString TerminalText(const QString &text)
     out.replace(u'\r', u'\n');
     QStringList lines = out.split(u'\n');
     for (QString &line : lines) {
-        line.replace(u'\t', QChar(0x2409)); // kept visible, not expanded
-        line = PrintableText(line);
-        line.replace(QChar(0x2409), u'\t');
+        QStringList cells = line.split(u'\t'); // tabs of the program's own tables stay
+        for (QString &cell : cells)
+            cell = PrintableText(cell);
+        line = cells.join(u'\t');
     }
     return lines.join(u'\n');
 }
