@@ -36,19 +36,23 @@ def column(n):
     return name
 
 
-def write_sheet(path, graduates, long_columns, long_subjects):
-    """A grade sheet: one exam, three subjects; the texts of `long_columns`
-    (1-based columns of the graduate's row) and, with `long_subjects`, the
-    subject names at a cell's most."""
-    subjects = [words("Предмет") if long_subjects else f"Предмет {i}" for i in range(3)]
-    rows = [{2: "#5", 3: "#5"},
-            {12: "Іспит", 13: "*", **{14 + i: s for i, s in enumerate(subjects)}, 17: "*"},
-            {14: "#3", 15: "#3", 16: "#3"},
-            {14: "#90", 15: "#90", 16: "#90"}]
+def write_sheet(path, graduates, long_columns, long_subjects, subjects=3, exams=1):
+    """A grade sheet of `exams` exams and `subjects` subjects; the texts of
+    `long_columns` (1-based columns of the graduate's row) and, with
+    `long_subjects`, the exam and subject names at a cell's most."""
+    first = 12 + exams + 1  # after the exams and their "*"
+    header = {12 + i: words(f"Іспит{i}") if long_subjects else f"Іспит {i}" for i in range(exams)}
+    header[12 + exams] = "*"
+    header.update({first + i: words(f"Предмет{i}") if long_subjects else f"Предмет {i}" for i in range(subjects)})
+    header[first + subjects] = "*"
+    rows = [{2: "#5", 3: "#5"}, header,
+            {first + i: "#3" for i in range(subjects)},
+            {first + i: "#90" for i in range(subjects)}]
     for g in range(graduates):
         row = {1: f"1/{g:03}", 2: f"Прізвище{g} Ім'я Побатькові", 3: "В24", 4: f"{g:06}", 5: "#37381",
-               6: "Атестат", 7: "ПЗСО", 8: "ВНТУ", 9: "2020–2024", 10: "Робота", 11: "Атестована", 12: "5",
-               14: "5", 15: "4", 16: "3"}
+               6: "Атестат", 7: "ПЗСО", 8: "ВНТУ", 9: "2020–2024", 10: "Робота", 11: "Атестована"}
+        row.update({12 + i: "5" for i in range(exams)})
+        row.update({first + i: "543"[i % 3] for i in range(subjects)})
         for c in long_columns:
             row[c] = words(f"г{g}")
         rows.append(row)
@@ -91,22 +95,25 @@ def write_sheet(path, graduates, long_columns, long_subjects):
 
 def main():
     args, build, blanker = release_blanker(__doc__, ["blanker", "blanker_data"], runs=3)
+    every = [2, 6, 7, 8, 9, 10, 11]
     cases = (
-        ("thesis title (J)", [10], False),
-        ("every text column (B, F–K)", [2, 6, 7, 8, 9, 10, 11], False),
-        ("subject names", [], True),
+        ("thesis title (J)", [10], False, 3, 1),
+        ("every text column (B, F–K)", every, False, 3, 1),
+        ("subject names", [], True, 3, 1),
+        ("all: columns, 4 exams, 60 subjects", every, True, 60, 4),
     )
     status = 0
     with tempfile.TemporaryDirectory() as tmp:
         env = dict(os.environ, BLANKER_USER_DIR=tmp)
         env.pop("DISPLAY", None)
         print(f"{'100 graduates, texts of 32,767 characters':45} {'median s':>9} {'peak MB':>9}")
-        for label, long_columns, long_subjects in cases:
+        for label, long_columns, long_subjects, subjects, exams in cases:
             sheet = os.path.join(tmp, "long.xlsx")
             # Written by a process of its own: the texts would otherwise stay
             # in this one, and a child's peak memory counts the parent's at
             # the fork.
-            writer = multiprocessing.Process(target=write_sheet, args=(sheet, 100, long_columns, long_subjects))
+            writer = multiprocessing.Process(target=write_sheet,
+                                             args=(sheet, 100, long_columns, long_subjects, subjects, exams))
             writer.start()
             writer.join()
             for command, extra in (("check", []), ("pdf", ["-o", os.path.join(tmp, "long.pdf"), "--force"])):

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace blanker {
 
@@ -79,10 +80,13 @@ void TPagePainter::SetInkCell(double left, double right)
     FInkField.CellRight = right;
 }
 
-void TPagePainter::NoteInk(double x, bool centred, const QString &text, double y)
+void TPagePainter::NoteInk(double x, bool centred, const QString &written, double y)
 {
     if (!FInk)
         return;
+    // Of a text far wider than the sheet, what reaches it (and a little
+    // more): enough to judge where it leaves the sheet, at the cost of a row.
+    const QString text = centred ? written : OnSheet(int(std::floor(x)), written);
     qsizetype first = 0, end = text.size();
     while (first < end && text.at(first).isSpace())
         ++first;

@@ -73,6 +73,11 @@ public:
     // resolution with hinting off whatever the target, so that the preview at
     // any zoom, the printer and the PDF break and fit texts alike.
     int TextWidthMm(const QString &text) const;
+    // What of `text`, written at x, can reach the sheet: a text far wider
+    // than the sheet (a cell holds 32,767 characters) is drawn, recorded and
+    // measured only to a little past the sheet's edge, where nothing prints
+    // (and a PDF would carry every glyph).
+    QString OnSheet(int x, const QString &text) const;
     // The advance of a text in the measuring font, unrounded. Advances add
     // up (no kerning, no shaping), so a row measures the sum of its words and
     // blanks, and TextWidthMm(text) is AdvanceToMm(MeasureAdvance(text)).
@@ -141,11 +146,6 @@ private:
     QPainter &FCanvas;
     const TDrawState &FState;
     QColor FFontColor;
-    // What of `text`, written at x, can reach the sheet: a text far wider
-    // than the sheet (a cell holds 32,767 characters) is drawn only a little
-    // past its edge, where nothing prints, so a PDF does not carry every
-    // glyph. Its ink record keeps the whole width.
-    QString OnSheet(int x, const QString &text) const;
     QFont FMeasureFont;
     QFontMetricsF FMeasureMetrics{QFont()};
     bool FMeasureOnly = false;

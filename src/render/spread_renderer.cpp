@@ -1201,13 +1201,14 @@ void TSpreadRenderer::CheckFit(TPagePainter &m, bool draw, const QString &text, 
 {
     if (text.trimmed().isEmpty())
         return;
-    // The same measure as the box the text leaves in the record.
-    const double width = MeasuredWidthMm(m.MeasureFont(), text);
+    // The same measure as the box the text leaves in the record (of a text
+    // far wider than the sheet, the part that reaches it).
+    const double width = MeasuredWidthMm(m.MeasureFont(), m.OnSheet(int(std::floor(x)), text));
     const double over = x + width - right;
     if (over <= kCellSlackMm)
         return;
     const double heightMm = m.TextHeightMm();
-    WideCells.append({text, QString::fromUtf8(what), std::max(1, RoundHalfEven(over)),
+    WideCells.append({Elided(text), QString::fromUtf8(what), std::max(1, RoundHalfEven(over)),
                       QRectF(x, y - heightMm, width, heightMm)});
     const TDrawState &d = m.State();
     if (!draw || d.DrawTarget != TDrawTarget::Screen)
