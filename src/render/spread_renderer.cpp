@@ -581,7 +581,7 @@ int TSpreadRenderer::WrapText(TPagePainter &p, const QString &text, int x, int s
     // (where the check sees them leave the sheet), never further: a text of
     // any length costs the rows a sheet has, and the rest is only counted as
     // left over. A step of nothing or less would never get there.
-    const double bottom = FState.PageHeightMm > 0 ? FState.PageHeightMm : 297;
+    const double bottom = FState.PageHeightMm > 0 ? FState.PageHeightMm : 209;
     int rowLimit = kMaxWrapRows;
     if (step > 0)
         rowLimit = std::clamp(int((bottom + 2 * step - y) / step), 1, kMaxWrapRows);
