@@ -7,6 +7,7 @@
 #include "shareddata/shared_data.h"
 #include "text/text_utils.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QSet>
 #include <QImage>
@@ -33,22 +34,33 @@ int YearsBetween(const QDate &from, const QDate &to)
     return years;
 }
 
-// Word boxes of a text (the text's box cut where its blanks are).
-QList<QRectF> WordBoxes(const TInk &ink)
+// Word boxes of a text (the text's box cut where its blanks are) that reach
+// into `within`. Each word and each run of blanks is measured once, from the
+// left: advances add up, so a long text costs its length, not its square.
+QList<QRectF> WordBoxes(const TInk &ink, const QRectF &within)
 {
     QList<QRectF> boxes;
     const QString &t = ink.Text;
-    qsizetype start = -1;
-    for (qsizetype k = 0; k <= t.size(); ++k) {
-        const bool blank = k == t.size() || t.at(k).isSpace();
-        if (!blank && start < 0)
-            start = k;
-        if (blank && start >= 0) {
-            const double left = ink.Box.left() + (start > 0 ? MeasuredWidthMm(ink.MeasureFont, t.left(start)) : 0.0);
-            const double width = MeasuredWidthMm(ink.MeasureFont, t.mid(start, k - start));
-            boxes.append(QRectF(left, ink.Box.top(), width, ink.Box.height()));
-            start = -1;
+    const double mmPerUnit = MeasureUnitsToMm(1.0);
+    const QFontMetricsF fm(ink.MeasureFont);
+    double advance = 0; // up to `k`
+    qsizetype k = 0;
+    const qsizetype n = t.size();
+    while (k < n) {
+        const qsizetype start = k;
+        const bool blank = t.at(k).isSpace();
+        while (k < n && t.at(k).isSpace() == blank)
+            ++k;
+        const double width = fm.horizontalAdvance(t.mid(start, k - start));
+        if (!blank) {
+            const QRectF box(ink.Box.left() + advance * mmPerUnit, ink.Box.top(), width * mmPerUnit,
+                             ink.Box.height());
+            if (box.right() >= within.left() && box.left() <= within.right())
+                boxes.append(box);
         }
+        advance += width;
+        if (ink.Box.left() + advance * mmPerUnit > within.right())
+            break; // the rest lies past what it could cross
     }
     return boxes;
 }
@@ -63,14 +75,18 @@ double Crossing(const QRectF &a, const QRectF &b)
     return across > kInkSlackMm && down > 0.4 * lowerHeight ? across : 0.0;
 }
 
-// Two texts put ink on each other: some word of one crosses some word of
-// the other (the boxes of whole texts may meet where one has a blank).
-double InkOnInk(const TInk &a, const TInk &b)
+// Two texts put ink on each other on the sheet: some word of one crosses
+// some word of the other (the boxes of whole texts may meet where one has a
+// blank). Words past the sheet's edge leave no ink and are not looked at.
+double InkOnInk(const TInk &a, const TInk &b, const QRectF &sheet)
 {
     if (Crossing(a.Box, b.Box) <= 0)
         return 0;
+    const QRectF common = a.Box & b.Box & sheet;
+    if (common.width() <= 0)
+        return 0;
     double most = 0;
-    const QList<QRectF> wa = WordBoxes(a), wb = WordBoxes(b);
+    const QList<QRectF> wa = WordBoxes(a, common), wb = WordBoxes(b, common);
     for (const QRectF &x : wa)
         for (const QRectF &y : wb)
             most = std::max(most, Crossing(x, y));
@@ -123,7 +139,7 @@ private:
     void Add(TCheckLevel level, int pupil, TPart spread, const QString &field, const QString &text,
              const QString &place = QString(), int mm = 0, int rows = 0, const QRectF &area = QRectF())
     {
-        FProblems.append({level, pupil, spread, field, text, mm, rows, area});
+        FProblems.append({level, pupil, spread, Elided(field, 160), text, mm, rows, area});
         FPlaces.append(place);
     }
 
@@ -240,7 +256,7 @@ private:
                 if (other != i)
                     others << QString::number(SheetRowOfPupil(other));
             Add(TCheckLevel::Error, i, pTitul, field,
-                QStringLiteral("«%1» також у рядку %2").arg(k.trimmed(), others.join(QStringLiteral(", "))), place);
+                QStringLiteral("«%1» також у рядку %2").arg(Elided(k.trimmed()), others.join(QStringLiteral(", "))), place);
         }
     }
 
@@ -273,7 +289,11 @@ private:
             JudgeInk(renderer.Ink, i, pTitul);
             for (const TSpreadRenderer::TRowsOverflow &o : std::as_const(renderer.RowsOverflows))
                 Add(TCheckLevel::Error, i, pTitul, o.Field,
-                    QStringLiteral("текст займає %1 рядк., а графа має %2").arg(o.Used).arg(o.Rows), o.Name, 0,
+                    QStringLiteral("текст займає %1%2 рядк., а графа має %3")
+                        .arg(o.More ? QStringLiteral("понад ") : QString())
+                        .arg(o.Used)
+                        .arg(o.Rows),
+                    o.Name, 0,
                     o.Used - o.Rows);
             Locate(renderer.Areas, i, pTitul);
             if (i == 0) // the shared texts stand where they stand for everyone
@@ -295,7 +315,7 @@ private:
             Add(TCheckLevel::Error, -1, pBack, QStringLiteral("%1: %2").arg(m.second, m.first),
                 QStringLiteral("у заголовку відомості порожні %1 дисципліни «%2», а оцінку з неї мають випускники "
                                "(%3)")
-                    .arg(m.second, m.first)
+                    .arg(m.second, Elided(m.first))
                     .arg(missing.value(m)));
 
         // Shared data the drawing read: empty texts and dates nobody set.
@@ -357,7 +377,7 @@ private:
         for (qsizetype i = 0; i < byTop.size(); ++i)
             for (qsizetype j = i + 1; j < byTop.size() && ink.at(byTop[j]).Box.top() < ink.at(byTop[i]).Box.bottom(); ++j) {
                 const int a = std::min(byTop[i], byTop[j]), b = std::max(byTop[i], byTop[j]);
-                if (const double mm = InkOnInk(ink.at(a), ink.at(b)); mm > 0)
+                if (const double mm = InkOnInk(ink.at(a), ink.at(b), sheet); mm > 0)
                     pairs.append({a, b, mm});
             }
         std::sort(pairs.begin(), pairs.end());
@@ -371,7 +391,7 @@ private:
             const QString pair = x.Field < y.Field ? x.Field + u'\n' + y.Field : y.Field + u'\n' + x.Field;
             add(TCheckLevel::Error, x.Shared && y.Shared, x, QStringLiteral("on\n") + pair,
                 QStringLiteral("«%1» друкується поверх «%2» (%3) на %4 мм")
-                    .arg(x.Text, y.Text, y.Caption)
+                    .arg(Elided(x.Text), Elided(y.Text), Elided(y.Caption))
                     .arg(WholeMm(mm)),
                 WholeMm(mm), x.Box.united(y.Box));
         }
@@ -382,14 +402,14 @@ private:
                 const double out = std::max({sheet.left() - t.Box.left(), t.Box.right() - sheet.right(),
                                              sheet.top() - t.Box.top(), t.Box.bottom() - sheet.bottom()});
                 add(TCheckLevel::Error, t.Shared, t, QStringLiteral("off\n%1\n%2").arg(t.Field, t.Text),
-                    QStringLiteral("«%1» виходить за край аркуша на %2 мм").arg(t.Text).arg(WholeMm(out)),
+                    QStringLiteral("«%1» виходить за край аркуша на %2 мм").arg(Elided(t.Text)).arg(WholeMm(out)),
                     WholeMm(out), t.Box);
             } else if (!printable.contains(t.Box)) {
                 const double in = std::max({printable.left() - t.Box.left(), t.Box.right() - printable.right(),
                                             printable.top() - t.Box.top(), t.Box.bottom() - printable.bottom()});
                 if (in > kInkSlackMm)
                     add(TCheckLevel::Error, t.Shared, t, QStringLiteral("margin\n%1\n%2").arg(t.Field, t.Text),
-                        QStringLiteral("«%1» заходить на %2 мм у поле, де принтер не друкує").arg(t.Text).arg(WholeMm(in)),
+                        QStringLiteral("«%1» заходить на %2 мм у поле, де принтер не друкує").arg(Elided(t.Text)).arg(WholeMm(in)),
                         WholeMm(in), t.Box);
             }
             if (crossed.at(a))
@@ -399,7 +419,7 @@ private:
             if (over > kCellSlackMm)
                 add(TCheckLevel::Warning, t.Shared, t, QStringLiteral("cell\n%1\n%2").arg(kind, t.Text),
                     QStringLiteral("«%1» виходить за лінію своєї графи на %2 мм (на вільне місце)")
-                        .arg(t.Text)
+                        .arg(Elided(t.Text))
                         .arg(WholeMm(over)),
                     WholeMm(over), t.Box);
         }
@@ -469,7 +489,11 @@ QString ProblemOwner(const TAppState &state, int pupil)
 {
     if (pupil < 0 || pupil >= state.Pupils.size())
         return QStringLiteral("група");
-    return QStringLiteral("рядок %1, %2").arg(SheetRowOfPupil(pupil)).arg(state.Pupils.at(pupil).FIO);
+    // A name is a few words; one as long as a cell would fill the list.
+    const QString &name = state.Pupils.at(pupil).FIO;
+    return QStringLiteral("рядок %1, %2")
+        .arg(SheetRowOfPupil(pupil))
+        .arg(Elided(name, 120));
 }
 
 QString SpreadName(TPart spread)
@@ -490,8 +514,10 @@ QString CheckTable(const TAppState &state, const TGroupCheck &check)
                                QStringLiteral("Поле"), QStringLiteral("Що не так")};
     QList<QStringList> rows;
     for (const TCheckProblem &p : check.Problems)
+        // A name or a text of the sheet never breaks or colours a row.
         rows.append({p.Level == TCheckLevel::Error ? QStringLiteral("помилка") : QStringLiteral("попередження"),
-                     ProblemOwner(state, p.Pupil), SpreadName(p.Spread), p.Field, p.Text});
+                     PrintableText(ProblemOwner(state, p.Pupil)), SpreadName(p.Spread), PrintableText(p.Field),
+                     PrintableText(p.Text)});
     QList<qsizetype> widths;
     for (int c = 0; c + 1 < heads.size(); ++c) {
         qsizetype w = heads[c].size();
@@ -520,12 +546,14 @@ QByteArray CheckJson(const TAppState &state, const TGroupCheck &check)
         QJsonObject o;
         o.insert(QStringLiteral("level"), p.Level == TCheckLevel::Error ? QStringLiteral("error") : QStringLiteral("warning"));
         o.insert(QStringLiteral("row"), pupil ? QJsonValue(SheetRowOfPupil(p.Pupil)) : QJsonValue());
-        o.insert(QStringLiteral("graduate"), pupil ? QJsonValue(state.Pupils.at(p.Pupil).FIO) : QJsonValue());
+        // Strict parsers take no lone surrogate, even escaped.
+        o.insert(QStringLiteral("graduate"),
+                 pupil ? QJsonValue(WithoutLoneSurrogates(state.Pupils.at(p.Pupil).FIO)) : QJsonValue());
         o.insert(QStringLiteral("spread"), p.Spread == pTitul ? QJsonValue(QStringLiteral("title"))
                                            : p.Spread == pBack ? QJsonValue(QStringLiteral("back"))
                                                                : QJsonValue());
-        o.insert(QStringLiteral("field"), p.Field);
-        o.insert(QStringLiteral("message"), p.Text);
+        o.insert(QStringLiteral("field"), WithoutLoneSurrogates(p.Field));
+        o.insert(QStringLiteral("message"), WithoutLoneSurrogates(p.Text));
         o.insert(QStringLiteral("over_mm"), p.OverMm > 0 ? QJsonValue(p.OverMm) : QJsonValue());
         o.insert(QStringLiteral("over_rows"), p.OverRows > 0 ? QJsonValue(p.OverRows) : QJsonValue());
         problems.append(o);

@@ -81,6 +81,26 @@ public:
         }
         const TSheet &s = *sheet;
         FSheet = sheet.get();
+        // A text no spreadsheet program can hold would cost the drawing and
+        // the check far more than any grade sheet is worth.
+        int longCol = 0, longRow = 0;
+        if (s.FindOverlongText(&longCol, &longRow)) {
+            Report(TImportMessage::Error,
+                   QStringLiteral("Текст клітинки %1%2 довший за %3 символів, а більше клітинка електронної таблиці не "
+                                  "вміщає. Імпорт зупинено, попередні дані збережено.")
+                       .arg(ColumnName(longCol))
+                       .arg(longRow)
+                       .arg(kMaxCellChars));
+            FResult.Status = TImportStatus::Failed;
+            return;
+        }
+        const QStringList replaced = s.ReplacedCells(6);
+        if (!replaced.isEmpty())
+            Report(TImportMessage::Warning,
+                   QStringLiteral("У клітинках %1 є байти, що не є текстом (пошкоджене кодування); їх замінено знаком "
+                                  "«\uFFFD». Перевірте ці клітинки.")
+                       .arg(replaced.size() > 5 ? replaced.mid(0, 5).join(QStringLiteral(", ")) + QStringLiteral(", …")
+                                                : replaced.join(QStringLiteral(", "))));
         for (int r = kFirstPupilRow; !s.ReadCell(kNameCol, r).isEmpty() && r <= limits.MaxRows; ++r)
             ++FTotal;
         Progress(0);
@@ -165,7 +185,7 @@ public:
             p.RegNum = s.ReadCell(1, r);
             if (!s.ReadDate(5, r, &p.Birthday)) {
                 p.Birthday = 0;
-                Report(TImportMessage::Error, QStringLiteral("Невірний формат дати народження\r\n(") + name + u')');
+                Report(TImportMessage::Error, QStringLiteral("Невірний формат дати народження\r\n(") + PrintableText(Elided(name)) + u')');
             }
             p.PrevDoc = s.ReadCell(6, r);
             p.EntryConditions = s.ReadCell(7, r);
@@ -235,7 +255,7 @@ private:
                 Report(TImportMessage::Warning,
                        QStringLiteral("Назва предмета \"%1\" (стовпець %2) містить знак \"=\": години та кредити "
                                       "цього предмета прочитаються неправильно. Приберіть \"=\" з назви у відомості.")
-                           .arg(names[i], ColumnName(firstCol + i)));
+                           .arg(PrintableText(Elided(names[i])), ColumnName(firstCol + i)));
         QList<bool> reported(names.size(), false);
         for (int i = 0; i < names.size(); ++i) {
             if (reported[i])
@@ -250,7 +270,7 @@ private:
                 Report(TImportMessage::Warning,
                        QStringLiteral("Предмет \"%1\" повторюється у відомості (стовпці %2). Оцінки кожного "
                                       "стовпця імпортовано окремо, кожен зі своїми годинами та кредитами.")
-                           .arg(names[i], columns.join(QStringLiteral(", "))));
+                           .arg(PrintableText(Elided(names[i])), columns.join(QStringLiteral(", "))));
         }
     }
 

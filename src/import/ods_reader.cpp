@@ -13,7 +13,7 @@ namespace blanker {
 
 namespace {
 
-constexpr qsizetype kMaxCellText = 32767;
+constexpr qsizetype kMaxCellText = kMaxCellChars;
 
 QStringView AttributeValue(const QXmlStreamReader &xml, const char *localName)
 {
@@ -239,7 +239,8 @@ private:
         const QByteArray boolValue = xml.Attribute("boolean-value");
         const QByteArray stringValue = xml.Attribute("string-value");
         QString text;
-        if (xml.kind() == TXmlScanner::Start && !ReadParagraphs(xml, &text))
+        bool replaced = false;
+        if (xml.kind() == TXmlScanner::Start && !ReadParagraphs(xml, &text, &replaced))
             return false;
 
         if (extType == "error") {
@@ -262,14 +263,15 @@ private:
             cell->number = boolValue == "true" ? 1 : 0;
         } else if (type == "string" || !text.isEmpty()) {
             cell->kind = TCell::Text;
-            cell->text = !stringValue.isNull() ? QString::fromUtf8(stringValue) : text;
+            cell->text = !stringValue.isNull() ? DecodeCellUtf8(stringValue, &cell->replaced) : text;
+            cell->replaced = cell->replaced || (stringValue.isNull() && replaced);
         }
         return true;
     }
 
     // The text of a cell: its paragraphs joined by line breaks, with the
     // space, tab and line-break elements written out; notes left out.
-    bool ReadParagraphs(TXmlScanner &xml, QString *result)
+    bool ReadParagraphs(TXmlScanner &xml, QString *result, bool *replaced)
     {
         QByteArray text;
         int paragraphs = 0;
@@ -308,9 +310,10 @@ private:
             if (kind == TXmlScanner::Start)
                 ++depth;
         }
-        *result = QString::fromUtf8(text);
-        if (result->size() > kMaxCellText)
-            result->truncate(kMaxCellText);
+        *result = DecodeCellUtf8(text, replaced);
+        // One past the most a cell holds: the import refuses it, naming the cell.
+        if (result->size() > kMaxCellChars + 1)
+            result->truncate(kMaxCellChars + 1);
         return true;
     }
 

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class QFile;
+
 class QuaZip;
 class QuaZipFile;
 class QXmlStreamReader;
@@ -57,6 +59,7 @@ private:
     class TStream;
     QString FFileName;
     qint64 FBudget;
+    std::unique_ptr<QFile> FArchive; // read unbuffered: see Open
     std::unique_ptr<QuaZip> FZip;
     std::unique_ptr<QuaZipFile> FFile;
     std::unique_ptr<TStream> FStream;

@@ -2,9 +2,11 @@
 
 #include "import/sheet_formats.h"
 #include "text/locale_format.h"
+#include "text/text_utils.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QTime>
 
 #include <algorithm>
@@ -134,8 +136,53 @@ void TSheet::TBuilder::SetCell(int col, TCell cell)
         }
         r.resize(size_t(col));
     }
+    MendText(cell);
     r[size_t(col) - 1] = std::move(cell);
     FSheet.FLastColumn = std::max(FSheet.FLastColumn, col);
+}
+
+void TSheet::TBuilder::MendText(TCell &cell)
+{
+    if (cell.kind != TCell::Text)
+        return;
+    int lone = 0;
+    cell.text = WithoutLoneSurrogates(cell.text, &lone);
+    if (lone > 0)
+        cell.replaced = true;
+}
+
+bool TSheet::FindOverlongText(int *col, int *row) const
+{
+    for (size_t r = 0; r < FRows.size(); ++r)
+        for (size_t c = 0; c < FRows[r].size(); ++c)
+            if (FRows[r][c].text.size() > kMaxCellChars) {
+                *col = int(c) + 1;
+                *row = int(r) + 1;
+                return true;
+            }
+    return false;
+}
+
+QStringList TSheet::ReplacedCells(int max) const
+{
+    QStringList cells;
+    for (size_t r = 0; r < FRows.size(); ++r)
+        for (size_t c = 0; c < FRows[r].size(); ++c)
+            if (FRows[r][c].replaced) {
+                if (cells.size() >= max)
+                    return cells;
+                cells.append(ColumnName(int(c) + 1) + QString::number(r + 1));
+            }
+    return cells;
+}
+
+QString DecodeCellUtf8(const QByteArray &bytes, bool *replaced)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        *replaced = true;
+    return text;
 }
 
 bool TSheet::TBuilder::EndRow()

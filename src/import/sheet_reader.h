@@ -28,10 +28,17 @@ struct TSheetScope {
     int KeyColumn = 2;
 };
 
+// The most characters a cell holds in the spreadsheet programs; a longer
+// text is no grade sheet's and is refused with its cell named.
+inline constexpr qsizetype kMaxCellChars = 32767;
+
 // One cell as the file gives it.
 struct TCell {
     enum Kind : quint8 { Empty, Text, Number, Date, Boolean, Error, SharedString };
     Kind kind = Empty;
+    // The text had bytes that are not UTF-8 or UTF-16 halves without their
+    // pair: they are U+FFFD now, and the import names the cell.
+    bool replaced = false;
     double number = 0;  // Number, Date (days since 30 December 1899), Boolean (0 or 1), SharedString (index)
     QString text;       // Text
 };
@@ -55,6 +62,12 @@ public:
     // True when a row had values past the column limit.
     bool ColumnsCapped() const { return FColumnsCapped; }
     const TSheetLimits &Limits() const { return FLimits; }
+    // The first cell (row by row) whose text is longer than kMaxCellChars;
+    // false when there is none.
+    bool FindOverlongText(int *col, int *row) const;
+    // The cells whose text had to be replaced in part, row by row, as
+    // "B7"; at most `max` of them.
+    QStringList ReplacedCells(int max) const;
 
     // Used by the readers while they fill the sheet.
     class TBuilder;
@@ -95,12 +108,16 @@ public:
         for (auto &row : FSheet.FRows)
             for (TCell &c : row)
                 if (c.kind == TCell::SharedString) {
-                    c.text = lookup(quint32(c.number));
+                    c.text = lookup(quint32(c.number), &c.replaced);
                     c.kind = TCell::Text;
+                    MendText(c);
                     c.number = 0;
                 }
     }
     TSheet &sheet() { return FSheet; }
+
+    // Lone surrogates of a text cell replaced by U+FFFD, the cell marked.
+    static void MendText(TCell &cell);
 
 private:
     bool KeyCellEmpty(int row) const;
@@ -113,6 +130,10 @@ private:
     bool FCellsCapped = false;
     qint64 FCells = 0;
 };
+
+// UTF-8 text of a file; `replaced` is set when bytes that are not UTF-8
+// had to become U+FFFD.
+QString DecodeCellUtf8(const QByteArray &bytes, bool *replaced);
 
 // Opens a workbook and reads its active sheet. On failure returns nullptr
 // and a Ukrainian reason in `error` (the file name is not part of it).

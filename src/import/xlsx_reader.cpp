@@ -6,6 +6,7 @@
 #include "import/xml_scanner.h"
 
 #include <QHash>
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -373,11 +374,11 @@ private:
         } else if (type == "inlineStr") {
             if (hasInline) {
                 cell.kind = TCell::Text;
-                cell.text = DecodeOoxmlEscapes(QString::fromUtf8(inlineText));
+                cell.text = DecodeOoxmlEscapes(DecodeCellUtf8(inlineText, &cell.replaced));
             }
         } else if (type == "str") {
             cell.kind = TCell::Text;
-            cell.text = DecodeOoxmlEscapes(QString::fromUtf8(value));
+            cell.text = DecodeOoxmlEscapes(DecodeCellUtf8(value, &cell.replaced));
         } else if (type == "b") {
             cell.kind = TCell::Boolean;
             cell.number = value.trimmed() == "1" || value.trimmed() == "true" ? 1 : 0;
@@ -434,6 +435,7 @@ private:
     {
         const std::vector<quint32> used = FBuilder.SharedStringsUsed();
         QHash<quint32, QString> strings;
+        QSet<quint32> mended; // strings whose bytes were not all UTF-8
         if (!used.empty()) {
             if (part.isEmpty() || FZip.Find(part).isEmpty()) {
                 *error = QStringLiteral("у файлі бракує таблиці рядків");
@@ -455,7 +457,10 @@ private:
                         broken = true;
                         break;
                     }
-                    strings.insert(index, DecodeOoxmlEscapes(QString::fromUtf8(text)));
+                    bool replaced = false;
+                    strings.insert(index, DecodeOoxmlEscapes(DecodeCellUtf8(text, &replaced)));
+                    if (replaced)
+                        mended.insert(index);
                     ++next;
                 } else if (!xml.SkipElement()) {
                     broken = true;
@@ -476,7 +481,11 @@ private:
                 return false;
             }
         }
-        FBuilder.ResolveSharedStrings([&](quint32 i) { return strings.value(i); });
+        FBuilder.ResolveSharedStrings([&](quint32 i, bool *replaced) {
+            if (mended.contains(i))
+                *replaced = true;
+            return strings.value(i);
+        });
         return true;
     }
 

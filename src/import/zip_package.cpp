@@ -1,5 +1,6 @@
 #include "import/sheet_formats.h"
 
+#include <QFile>
 #include <QXmlStreamReader>
 
 #include <quazip/quazip.h>
@@ -84,6 +85,8 @@ TZipPackage::~TZipPackage()
     FFile.reset();
     if (FZip)
         FZip->close();
+    FZip.reset();
+    FArchive.reset();
 }
 
 bool TZipPackage::Open(QString *error)
@@ -92,7 +95,15 @@ bool TZipPackage::Open(QString *error)
     if (FFile && FFile->isOpen())
         FFile->close();
     FFile.reset();
-    FZip = std::make_unique<QuaZip>(FFileName);
+    // The zip reader seeks and then reads a damaged directory byte by byte;
+    // through a buffered file every such byte would refill a whole buffer.
+    FZip.reset();
+    FArchive = std::make_unique<QFile>(FFileName);
+    if (!FArchive->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        *error = BrokenPackageReason();
+        return false;
+    }
+    FZip = std::make_unique<QuaZip>(FArchive.get());
     if (!FZip->open(QuaZip::mdUnzip)) {
         *error = BrokenPackageReason();
         return false;

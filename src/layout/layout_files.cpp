@@ -203,52 +203,90 @@ bool TLayoutDocument::SamePath(const QString &a, const QString &b) const
     return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
-bool TLayoutDocument::OpenLayoutFile(const QString &fileName, bool bSwitchSlider, QString *error)
+bool TLayoutDocument::OpenLayoutFile(const QString &fileName, bool bSwitchSlider, QString *error, bool inMemory)
 {
-    QString positions;
-    QString structure;
-    // Members are unpacked into a private folder of their own, removed with
-    // everything in it when this returns; nothing else in TempDir is touched.
-    std::unique_ptr<QTemporaryDir> unpacked;
-    if (HasExactSuffix(fileName, QStringLiteral("mkt"))) {
-        QDir().mkpath(FState.Folders.TempDir);
-        unpacked = std::make_unique<QTemporaryDir>(FState.Folders.TempDir + QStringLiteral("mkt-XXXXXX"));
-        if (!unpacked->isValid()) {
-            SetError(error, QStringLiteral("Не вдалося створити тимчасову папку в %1: %2.")
-                                .arg(QDir::toNativeSeparators(FState.Folders.TempDir),
-                                     WriteFailureReason(FState.Folders.TempDir + QStringLiteral("mkt"), errno, 4096)));
-            return false;
-        }
-        QStringList files;
-        if (!ExtractLayoutPackage(fileName, unpacked->path(), &files, error))
-            return false;
-        for (const QString &file : std::as_const(files)) {
-            const QString lower = file.toLower();
-            if (lower.endsWith(QLatin1String(".blm5")))
-                positions = file;
-            else if (lower.endsWith(QLatin1String(".str")))
-                structure = file;
-        }
-        if (positions.isEmpty() || structure.isEmpty()) {
+    if (!HasExactSuffix(fileName, QStringLiteral("mkt"))) {
+        const QString positions = WithExtension(fileName, QStringLiteral(".blm5"));
+        const QString structure = WithExtension(fileName, QStringLiteral(".str"));
+        // Both are checked before either is applied, so a broken member
+        // changes nothing of the layout in use.
+        const TIniDocument positionsIni(positions);
+        if (!positionsIni.loadError().isEmpty()
+            || (QFileInfo(positions).isFile() && !LooksLikeLinePositions(FLines, positionsIni))
+            || !StructureFileReadable(structure)) {
             SetError(error, BadFormat());
             return false;
         }
-    } else {
-        positions = WithExtension(fileName, QStringLiteral(".blm5"));
-        structure = WithExtension(fileName, QStringLiteral(".str"));
+        ReadLinePositions(FLines, positionsIni);
+        if (!FStructure.LoadFieldPos(structure, bSwitchSlider, error))
+            return false;
+        SetLoaded(true);
+        return true;
     }
 
-    // Both are checked before either is applied, so a broken member changes
-    // nothing of the layout in use.
-    const TIniDocument positionsIni(positions);
-    if (!positionsIni.loadError().isEmpty()
-        || (QFileInfo(positions).isFile() && !LooksLikeLinePositions(FLines, positionsIni))
-        || !StructureFileReadable(structure)) {
+    QList<TPackageMember> members;
+    if (!ReadLayoutPackage(fileName, &members, error))
+        return false;
+    const TPackageMember *positions = nullptr;
+    const TPackageMember *structure = nullptr;
+    for (const TPackageMember &member : std::as_const(members)) {
+        const QString lower = member.Name.toLower();
+        if (lower.endsWith(QLatin1String(".blm5")))
+            positions = &member;
+        else if (lower.endsWith(QLatin1String(".str")))
+            structure = &member;
+    }
+    if (!positions || !structure) {
+        SetError(error, QStringLiteral("%1: в архіві немає файлу %2.")
+                            .arg(BadFormat(), !positions ? QStringLiteral("розташування ліній (.blm5)")
+                                                         : QStringLiteral("структури (.str)")));
+        return false;
+    }
+
+    // Members are unpacked into a private folder of their own, removed with
+    // everything in it when this returns; nothing else in TempDir is touched.
+    // Only when the folder cannot take them (a full disk) and `inMemory`
+    // allows it are they read from memory instead.
+    QString positionsName = fileName + u'/' + positions->Name;
+    QString structureName = fileName + u'/' + structure->Name;
+    QDir().mkpath(FState.Folders.TempDir);
+    QTemporaryDir unpacked(FState.Folders.TempDir + QStringLiteral("mkt-XXXXXX"));
+    QString unpackError;
+    QStringList files;
+    if (!unpacked.isValid()) {
+        unpackError = QStringLiteral("Не вдалося створити тимчасову папку в %1: %2.")
+                          .arg(QDir::toNativeSeparators(FState.Folders.TempDir),
+                               WriteFailureReason(FState.Folders.TempDir + QStringLiteral("mkt"), errno, 4096));
+    } else if (WriteLayoutMembers(fileName, members, unpacked.path(), &files, &unpackError)) {
+        positionsName = unpacked.filePath(positions->Name);
+        structureName = unpacked.filePath(structure->Name);
+    }
+    if (!unpackError.isEmpty() && !inMemory) {
+        SetError(error, unpackError);
+        return false;
+    }
+    const bool fromFiles = unpackError.isEmpty();
+    const TIniDocument positionsIni =
+        fromFiles ? TIniDocument(positionsName) : TIniDocument::fromBytes(positions->Data, positionsName);
+    const TIniDocument structureIni =
+        fromFiles ? TIniDocument(structureName) : TIniDocument::fromBytes(structure->Data, structureName);
+    if (!positionsIni.loadError().isEmpty() || !LooksLikeLinePositions(FLines, positionsIni)
+        || !structureIni.loadError().isEmpty() || structureIni.sections().isEmpty()) {
         SetError(error, BadFormat());
         return false;
     }
     ReadLinePositions(FLines, positionsIni);
-    return FStructure.LoadFieldPos(structure, bSwitchSlider, error);
+    FStructure.ApplyStructure(structureIni, structureName, bSwitchSlider);
+    SetLoaded(true);
+    return true;
+}
+
+void TLayoutDocument::SetLoaded(bool value)
+{
+    if (FLoaded == value)
+        return;
+    FLoaded = value;
+    emit StateChanged();
 }
 
 QString TLayoutDocument::SaveLayoutPackage(const QString &fileName, QString *error)
@@ -332,7 +370,9 @@ TLayoutDocument::TOpenOutcome TLayoutDocument::OpenBlank(const QString &fileName
 
 bool TLayoutDocument::RestoreDefaultBlank(QString *error)
 {
-    if (!OpenLayoutFile(FState.DefaultMaket(), true, error))
+    // The default is read from memory when the user folder cannot take it
+    // (a full disk): without a layout nothing could be printed.
+    if (!OpenLayoutFile(FState.DefaultMaket(), true, error, true))
         return false; // the layout in use, and its name, stay
     FState.LastMaketFileName.clear();
     emit RedrawPreviewRequested();
@@ -345,6 +385,7 @@ bool TLayoutDocument::RestoreDefaultBlank(QString *error)
 bool TLayoutDocument::InitLayout(QString *error)
 {
     FLines.CreateLayoutLines();
+    SetLoaded(false);
     FPartsSlider = FState.b3PartsMode;
     const QString remembered = FState.LastMaketFileName;
     if (!remembered.isEmpty() && QFileInfo(remembered).isFile()) {

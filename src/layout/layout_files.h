@@ -40,9 +40,12 @@ public:
     bool InitLayout(QString *error = nullptr);
 
     // Opens a package (exact extension ".mkt") or the plain pair beside
-    // `fileName`. Fails with "Невірний формат файлу" and changes nothing
-    // when the pair is incomplete or a member is unreadable.
-    bool OpenLayoutFile(const QString &fileName, bool bSwitchSlider, QString *error = nullptr);
+    // `fileName`. Fails with "Невірний формат файлу" (and what is wrong) and
+    // changes nothing when the pair is incomplete or a member is unreadable.
+    // A package is unpacked into TempDir; with `inMemory` a package TempDir
+    // cannot take (a full disk) is read from memory instead.
+    bool OpenLayoutFile(const QString &fileName, bool bSwitchSlider, QString *error = nullptr,
+                        bool inMemory = false);
     // Writes the layout in use as a package; the extension becomes ".mkt".
     // Returns the name written, empty on failure (the old file stays).
     QString SaveLayoutPackage(const QString &fileName, QString *error = nullptr);
@@ -57,7 +60,8 @@ public:
     // text of the error box.
     enum TOpenOutcome { kOpened, kUnsupported, kBadFormat };
     TOpenOutcome OpenBlank(const QString &fileName, QString *message = nullptr);
-    // Restores the default layout after the user confirmed.
+    // Restores the default layout after the user confirmed; read from memory
+    // when the user folder cannot take it.
     bool RestoreDefaultBlank(QString *error = nullptr);
 
     // Switches the parts mode of the lines; when the default layout of the
@@ -77,6 +81,10 @@ public:
     bool RestoreDefaultEnabled() const { return FRestoreDefaultEnabled; }
     void SetRestoreDefaultEnabled(bool value);
     bool PartsSlider() const { return FPartsSlider; }
+    // Whether a whole layout (line positions and structure) has been read
+    // since the start. Without one every field would print at one default
+    // spot: nothing is printed or saved to PDF.
+    bool Loaded() const { return FLoaded; }
     bool ShowRegNumWordsChecked() const { return FStructure.Options.bShowRegNumWords; }
 
     // The caption of the structure dialog and whether its button restoring
@@ -95,6 +103,7 @@ signals:
 
 private:
     void SetTitle(const QString &name);
+    void SetLoaded(bool value);
     bool SamePath(const QString &a, const QString &b) const;
 
     TAppState &FState;
@@ -104,6 +113,7 @@ private:
     bool FModified = false;
     bool FRestoreDefaultEnabled = false;
     bool FPartsSlider = true;
+    bool FLoaded = false;
 };
 
 } // namespace blanker

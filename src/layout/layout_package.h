@@ -27,13 +27,23 @@ inline constexpr qint64 kMaxPackageMemberSize = 1024 * 1024;
 // failure the previous file stays as it was and `error` says why.
 bool WriteLayoutPackage(const QString &fileName, const QList<TPackageMember> &members, QString *error);
 
+// Reads the members of `fileName` into memory, in archive order. A package
+// that is not one, or that breaks a rule (a member with a path, a symbolic
+// link, more than kMaxPackageMembers members, a member over
+// kMaxPackageMemberSize, a name twice with letter case ignored), gives false
+// with "Невірний формат файлу: " and what is wrong.
+bool ReadLayoutPackage(const QString &fileName, QList<TPackageMember> *members, QString *error);
+
 // Unpacks `fileName` into the existing folder `destDir`. `written` receives
-// the full paths of the files written, in archive order. Any fault of the
-// archive (members whose names differ only in letter case included) gives
-// false with the message "Невірний формат файлу"; a member that cannot be
-// written says why (no space, no permission). Files written before the
-// fault are removed again.
+// the full paths of the files written, in archive order. A package
+// ReadLayoutPackage refuses is refused the same way; a member that cannot be
+// written says why (no space, no permission). Files written before the fault
+// are removed again.
 bool ExtractLayoutPackage(const QString &fileName, const QString &destDir, QStringList *written, QString *error);
+// The second half of it: members already read from the package `fileName`
+// written into `destDir`, none over a file already there.
+bool WriteLayoutMembers(const QString &fileName, const QList<TPackageMember> &members, const QString &destDir,
+                        QStringList *written, QString *error);
 
 // Whether a member name is a plain file name that may be written as is.
 bool IsPlainMemberName(const QString &name);

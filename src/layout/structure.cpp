@@ -53,6 +53,12 @@ bool TStructureModel::LoadFieldPos(const QString &fileName, bool bSwitchSlider, 
             *error = QStringLiteral("Невірний формат файлу");
         return false;
     }
+    ApplyStructure(ini, name, bSwitchSlider);
+    return true;
+}
+
+void TStructureModel::ApplyStructure(const TIniDocument &ini, const QString &name, bool bSwitchSlider)
+{
     ReadStructure(ini);
     FFileName = name;
     emit StructureLoaded();
@@ -60,7 +66,6 @@ bool TStructureModel::LoadFieldPos(const QString &fileName, bool bSwitchSlider, 
     QMetaObject::invokeMethod(
         this, [this, threeParts, bSwitchSlider] { emit PartsCountChanged(threeParts, bSwitchSlider); },
         Qt::QueuedConnection);
-    return true;
 }
 
 void TStructureModel::ReadStructure(const TIniDocument &ini)

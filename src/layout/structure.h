@@ -54,6 +54,9 @@ public:
     // A file that exists but cannot be read, or holds no section at all, is
     // refused with "Невірний формат файлу" and the structure stays as it was.
     bool LoadFieldPos(const QString &fileName, bool bSwitchSlider, QString *error = nullptr);
+    // The same with a structure already read and found sound; `name` becomes
+    // FileName().
+    void ApplyStructure(const TIniDocument &ini, const QString &name, bool bSwitchSlider);
     // Writes the lists and the options into `fileName` (atomically); keys
     // already there and not written stay.
     bool SaveFieldPos(const QString &fileName, QString *error = nullptr);

@@ -3,6 +3,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace blanker {
 
 TPagePainter::TPagePainter(QPainter &canvas, const TDrawState &state)
@@ -49,12 +52,27 @@ int TPagePainter::TextHeight(const QString &) const
 
 int TPagePainter::TextWidthMm(const QString &text) const
 {
-    return RoundHalfEven(FMeasureMetrics.horizontalAdvance(text) * 25.4 / kMeasureDpi);
+    return AdvanceToMm(FMeasureMetrics.horizontalAdvance(text));
+}
+
+double TPagePainter::MeasureAdvance(const QString &text) const
+{
+    return FMeasureMetrics.horizontalAdvance(text);
+}
+
+int TPagePainter::AdvanceToMm(double advance)
+{
+    return RoundHalfEven(advance * 25.4 / kMeasureDpi);
 }
 
 double TPagePainter::TextHeightMm() const
 {
     return (FMeasureMetrics.ascent() + FMeasureMetrics.descent()) * 25.4 / kMeasureDpi;
+}
+
+double MeasureUnitsToMm(double advance)
+{
+    return advance * 25.4 / kMeasureDpi;
 }
 
 double MeasuredWidthMm(const QFont &measureFont, const QString &text)
@@ -76,10 +94,13 @@ void TPagePainter::SetInkCell(double left, double right)
     FInkField.CellRight = right;
 }
 
-void TPagePainter::NoteInk(double x, bool centred, const QString &text, double y)
+void TPagePainter::NoteInk(double x, bool centred, const QString &written, double y)
 {
     if (!FInk)
         return;
+    // Of a text far wider than the sheet, what reaches it (and a little
+    // more): enough to judge where it leaves the sheet, at the cost of a row.
+    const QString text = centred ? written : OnSheet(int(std::floor(x)), written);
     qsizetype first = 0, end = text.size();
     while (first < end && text.at(first).isSpace())
         ++first;
@@ -147,6 +168,27 @@ void TPagePainter::DrawScaledText(double left, double baseline, const QString &t
     FCanvas.restore();
 }
 
+QString TPagePainter::OnSheet(int x, const QString &text) const
+{
+    // Short texts, the usual, are drawn as they are.
+    if (text.size() <= 200)
+        return text;
+    // The spread is 297 mm wide; a little past it the glyphs print nowhere.
+    const double room = 297 + 20 - x;
+    constexpr qsizetype kPiece = 64;
+    double advance = 0;
+    for (qsizetype i = 0; i < text.size(); i += kPiece) {
+        advance += FMeasureMetrics.horizontalAdvance(text.mid(i, kPiece));
+        if (MeasureUnitsToMm(advance) > room) {
+            qsizetype end = std::min(i + kPiece, text.size());
+            if (end < text.size() && text.at(end - 1).isHighSurrogate())
+                ++end;
+            return text.left(end);
+        }
+    }
+    return text;
+}
+
 void TPagePainter::TextOutMm(int x, const QString &text, double y)
 {
     NoteInk(x, false, text, y);
@@ -154,10 +196,10 @@ void TPagePainter::TextOutMm(int x, const QString &text, double y)
         return;
     if (OnScreen()) {
         // The baseline where the paper has it: the font's descent above the line.
-        DrawScaledText(FState.PxX(x), FState.PxY(y) - FMeasureMetrics.descent() * ScreenScale(), text);
+        DrawScaledText(FState.PxX(x), FState.PxY(y) - FMeasureMetrics.descent() * ScreenScale(), OnSheet(x, text));
         return;
     }
-    DrawTextCell(TextOutOrigin(x, y, TextHeight(text)), text);
+    DrawTextCell(TextOutOrigin(x, y, TextHeight(text)), OnSheet(x, text));
 }
 
 void TPagePainter::TextCenterAtMm(int c, const QString &text, double y)

@@ -55,6 +55,8 @@ struct TInk {
 
 // The millimetre width of `text` in a measuring font (see TPagePainter::MeasureFont).
 double MeasuredWidthMm(const QFont &measureFont, const QString &text);
+// An advance in a measuring font (QFontMetricsF of it), in millimetres.
+double MeasureUnitsToMm(double advance);
 
 class TPagePainter {
 public:
@@ -74,6 +76,16 @@ public:
     // resolution with hinting off whatever the target, so that the preview at
     // any zoom, the printer and the PDF break and fit texts alike.
     int TextWidthMm(const QString &text) const;
+    // What of `text`, written at x, can reach the sheet: a text far wider
+    // than the sheet (a cell holds 32,767 characters) is drawn, recorded and
+    // measured only to a little past the sheet's edge, where nothing prints
+    // (and a PDF would carry every glyph).
+    QString OnSheet(int x, const QString &text) const;
+    // The advance of a text in the measuring font, unrounded. Advances add
+    // up (no kerning, no shaping), so a row measures the sum of its words and
+    // blanks, and TextWidthMm(text) is AdvanceToMm(MeasureAdvance(text)).
+    double MeasureAdvance(const QString &text) const;
+    static int AdvanceToMm(double advance);
     // Height of a text line of the canvas font in millimetres, measured the
     // same way.
     double TextHeightMm() const;

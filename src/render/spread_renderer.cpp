@@ -135,6 +135,10 @@ int TSpreadRenderer::TextWidthMm(TPagePainter &p, const QString &text)
     if (it != cache.constEnd())
         return *it;
     const int w = p.TextWidthMm(text);
+    // Names, marks and numbers come back again and again; a long text is
+    // measured once and would only fill the cache.
+    if (text.size() > kCachedTextChars)
+        return w;
     if (cache.size() > 20000)
         cache.clear();
     cache.insert(text, w);
@@ -584,73 +588,158 @@ void TSpreadRenderer::DrawMemoRows(TPagePainter &p, const QStringList &lines, in
 }
 
 int TSpreadRenderer::WrapText(TPagePainter &p, const QString &text, int x, int shift, int length, double y,
-                              double step)
+                              double step, bool *cut)
 {
+    // Rows are written down to the sheet's bottom edge and a little past it
+    // (where the check sees them leave the sheet), never further: a text of
+    // any length costs the rows a sheet has, and the rest is only counted as
+    // left over. A step of nothing or less would never get there.
+    const double bottom = FState.PageHeightMm > 0 ? FState.PageHeightMm : 209;
+    int rowLimit = kMaxWrapRows;
+    if (step > 0)
+        rowLimit = std::clamp(int((bottom + 2 * step - y) / step), 1, kMaxWrapRows);
+    bool leftOver = false;
     // "*" forces a line break, as in the names of subjects and exams: each
     // piece starts a row of its own at x.
-    const QStringList pieces = text.split(u'*');
     int rows = 0;
-    for (int i = 0; i < pieces.size(); ++i) {
-        const int used = WrapPiece(p, pieces.at(i), x, i == 0 ? shift : 0, length, y + rows * step, step);
+    qsizetype from = 0;
+    for (bool firstPiece = true;; firstPiece = false) {
+        const qsizetype star = text.indexOf(u'*', from);
+        const qsizetype end = star < 0 ? text.size() : star;
+        const int used = WrapPiece(p, QStringView(text).sliced(from, end - from), x, firstPiece ? shift : 0, length,
+                                   y + rows * step, step, rowLimit - rows, &leftOver);
         // An empty piece between two breaks is an empty row.
-        rows += (used == 0 && i + 1 < pieces.size()) ? 1 : used;
+        rows += (used == 0 && star >= 0) ? 1 : used;
+        if (star < 0 || leftOver)
+            break;
+        if (rows >= rowLimit) {
+            leftOver = true;
+            break;
+        }
+        from = star + 1;
     }
+    if (cut)
+        *cut = leftOver;
     return rows;
 }
 
-int TSpreadRenderer::WrapPiece(TPagePainter &p, const QString &text, int x, int shift, int length, double y,
-                               double step)
+qsizetype TSpreadRenderer::FitWords(TPagePainter &p, QStringView text, int room, qsizetype *firstWordEnd,
+                                    bool *whole)
+{
+    *whole = false;
+    *firstWordEnd = -1;
+    // The usual short text fits whole, and is measured (and remembered) once.
+    if (text.size() <= kCachedTextChars && TextWidthMm(p, text.toString()) <= room) {
+        *whole = true;
+        const qsizetype blank = text.indexOf(u' ');
+        *firstWordEnd = blank < 0 ? text.size() : blank;
+        qsizetype end = text.size();
+        while (end > 0 && text.at(end - 1) == u' ')
+            --end;
+        return end;
+    }
+    // Word by word from the start, each measured once: widths only grow, so
+    // the first word that does not fit ends the search.
+    const double blank = WordAdvance(p, QStringLiteral(" "));
+    const qsizetype n = text.size();
+    double advance = 0;
+    qsizetype fit = 0;
+    for (qsizetype i = 0;;) {
+        qsizetype j = text.indexOf(u' ', i);
+        if (j < 0)
+            j = n;
+        advance += WordAdvance(p, text.sliced(i, j - i).toString());
+        if (*firstWordEnd < 0)
+            *firstWordEnd = j;
+        if (TPagePainter::AdvanceToMm(advance) > room)
+            return fit;
+        fit = j;
+        qsizetype k = j;
+        while (k < n && text.at(k) == u' ')
+            ++k;
+        advance += double(k - j) * blank;
+        if (k >= n) {
+            // The whole text, its trailing blanks included, as it is written.
+            *whole = TPagePainter::AdvanceToMm(advance) <= room;
+            return fit;
+        }
+        i = k;
+    }
+}
+
+double TSpreadRenderer::WordAdvance(TPagePainter &p, const QString &word)
+{
+    const QString key = p.MeasureFont().key();
+    if (!FAdvanceCaches.contains(key) && FAdvanceCaches.size() >= 16)
+        FAdvanceCaches.clear();
+    QHash<QString, double> &cache = FAdvanceCaches[key];
+    const auto it = cache.constFind(word);
+    if (it != cache.constEnd())
+        return *it;
+    const double advance = p.MeasureAdvance(word);
+    if (word.size() <= kCachedTextChars) {
+        if (cache.size() > 20000)
+            cache.clear();
+        cache.insert(word, advance);
+    }
+    return advance;
+}
+
+qsizetype TSpreadRenderer::HyphenBreak(TPagePainter &p, const QString &word, int room)
+{
+    // Segments up to each hyphen measured once, from the start; the last
+    // hyphen (not the word's last character) whose prefix fits wins.
+    double advance = 0;
+    qsizetype best = -1;
+    for (qsizetype from = 0;;) {
+        const qsizetype hyphen = word.indexOf(u'-', from);
+        if (hyphen < 0 || hyphen >= word.size() - 1)
+            return best;
+        advance += p.MeasureAdvance(word.mid(from, hyphen + 1 - from));
+        if (TPagePainter::AdvanceToMm(advance) > room)
+            return best;
+        best = hyphen;
+        from = hyphen + 1;
+    }
+}
+
+int TSpreadRenderer::WrapPiece(TPagePainter &p, QStringView text, int x, int shift, int length, double y,
+                               double step, int rowLimit, bool *cut)
 {
     // Rows begin at a word: blanks at the start of a row are not written.
-    QString rest = text;
+    const qsizetype n = text.size();
+    qsizetype at = 0;
     int rows = 0;
     bool first = true;
     while (true) {
-        int lead = 0;
-        while (lead < rest.size() && rest.at(lead) == u' ')
-            ++lead;
-        rest.remove(0, lead);
-        if (rest.isEmpty())
+        while (at < n && text.at(at) == u' ')
+            ++at;
+        if (at >= n)
             return rows;
+        if (rows >= rowLimit) {
+            *cut = true;
+            return rows;
+        }
         const int room = length - shift;
         const double rowY = y + rows * step;
-        if (TextWidthMm(p, rest) <= room) {
-            p.TextOutMm(x + shift, rest, rowY);
+        const QStringView rest = text.sliced(at);
+        qsizetype firstWordEnd = 0;
+        bool whole = false;
+        const qsizetype fit = FitWords(p, rest, room, &firstWordEnd, &whole);
+        if (whole) {
+            p.TextOutMm(x + shift, rest.toString(), rowY);
             return rows + 1;
         }
-        // The longest prefix of whole words that fits; widths grow with the
-        // prefix, so the search halves the candidates.
-        const QStringList words = rest.split(u' ');
-        const int n = int(words.size());
-        QList<int> ends; // end of the prefix of k + 1 words in `rest`
-        ends.reserve(n);
-        int at = 0;
-        for (int k = 0; k < n; ++k) {
-            at += int(words.at(k).size());
-            ends.append(at);
-            ++at; // the blank
-        }
-        int lo = 1, hi = n - 1, best = 0;
-        while (lo <= hi) {
-            const int mid = (lo + hi) / 2;
-            if (TextWidthMm(p, rest.left(ends.at(mid - 1)).trimmed()) <= room) {
-                best = mid;
-                lo = mid + 1;
-            } else {
-                hi = mid - 1;
-            }
-        }
-        if (best > 0) {
-            p.TextOutMm(x + shift, rest.left(ends.at(best - 1)).trimmed(), rowY);
-            rest.remove(0, ends.at(best - 1) + 1);
+        if (fit > 0) {
+            p.TextOutMm(x + shift, rest.first(fit).toString().trimmed(), rowY);
+            at += fit;
         } else if (first && shift > 0) {
             // Not even the first word fits after the indent: the first row
             // stays empty and the text starts on the next one.
         } else {
             // A word wider than the whole row goes on a row of its own.
-            const int end = ends.at(0);
-            p.TextOutMm(x + shift, rest.left(end), rowY);
-            rest.remove(0, end + 1);
+            p.TextOutMm(x + shift, rest.first(firstWordEnd).toString(), rowY);
+            at += firstWordEnd;
         }
         ++rows;
         first = false;
@@ -888,7 +977,8 @@ QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
     // Where a column's text stands (all its rows, or all the text took); a
     // text that needs more rows than its column has runs into the next
     // column: say so.
-    auto column = [&](const TFieldPos *f, int used, int x, int length, double y, double step) {
+    // `more`: the text went on past the rows written (past the sheet's edge).
+    auto column = [&](const TFieldPos *f, int used, int x, int length, double y, double step, bool more = false) {
         if (!f)
             return;
         // A column of one row starts after its caption; a longer one is
@@ -896,15 +986,16 @@ QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
         const int rows = std::max(used, f->RowCount());
         const int shift = rows > 1 ? 0 : f->FirstLineShift();
         NoteArea(p, f->Name(), x + shift, y, length - shift, rows, step);
-        if (used <= f->RowCount())
+        if (used <= f->RowCount() && !more)
             return;
         RowsOverflows.append(
-            {QString(f->Caption()).replace(u'~', u' ').simplified(), f->Name(), used, f->RowCount()});
-        warnings << QStringLiteral("%1: текст графи «%2» зайняв %3 рядк. замість %4 і може накластися на "
-                                       "наступну графу.")
-                            .arg(g.FIO, QString(f->Caption()).replace(u'~', u' '))
-                            .arg(used)
-                            .arg(f->RowCount());
+            {QString(f->Caption()).replace(u'~', u' ').simplified(), f->Name(), used, f->RowCount(), more});
+        warnings << QStringLiteral("%1: текст графи «%2» зайняв %3%4 рядк. замість %5 і може накластися на "
+                                   "наступну графу.")
+                        .arg(PrintableText(Elided(g.FIO)), QString(f->Caption()).replace(u'~', u' '),
+                             more ? QStringLiteral("понад ") : QString())
+                        .arg(used)
+                        .arg(f->RowCount());
     };
 
     // Right part: the first two columns take the name, whatever they are.
@@ -922,8 +1013,9 @@ QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
         p.TextOutMm(x + (c0 ? c0->FirstLineShift() : 0), surname, y);
         const double nameTop = y;
         y += (c0 ? c0->RowCount() : 1) * step;
-        const int restRows = WrapText(p, rest, x, c1 ? c1->FirstLineShift() : 0, length, y, step);
-        column(c1, restRows, x, length, y, step);
+        bool cut = false;
+        const int restRows = WrapText(p, rest, x, c1 ? c1->FirstLineShift() : 0, length, y, step, &cut);
+        column(c1, restRows, x, length, y, step, cut);
         NoteArea(p, QStringLiteral("FIO"), x, nameTop, length,
                  (c0 ? c0->RowCount() : 1) + std::max(restRows, c1 ? c1->RowCount() : 1), step);
         y += (c1 ? c1->RowCount() : 1) * step;
@@ -941,7 +1033,9 @@ QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
                 p.TextOutMm(x + f->FirstLineShift(), LongDate(DateFromSerial(g.Birthday)), y);
                 column(f, 1, x, length, y, step);
             } else if (f->Name() == QLatin1String("PrevDocPos")) {
-                column(f, WrapText(p, g.PrevDoc, x, f->FirstLineShift(), length, y, step), x, length, y, step);
+                bool cut = false;
+                const int used = WrapText(p, g.PrevDoc, x, f->FirstLineShift(), length, y, step, &cut);
+                column(f, used, x, length, y, step, cut);
             }
             y += f->RowCount() * step;
         }
@@ -969,8 +1063,9 @@ QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
             if (pieces > 1)
                 y += (pieces - 1) * step;
             InkField(p, f->Name(), ColumnCaption(f), false, x, x + length);
-            column(f, text.isEmpty() ? 0 : WrapText(p, text, x, f->FirstLineShift(), length, y, step), x, length, y,
-                   step);
+            bool cut = false;
+            const int used = text.isEmpty() ? 0 : WrapText(p, text, x, f->FirstLineShift(), length, y, step, &cut);
+            column(f, used, x, length, y, step, cut);
             y += f->RowCount() * step;
         }
     }
@@ -985,10 +1080,10 @@ QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
             const double step = RowStep(L.QWorkFirstLine->Y(), L.QWorkLastLine->Y(), f->RowCount());
             InkField(p, f->Name(), ColumnCaption(f), false, L.QWorkFirstLine->X(),
                      L.QWorkFirstLine->X() + L.QWorkFirstLine->Length());
-            column(f,
-                   WrapText(p, g.DiplomWork, L.QWorkFirstLine->X(), f->FirstLineShift(), L.QWorkFirstLine->Length(),
-                            L.QWorkFirstLine->Y(), step),
-                   L.QWorkFirstLine->X(), L.QWorkFirstLine->Length(), L.QWorkFirstLine->Y(), step);
+            bool cut = false;
+            const int used = WrapText(p, g.DiplomWork, L.QWorkFirstLine->X(), f->FirstLineShift(),
+                                      L.QWorkFirstLine->Length(), L.QWorkFirstLine->Y(), step, &cut);
+            column(f, used, L.QWorkFirstLine->X(), L.QWorkFirstLine->Length(), L.QWorkFirstLine->Y(), step, cut);
         } else if (name == QLatin1String("GosPos")) {
             const double step = RowStep(L.GosFirstLine->Y(), L.GosLastLine->Y(), f->RowCount());
             DrawStateExams(p, g, LinePos(*L.GosFirstLine), step);
@@ -998,11 +1093,12 @@ QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
                 RowStep(L.AttestationInfoFirstLine->Y(), L.AttestationInfoLastLine->Y(), f->RowCount());
             InkField(p, f->Name(), ColumnCaption(f), false, L.AttestationInfoFirstLine->X(),
                      L.AttestationInfoFirstLine->X() + L.AttestationInfoFirstLine->Length());
-            column(f,
-                   WrapText(p, g.AttestationInfo, L.AttestationInfoFirstLine->X(), f->FirstLineShift(),
-                            L.AttestationInfoFirstLine->Length(), L.AttestationInfoFirstLine->Y(), step),
-                   L.AttestationInfoFirstLine->X(), L.AttestationInfoFirstLine->Length(),
-                   L.AttestationInfoFirstLine->Y(), step);
+            bool cut = false;
+            const int used = WrapText(p, g.AttestationInfo, L.AttestationInfoFirstLine->X(), f->FirstLineShift(),
+                                      L.AttestationInfoFirstLine->Length(), L.AttestationInfoFirstLine->Y(), step,
+                                      &cut);
+            column(f, used, L.AttestationInfoFirstLine->X(), L.AttestationInfoFirstLine->Length(),
+                   L.AttestationInfoFirstLine->Y(), step, cut);
         }
     }
     return warnings;
@@ -1118,13 +1214,14 @@ void TSpreadRenderer::CheckFit(TPagePainter &m, bool draw, const QString &text, 
 {
     if (text.trimmed().isEmpty())
         return;
-    // The same measure as the box the text leaves in the record.
-    const double width = MeasuredWidthMm(m.MeasureFont(), text);
+    // The same measure as the box the text leaves in the record (of a text
+    // far wider than the sheet, the part that reaches it).
+    const double width = MeasuredWidthMm(m.MeasureFont(), m.OnSheet(int(std::floor(x)), text));
     const double over = x + width - right;
     if (over <= kCellSlackMm)
         return;
     const double heightMm = m.TextHeightMm();
-    WideCells.append({text, QString::fromUtf8(what), std::max(1, RoundHalfEven(over)),
+    WideCells.append({Elided(text), QString::fromUtf8(what), std::max(1, RoundHalfEven(over)),
                       QRectF(x, y - heightMm, width, heightMm)});
     const TDrawState &d = m.State();
     if (!draw || d.DrawTarget != TDrawTarget::Screen)
@@ -1185,26 +1282,40 @@ int TSpreadRenderer::FillSubjectColumn(TPagePainter &m, bool draw, const TPupil 
         for (int k = 0; k < pieces.size(); ++k) {
             QString piece = pieces.at(k);
             const bool last = k + 1 == pieces.size();
-            while (r + 1 < n && col.TextX + TextWidthMm(m, piece) > nameRight) {
-                const QStringList words = piece.split(u' ', Qt::SkipEmptyParts);
-                int fit = words.size() - 1;
-                while (fit > 0 && col.TextX + TextWidthMm(m, words.mid(0, fit).join(u' ')) > nameRight)
-                    --fit;
+            const int room = nameRight - col.TextX;
+            bool normal = false; // blanks made single once the piece needs wrapping
+            while (r + 1 < n) {
+                // Measured word by word up to the first word that does not
+                // fit: a name of any length costs the rows the column has.
+                qsizetype firstEnd = 0;
+                bool whole = false;
+                qsizetype fit = FitWords(m, piece, room, &firstEnd, &whole);
+                if (whole)
+                    break;
+                if (!normal) {
+                    normal = true;
+                    const QString joined = piece.split(u' ', Qt::SkipEmptyParts).join(u' ');
+                    if (joined != piece) {
+                        piece = joined;
+                        fit = FitWords(m, piece, room, &firstEnd, &whole);
+                        if (whole) // narrower with single blanks: still the last word to the next row
+                            fit = std::max<qsizetype>(piece.lastIndexOf(u' '), 0);
+                    }
+                }
+                const QString &joined = piece;
                 QString row;
                 if (fit > 0) {
-                    row = words.mid(0, fit).join(u' ');
-                    piece = words.mid(fit).join(u' ');
+                    row = joined.left(fit);
+                    piece = joined.mid(fit + 1);
                 } else {
                     // One word wider than the cell ("Об'єктно-орієнтоване"):
                     // broken after the last hyphen that fits, or kept whole.
-                    const QString &word = words.value(0);
-                    qsizetype cut = word.lastIndexOf(u'-', word.size() - 2);
-                    while (cut > 0 && col.TextX + TextWidthMm(m, word.left(cut + 1)) > nameRight)
-                        cut = word.lastIndexOf(u'-', cut - 1);
+                    const QString word = joined.left(firstEnd);
+                    const qsizetype cut = HyphenBreak(m, word, room);
                     if (cut <= 0)
                         break;
                     row = word.left(cut + 1);
-                    piece = (QStringList{word.mid(cut + 1)} + words.mid(1)).join(u' ');
+                    piece = word.mid(cut + 1) + joined.mid(firstEnd);
                 }
                 if (draw)
                     m.TextOutMm(col.TextX, row, Y(r));
@@ -1364,18 +1475,21 @@ QStringList TSpreadRenderer::DrawBackData(TPagePainter &p)
     if (!WideCells.isEmpty()) {
         QStringList once;
         for (const TWideText &w : std::as_const(WideCells))
-            once << QStringLiteral("«%1» (%2, на %3 мм)").arg(w.Text, w.What).arg(w.Mm);
+            once << QStringLiteral("«%1» (%2, на %3 мм)").arg(PrintableText(Elided(w.Text)), w.What).arg(w.Mm);
         once.removeDuplicates(); // the same mark in many rows is named once
         warnings << QStringLiteral("%1: на звороті додатка не вміщаються у свої графи: %2. Вони надруковані як є; "
                                    "зменште шрифт або скоротіть текст.")
-                        .arg(pupil->FIO, once.join(QStringLiteral(", ")));
+                        .arg(PrintableText(Elided(pupil->FIO)), once.join(QStringLiteral(", ")));
     }
+    QStringList leftOff;
+    for (const QString &subject : std::as_const(LeftOffSubjects))
+        leftOff << PrintableText(Elided(subject));
     if (!LeftOffSubjects.isEmpty())
         warnings << QStringLiteral("%1: на звороті додатка не вмістилися дисципліни (%2): %3. Збільште кількість "
                                    "рядків у структурі бланка.")
-                        .arg(pupil->FIO)
+                        .arg(PrintableText(Elided(pupil->FIO)))
                         .arg(LeftOffSubjects.size())
-                        .arg(QStringLiteral("«") + LeftOffSubjects.join(QStringLiteral("», «")) + QStringLiteral("»"));
+                        .arg(QStringLiteral("«") + leftOff.join(QStringLiteral("», «")) + QStringLiteral("»"));
     return warnings;
 }
 

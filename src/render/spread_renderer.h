@@ -69,7 +69,12 @@ public:
     // following rows at x within length, `step` apart; "*" forces a line
     // break. A word wider than a whole row is written alone on its row,
     // overflowing it. Returns the rows used (an empty first row included).
-    int WrapText(TPagePainter &p, const QString &text, int x, int shift, int length, double y, double step);
+    // Time goes with the rows written, not with the text: rows stop a little
+    // below the sheet's bottom edge (at most kMaxWrapRows), and `cut` tells
+    // that text was left over there.
+    int WrapText(TPagePainter &p, const QString &text, int x, int shift, int length, double y, double step,
+                 bool *cut = nullptr);
+    static constexpr int kMaxWrapRows = 200;
     // The lines of a memo one per row: line 0 at x + shift, the others at x.
     void DrawMemoRows(TPagePainter &p, const QStringList &lines, int x, int shift, double y, double step);
     // The state-attestation table of `pupil` from GosFirstLine down.
@@ -122,6 +127,7 @@ public:
         QString Name;  // the column's name ("PrevDocPos"), a key of Areas
         int Used = 0;
         int Rows = 0;
+        bool More = false; // the text went on past the Used rows (past the sheet's edge)
     };
     QList<TRowsOverflow> RowsOverflows;
     // Where the last drawing put the fields of its spread, in millimetres of
@@ -166,7 +172,18 @@ private:
     QList<TColumn> BackColumns() const;
     bool TotalsRowKept() const;
 
-    int WrapPiece(TPagePainter &p, const QString &text, int x, int shift, int length, double y, double step);
+    int WrapPiece(TPagePainter &p, QStringView text, int x, int shift, int length, double y, double step,
+                  int rowLimit, bool *cut);
+    // The end of the longest run of whole words at the start of `text` (which
+    // starts with a word) no wider than `room` millimetres; 0 when not even
+    // the first word fits. `firstWordEnd` gets the end of the first word,
+    // `whole` whether all of `text` fits as written.
+    qsizetype FitWords(TPagePainter &p, QStringView text, int room, qsizetype *firstWordEnd, bool *whole);
+    // The unrounded advance of a word in the painter's measuring font, remembered.
+    double WordAdvance(TPagePainter &p, const QString &word);
+    // Where a word wider than `room` millimetres breaks: the last hyphen
+    // (not its last character) whose part up to it fits; -1 when none does.
+    static qsizetype HyphenBreak(TPagePainter &p, const QString &word, int room);
     void DrawPartBlank(TPagePainter &p, TImgLine *first, TImgLine *bottom, const TPosList &fields, double &step);
     void RuleRows(TPagePainter &p, TLinePos &pos, int n, double step);
     QString SharedText(const QString &controlName) const;
@@ -191,13 +208,15 @@ private:
     const TSharedData &FShared;
     TLineSet &FLines;
     TStructureModel &FStructure;
-    // Widths in whole millimetres of texts already measured, per measuring
-    // font: the wrapping measures the same prefixes again and again, and a
-    // group's graduates share their subjects' names and marks.
+    // Widths in whole millimetres of short texts already measured, per
+    // measuring font: a group's graduates share their subjects' names and
+    // marks, and most texts fit their row whole.
     QHash<QString, QHash<QString, int>> FWidthCaches;
     // The first index of each subject name (case folded) in the state's list.
     QHash<QString, qsizetype> FSubjectIndexOf;
     QString SubjectValue(const QString &name);
+    QHash<QString, QHash<QString, double>> FAdvanceCaches; // words, unrounded, for the wrapping
+    static constexpr qsizetype kCachedTextChars = 256;
 };
 
 } // namespace blanker

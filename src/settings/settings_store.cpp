@@ -5,7 +5,9 @@
 #include "text/text_encoding.h"
 #include "text/text_utils.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <utility>
 
 namespace blanker {
@@ -227,12 +229,18 @@ QString TSettingsStore::LoadSettings(bool partial)
             } else {
                 // Keep the damaged file for inspection and start afresh; the
                 // user is told once, as the next save writes a good file.
-                const QString bad = datFile + QStringLiteral(".bad");
-                QFile::remove(bad);
+                // An earlier damaged copy may be what the user needs: each
+                // gets a name of its own (common.dat.bad, common.dat.1.bad,
+                // ...), and keeps its date.
+                const QDateTime changed = QFileInfo(datFile).lastModified();
+                QString bad = datFile + QStringLiteral(".bad");
+                for (int n = 1; QFileInfo::exists(bad) || QFileInfo(bad).isSymLink(); ++n)
+                    bad = datFile + QStringLiteral(".%1.bad").arg(n);
                 QFile::rename(datFile, bad);
                 message = QStringLiteral("Файл налаштувань %1 пошкоджено або створено іншою програмою.\n"
-                                         "Його збережено як %2, а програма працюватиме з типовими налаштуваннями.")
-                              .arg(datFile, bad);
+                                         "Його збережено як %2 (змінено %3), а програма працюватиме з типовими "
+                                         "налаштуваннями.")
+                              .arg(datFile, bad, changed.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
             }
         }
     }

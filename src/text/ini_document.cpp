@@ -59,6 +59,24 @@ TIniDocument::TIniDocument(const QString &fileName)
                    .arg(fileName, ReadFailureReason(fileName, file.error())));
         return;
     }
+    loadBytes(bytes);
+}
+
+TIniDocument TIniDocument::fromBytes(const QByteArray &bytes, const QString &fileName)
+{
+    TIniDocument doc;
+    doc.FFileName = fileName;
+    doc.loadBytes(bytes);
+    return doc;
+}
+
+void TIniDocument::loadBytes(const QByteArray &bytes)
+{
+    const QString &fileName = FFileName;
+    const auto refuse = [&](const QString &message) {
+        FLoadError = message;
+        setText(QString());
+    };
     if (bytes.size() > kMaxIniFileSize) {
         refuse(QStringLiteral("Файл %1 завеликий: файли налаштувань, макетів і спільних даних "
                               "бувають не більші за %2 МБ.")

@@ -32,6 +32,9 @@ public:
     // Opens `fileName`; a missing or unreadable file gives an empty document
     // (loadError() tells which).
     explicit TIniDocument(const QString &fileName);
+    // The same from bytes already read (a member of a package in memory);
+    // `fileName` names it in messages.
+    static TIniDocument fromBytes(const QByteArray &bytes, const QString &fileName);
 
     const QString &fileName() const { return FFileName; }
     void setFileName(const QString &fileName) { FFileName = fileName; }
@@ -83,6 +86,7 @@ private:
         std::vector<Line> lines;
     };
 
+    void loadBytes(const QByteArray &bytes);
     const Section *findSection(const QString &name) const;
     Section *findSection(const QString &name);
     const Line *findKey(const QString &section, const QString &key) const;

@@ -52,4 +52,18 @@ inline int StrToIntDef(const QString &text, int def)
 // 5, 11 and 0 give "5 груп", "11 груп", "0 груп". The forms are UTF-8.
 QString Plural(int n, const char *one, const char *few, const char *many);
 
+// A text as it may be shown on a terminal or in a one-line message without
+// deceiving: every line break (CR, LF, CR LF, U+0085, U+2028, U+2029) becomes
+// the visible mark "↵", a tab a blank, every other C0 or C1 control, DEL,
+// a bidirectional override and a lone surrogate U+FFFD. Anything else stays.
+QString PrintableText(const QString &text);
+
+// `text` whole up to `most` characters, else its start and "…" in `most`:
+// how a message quotes a text of the sheet (a cell holds 32,767 characters).
+QString Elided(const QString &text, int most = 100);
+
+// Lone surrogates (UTF-16 halves without their pair) replaced by U+FFFD;
+// `replaced` (when given) counts them.
+QString WithoutLoneSurrogates(const QString &text, int *replaced = nullptr);
+
 } // namespace blanker

@@ -4,11 +4,14 @@
 #include "version.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace blanker {
 
@@ -16,9 +19,18 @@ namespace {
 const char *const kTimedOut = "blankerTimedOut";
 const char *const kTooLarge = "blankerTooLarge";
 const char *const kLimit = "blankerLimit";
+const char *const kDeadline = "blankerDeadline"; // the limit that ended it, in words
+
+// Whether a time or speed limit ended the reply (rather than the site).
+bool LimitHit(QNetworkReply *reply)
+{
+    return !reply->property(kDeadline).toString().isEmpty() || reply->property(kTimedOut).toBool();
+}
 
 QString ReplyError(QNetworkReply *reply)
 {
+    if (!reply->property(kDeadline).toString().isEmpty())
+        return reply->property(kDeadline).toString();
     if (reply->property(kTimedOut).toBool())
         return QStringLiteral("сайт не відповідає");
     if (reply->property(kTooLarge).toBool())
@@ -144,6 +156,20 @@ bool TUpdateClient::CheckUpdate(const QString &currentVersion)
     }
     FCheckReply = Get(url, MaxDescriptionBytes);
     connect(FCheckReply, &QNetworkReply::finished, this, &TUpdateClient::DescriptionFetched);
+    // One deadline for the whole check, however the site drips its answers.
+    if (!FCheckDeadline) {
+        FCheckDeadline = new QTimer(this);
+        FCheckDeadline->setSingleShot(true);
+        connect(FCheckDeadline, &QTimer::timeout, this, [this] {
+            if (!FCheckReply)
+                return;
+            FCheckReply->setProperty(kDeadline, QStringLiteral("перевірка не вклалася в %1 с: сайт відповідає надто "
+                                                               "повільно")
+                                                    .arg(QString::number(FConfig.CheckDeadlineMs / 1000.0)));
+            FCheckReply->abort();
+        });
+    }
+    FCheckDeadline->start(FConfig.CheckDeadlineMs);
     return true;
 }
 
@@ -172,6 +198,7 @@ void TUpdateClient::DescriptionFetched()
     TUpdateCheckResult failed;
     const auto body = Body(reply, &failed.Error);
     if (!body) {
+        failed.LimitHit = LimitHit(reply);
         FinishCheck(failed);
         return;
     }
@@ -187,6 +214,7 @@ void TUpdateClient::SignatureFetched()
     TUpdateCheckResult failed;
     const auto signature = Body(reply, &failed.Error);
     if (!signature) {
+        failed.LimitHit = LimitHit(reply);
         FinishCheck(failed);
         return;
     }
@@ -203,6 +231,8 @@ void TUpdateClient::SignatureFetched()
 
 void TUpdateClient::FinishCheck(TUpdateCheckResult result)
 {
+    if (FCheckDeadline)
+        FCheckDeadline->stop();
     FCheckReply = nullptr;
     FChecking = false;
     FDescription.clear();
@@ -230,6 +260,25 @@ bool TUpdateClient::DownloadToFile(const QUrl &url, const QByteArray &sha256, co
             Q_EMIT downloadProgress(received, total);
     });
     connect(FDownloadReply, &QNetworkReply::finished, this, &TUpdateClient::DownloadDone);
+    // After the grace time the average speed is watched once a second: a
+    // site that sends a byte now and then would otherwise never end.
+    auto *speed = new QTimer(FDownloadReply);
+    QElapsedTimer clock;
+    clock.start();
+    connect(speed, &QTimer::timeout, this, [this, clock] {
+        if (!FDownloadReply || FStopped || clock.elapsed() < FConfig.DownloadGraceMs)
+            return;
+        const qint64 received = FData.size() + FDownloadReply->bytesAvailable();
+        const qint64 average = received * 1000 / std::max<qint64>(1, clock.elapsed());
+        if (average >= FConfig.MinDownloadBytesPerSecond)
+            return;
+        FDownloadReply->setProperty(kDeadline, QStringLiteral("завантаження надто повільне: у середньому %1 байт/с, "
+                                                              "а потрібно щонайменше %2 байт/с")
+                                                   .arg(average)
+                                                   .arg(FConfig.MinDownloadBytesPerSecond));
+        FDownloadReply->abort();
+    });
+    speed->start(std::min(1000, std::max(50, FConfig.DownloadGraceMs)));
     return true;
 }
 
@@ -262,6 +311,7 @@ void TUpdateClient::DownloadDone()
         result.Status = TDownloadResult::Stopped;
     } else if (reply->error() != QNetworkReply::NoError || reply->property(kTooLarge).toBool()) {
         result.Error = ReplyError(reply);
+        result.LimitHit = LimitHit(reply);
     } else if (QCryptographicHash::hash(FData, QCryptographicHash::Sha256) != FExpectedSha256) {
         result.Status = TDownloadResult::IntegrityFailed;
     } else if (!WriteFileAtomically(FTargetFile, FData, &result.Error)) {

@@ -1,7 +1,8 @@
 #pragma once
 // Talks to the update site, asynchronously: the window stays live and learns
 // the outcome from a signal, which always comes, at the latest when a request
-// has been silent for the configured timeout.
+// has been silent for the configured timeout, when the whole check passes
+// its deadline, or when a download's average speed falls below the minimum.
 //
 // CheckUpdate fetches the description and its signature, verifies the
 // signature with the configured key and only then keeps the description as
@@ -32,6 +33,7 @@ struct TDownloadResult {
     enum TStatus { Done, Stopped, Failed, IntegrityFailed, WriteFailed };
     TStatus Status = Failed;
     QString Error; // the reason of a failed write, in Ukrainian; for others a diagnostic
+    bool LimitHit = false; // ended by a time or speed limit: Error names it, in Ukrainian
 };
 
 class TUpdateClient : public QObject {
@@ -81,6 +83,7 @@ private:
     QString FCurrentVersion;
     bool FChecking = false;
     QPointer<QNetworkReply> FCheckReply;
+    QTimer *FCheckDeadline = nullptr;
     QByteArray FDescription;
 
     QPointer<QNetworkReply> FDownloadReply;

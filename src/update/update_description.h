@@ -51,6 +51,7 @@ struct TUpdateCheckResult {
     QString SetupFileName;
     QByteArray Sha256; // 32 bytes when Available
     QString Error;     // why the check failed, for the curious; the window shows its own text
+    bool LimitHit = false; // ended by a time limit: the window adds Error, which names it
 
     bool Critical() const { return Importance == QLatin1String("Critical"); }
 };

@@ -22,6 +22,13 @@ struct TUpdateConfig {
     QByteArray PublicKey;                  // Ed25519, 32 bytes, signs the description
     QList<QSslCertificate> CaCertificates; // empty: the system's authorities
     int TimeoutMs = 20000;                 // a request silent this long has failed
+    // A server that keeps a request alive with a byte now and then is no
+    // answer either: the whole check (description and signature) has this
+    // long, and a download fails when, after the first DownloadGraceMs, its
+    // average speed falls below MinDownloadBytesPerSecond.
+    int CheckDeadlineMs = 30000;
+    int DownloadGraceMs = 30000;
+    qint64 MinDownloadBytesPerSecond = 2048;
 
     // The build's root (or the environment's) and the built-in key.
     static TUpdateConfig Default();

@@ -678,7 +678,10 @@ TEST_F(MainWindowTest, ThePageFollowsTheWindowUntilAZoomIsChosen)
         QTest::qWait(200); // the fit waits until the size settles
         ProcessEvents();
     };
+    // The first layout of a new window may still hold a wider minimum: settled by a second resize.
+    resizeTo(1100, 720);
     resizeTo(1024, 700);
+    ASSERT_EQ(window.width(), 1024);
     const int small = window.zoom().Position();
     EXPECT_TRUE(fits()) << small;
     resizeTo(1920, 1080);
@@ -880,4 +883,51 @@ TEST_F(MainWindowTest, EscapeClosesEveryFloatingPanelAsItsCancelDoes)
     ASSERT_TRUE(QTest::qWaitForWindowActive(check));
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : check, Qt::Key_Escape);
     EXPECT_FALSE(check->isVisible());
+}
+
+#include "text/text_encoding.h"
+
+#include <algorithm>
+
+TEST_F(MainWindowTest, LayoutThatDidNotLoadLeavesNothingToPrintUntilTheDefaultIsRestored)
+{
+    // The user folder cannot take the unpacked layout: its Temp is a file.
+    ASSERT_TRUE(WriteFileAtomically(dir.filePath(QStringLiteral("blocked")), "not a folder"));
+    state.Folders.TempDir = dir.filePath(QStringLiteral("blocked/Temp/"));
+    AnswerWith(window, messages, QMessageBox::Yes);
+    ASSERT_TRUE(StartWithSample(window));
+    EXPECT_FALSE(state.Layout->Loaded());
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const QString &m) {
+        return m.contains(QStringLiteral("тимчасову папку"));
+    })) << messages.join(u'\n').toStdString();
+
+    const char *outputs[] = {"acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf"};
+    for (const char *name : outputs)
+        EXPECT_FALSE(window.action(QLatin1String(name))->isEnabled()) << name;
+    QLabel *missing = window.layoutMissingLabel();
+    ASSERT_NE(missing, nullptr);
+    EXPECT_TRUE(missing->isVisible());
+    EXPECT_TRUE(missing->text().contains(QStringLiteral("Макет не завантажено"))) << missing->text().toStdString();
+    EXPECT_FALSE(missing->accessibleName().isEmpty());
+    EXPECT_TRUE(window.action(QStringLiteral("acRestoreDefaultBlank"))->isEnabled());
+
+    // A command that still reaches printing (a shortcut, a script) says why
+    // and prints nothing.
+    messages.clear();
+    window.acPrintGroupExecute();
+    window.acSavePdfExecute();
+    ASSERT_EQ(messages.size(), 2) << messages.join(u'\n').toStdString();
+    for (const QString &m : std::as_const(messages))
+        EXPECT_TRUE(m.startsWith(QStringLiteral("Макет не завантажено"))) << m.toStdString();
+
+    // The default comes back from memory, though the folder still cannot
+    // take it, and printing with it.
+    messages.clear();
+    emit missing->linkActivated(QStringLiteral("default"));
+    ProcessEvents();
+    EXPECT_TRUE(state.Layout->Loaded()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(state.Lines->SurnameLine->X(), 208);
+    EXPECT_FALSE(missing->isVisible());
+    for (const char *name : outputs)
+        EXPECT_TRUE(window.action(QLatin1String(name))->isEnabled()) << name;
 }

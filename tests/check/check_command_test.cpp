@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace blanker;
 using blanker::test::RunBlanker;
 using blanker::test::TBlankerRun;
@@ -114,4 +116,58 @@ TEST_F(CheckCommand, JsonFollowsItsSchema)
         EXPECT_TRUE(p.value(QStringLiteral("message")).toString().contains(QStringLiteral("«7»")));
     }
     EXPECT_EQ(errors, 1);
+}
+
+TEST_F(CheckCommand, ANameCannotForgeTheTableOrBreakTheJson)
+{
+    // A line break with a forged row after it, the C1 controls CSI and NEL,
+    // and a UTF-16 half without its pair ("_xD800_" in an .xlsx, as an .xls
+    // can hold it).
+    const QString born = u'#' + QString::number(SerialFromDate(QDate(2003, 3, 1)));
+    const QString forged = QStringLiteral("Коваль\nпомилка       рядок 99, Підроблений  титул  серія  усе гаразд");
+    const QString name = forged + QStringLiteral(" \u009B31m Ірина\u0085 _xD800_ Петрівна");
+    const QList<QStringList> grid = {
+        {"", "#5", "#5"},
+        testwb::FixedColumns() + QStringList{"Іспит", "*", "Філософія", "*"},
+        testwb::FixedColumns() + QStringList{"", "", "#3"},
+        testwb::FixedColumns() + QStringList{"", "", "#90"},
+        QStringList{"1/01", name, "В24", "000001", born, "Атестат", "ПЗСО", "ВНТУ", "2020–2024", "Робота",
+                    "Атестована", "4", "", "7"},
+    };
+    const QString sheet = dir.filePath(QStringLiteral("forged.xlsx"));
+    ASSERT_TRUE(testwb::WriteGridXlsx(sheet, grid));
+
+    const TBlankerRun table = Blanker({sheet, QStringLiteral("--school"), QStringLiteral("Коледж")});
+    const TBlankerRun json = Blanker({sheet, QStringLiteral("--json"), QStringLiteral("--school"), QStringLiteral("Коледж")});
+    ASSERT_EQ(json.status, 1) << json.err.toStdString();
+    QJsonParseError error;
+    const QJsonObject root = QJsonDocument::fromJson(json.out, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json.Text().toStdString();
+    const int problems = int(root.value(QStringLiteral("problems")).toArray().size());
+    ASSERT_GT(problems, 0);
+
+    // One table row per problem: the forged row is not one.
+    const QStringList lines = table.Text().split(u'\n');
+    const qsizetype rows = std::count_if(lines.begin(), lines.end(), [](const QString &l) {
+        return l.startsWith(QStringLiteral("помилка")) || l.startsWith(QStringLiteral("попередження"));
+    });
+    EXPECT_EQ(rows, problems) << table.Text().toStdString();
+    EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const QString &l) {
+        return l.startsWith(QStringLiteral("помилка       рядок 99"));
+    })) << table.Text().toStdString();
+    EXPECT_TRUE(table.Text().contains(QStringLiteral("Коваль\u21B5помилка"))) << table.Text().toStdString();
+    for (const QString &text : {table.Text(), table.err, json.err})
+        for (const QChar c : text)
+            EXPECT_FALSE(c.unicode() >= 0x80 && c.unicode() <= 0x9F)
+                << "a C1 control reached the terminal: U+" << std::hex << int(c.unicode());
+
+    // The JSON is strict UTF-8 with the half replaced, and the import said so.
+    EXPECT_FALSE(json.out.contains("\\ud800")) << json.Text().toStdString();
+    EXPECT_EQ(QString::fromUtf8(json.out).toUtf8(), json.out);
+    QString graduate;
+    for (const QJsonValue &v : root.value(QStringLiteral("problems")).toArray())
+        if (v.toObject().value(QStringLiteral("graduate")).isString())
+            graduate = v.toObject().value(QStringLiteral("graduate")).toString();
+    EXPECT_TRUE(graduate.contains(QStringLiteral("\uFFFD Петрівна"))) << graduate.toStdString();
+    EXPECT_TRUE(json.err.contains(QStringLiteral("B5"))) << json.err.toStdString();
 }

@@ -460,3 +460,29 @@ TEST_F(GroupCheck, EachKindOfFaultOnItsOwn)
         }
     }
 }
+
+TEST_F(GroupCheck, ATitleAsLongAsACellHoldsIsReportedNotWrittenToTheEnd)
+{
+    // 32767 characters of words: far more rows than the sheet has. The
+    // rows stop below the sheet's edge and the rest is reported as more.
+    const QString work = QStringLiteral("слово ").repeated(5462).left(32767);
+    QList<QStringList> rows = Clean();
+    rows[1] = Row("1/02", "Мельник Остап Петрович", "В24", "000002", Serial(2002, 11, 20), "4", work);
+    Import(rows);
+    const TGroupCheck check = CheckGroup(*state, *shared);
+    const QStringList lines = Of(check, 1);
+    const auto over = std::find_if(lines.begin(), lines.end(), [](const QString &l) {
+        return l.startsWith(QStringLiteral("E|Кваліфікаційна робота|текст займає понад "));
+    });
+    ASSERT_NE(over, lines.end()) << lines.join(u'\n').toStdString();
+    // No more rows than fit between the column's top and a little below the
+    // sheet's bottom edge.
+    const int said = over->mid(over->indexOf(QStringLiteral("понад ")) + 6).section(u' ', 0, 0).toInt();
+    EXPECT_GT(said, 4);
+    EXPECT_LT(said, 80) << over->toStdString();
+    // What was written runs off the sheet, and the check says so.
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const QString &l) { return l.contains(QStringLiteral("виходить за край аркуша")); }))
+        << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(Of(check, 0).isEmpty());
+}

@@ -152,3 +152,30 @@ TEST(DumpJson, EscapesTextsAndWritesNullBirthdays)
     EXPECT_EQ(again.value(QStringLiteral("pupils")).toArray().first().toObject().value(QStringLiteral("Birthday")).toString(),
               QStringLiteral("2002-05-05"));
 }
+
+TEST(DumpCommand, AHalfOfAUtf16PairIsReplacedAndItsCellNamed)
+{
+    // A UTF-16 half without its pair, as an .xls can hold it (in an .xlsx
+    // written as "_xD800_"): dump once wrote "?" for it, without a word.
+    QTemporaryDir dir;
+    const QList<QStringList> grid = {
+        {"", "#5", "#5"},
+        testwb::FixedColumns() + QStringList{"*", "Логіка", "*"},
+        {},
+        {},
+        QStringList{"", "Коваль _xD800_ Ірина", "", "", "#37381"},
+    };
+    const QString file = dir.filePath(QStringLiteral("half.xlsx"));
+    ASSERT_TRUE(testwb::WriteGridXlsx(file, grid));
+    const TBlankerRun r = Blanker({QStringLiteral("dump"), file});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(r.out).toUtf8(), r.out) << "strict UTF-8";
+    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    EXPECT_EQ(o.value(QStringLiteral("pupils")).toArray().at(0).toObject().value(QStringLiteral("FIO")).toString(),
+              QStringLiteral("Коваль \uFFFD Ірина"));
+    const QJsonArray warnings = o.value(QStringLiteral("warnings")).toArray();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].toString().startsWith(QStringLiteral("У клітинках B5 є байти, що не є текстом")))
+        << warnings[0].toString().toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("B5"))) << r.err.toStdString();
+}

@@ -602,8 +602,8 @@ TEST_F(GradeSheetImport, CellLimitAndOverlongOdsTexts)
     ExpectEarlierKept(widened);
     EXPECT_TRUE(ImportGradeSheet(widened, path("wide.xlsx")).Imported()); // within the default limits
 
-    // A name made of a hundred thousand thousand-space elements stays one
-    // cell's worth of text.
+    // A name made of a hundred thousand thousand-space elements is more than
+    // a cell holds: refused with its cell, the earlier group kept.
     QByteArray spaces;
     for (int i = 0; i < 100000; ++i)
         spaces += "<text:s text:c=\"1000\"/>";
@@ -619,10 +619,74 @@ TEST_F(GradeSheetImport, CellLimitAndOverlongOdsTexts)
         + spaces + "</text:p></table:table-cell></table:table-row></table:table>";
     ASSERT_TRUE(testwb::WriteOds(path("spaces.ods"), table));
     TAppState spaced;
-    ASSERT_TRUE(ImportGradeSheet(spaced, path("spaces.ods")).Imported());
-    ASSERT_EQ(spaced.Pupils.size(), 1);
-    EXPECT_TRUE(spaced.Pupils[0].FIO.startsWith(QStringLiteral("Я   ")));
-    EXPECT_LE(spaced.Pupils[0].FIO.size(), 32767 + 1000);
+    FillEarlier(spaced);
+    const TImportResult sp = ImportGradeSheet(spaced, path("spaces.ods"));
+    EXPECT_EQ(sp.Status, TImportStatus::Failed);
+    ASSERT_EQ(sp.Messages.size(), 1);
+    EXPECT_TRUE(sp.Messages[0].Text.contains(QStringLiteral("клітинки B5 довший за 32767"))) << sp.Messages[0].Text.toStdString();
+    ExpectEarlierKept(spaced);
+}
+
+TEST_F(GradeSheetImport, TextsLongerThanACellHoldsAreRefusedWithTheCell)
+{
+    struct Case {
+        const char *what;
+        int row, col; // 0-based in Sheet()
+        qsizetype length;
+        const char *cell; // empty: imported
+    };
+    const Case cases[] = {
+        {"a thesis title of a cell's most", 4, 9, 32767, ""},
+        {"a thesis title one past it", 4, 9, 32768, "J5"},
+        {"a name far past it", 5, 1, 200000, "B6"},
+        {"a subject name", 1, 13, 40000, "N2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<QStringList> grid = Sheet();
+        // Words of five letters, as in a real title.
+        QString text = QStringLiteral("слово ").repeated(c.length / 6 + 1).left(c.length);
+        grid[c.row][c.col] = text;
+        ASSERT_TRUE(testwb::WriteGridXlsx(path("long.xlsx"), grid));
+        TAppState state;
+        FillEarlier(state);
+        const TImportResult r = ImportGradeSheet(state, path("long.xlsx"));
+        if (!*c.cell) {
+            EXPECT_TRUE(r.Imported());
+            ASSERT_EQ(state.Pupils.size(), 2);
+            EXPECT_EQ(state.Pupils[0].DiplomWork.size(), c.length);
+            continue;
+        }
+        EXPECT_EQ(r.Status, TImportStatus::Failed);
+        ASSERT_EQ(r.Messages.size(), 1);
+        EXPECT_EQ(r.Messages[0].Text,
+                  QStringLiteral("Текст клітинки %1 довший за 32767 символів, а більше клітинка електронної таблиці "
+                                 "не вміщає. Імпорт зупинено, попередні дані збережено.")
+                      .arg(QString::fromUtf8(c.cell)));
+        ExpectEarlierKept(state);
+    }
+}
+
+TEST_F(GradeSheetImport, TextThatIsNotTextIsReplacedAndItsCellsNamed)
+{
+    // Bytes that are no UTF-8 in an .xlsx, and a UTF-16 half without its
+    // pair (as an .xls can hold; in an .xlsx by its "_xD800_" escape).
+    QList<QStringList> grid = Sheet();
+    grid[4][1] = QStringLiteral("Бондаренко BADBYTES Анна");
+    grid[5][1] = QStringLiteral("Мельник _xD800_ Остап");
+    QByteArray data = testwb::GridSheetData(grid);
+    data.replace("BADBYTES", "\xC3\x28\xFF");
+    ASSERT_TRUE(testwb::WriteZip(path("bytes.xlsx"), testwb::XlsxParts(data)));
+    TAppState state;
+    const TImportResult r = ImportGradeSheet(state, path("bytes.xlsx"));
+    ASSERT_TRUE(r.Imported());
+    ASSERT_EQ(state.Pupils.size(), 2);
+    EXPECT_EQ(state.Pupils[0].FIO, QStringLiteral("Бондаренко \uFFFD(\uFFFD Анна"));
+    EXPECT_EQ(state.Pupils[1].FIO, QStringLiteral("Мельник \uFFFD Остап"));
+    ASSERT_EQ(r.Messages.size(), 1);
+    EXPECT_EQ(r.Messages[0].Kind, TImportMessage::Warning);
+    EXPECT_TRUE(r.Messages[0].Text.contains(QStringLiteral("У клітинках B5, B6 є байти, що не є текстом")))
+        << r.Messages[0].Text.toStdString();
 }
 
 TEST(GradeSheetTemplate, DeliveredBesideTheProgramAndImportable)

@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -260,7 +261,7 @@ TEST_F(LayoutFilesNoDefaultsTest, PrivateFolderGoesAndUnrelatedTempFilesStay)
     MakeZip(path("half.mkt"), {{"half.blm5", kPositions}});
     QString error;
     EXPECT_FALSE(doc().OpenLayoutFile(path("half.mkt"), true, &error));
-    EXPECT_EQ(error, kBadFormat);
+    EXPECT_TRUE(error.startsWith(kBadFormat)) << error.toStdString();
     EXPECT_EQ(QDir(state->Folders.TempDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               (QStringList{"notes.txt", "old.str"}));
 }
@@ -278,20 +279,26 @@ TEST_F(LayoutFilesNoDefaultsTest, HostilePackagesAreRefusedWithoutWritingOutside
     for (int i = 0; i < kMaxPackageMembers + 1; ++i)
         many.append({QStringLiteral("m%1.str").arg(i), kStructure});
     const QByteArray huge(int(kMaxPackageMemberSize) + 10, 'x');
+    // Each is refused with what is wrong with it.
     struct Case {
         const char *what;
         QList<TPackageMember> members;
+        const char *reason;
     };
     const QList<Case> cases = {
-        {"parent folder", {{"../escape.blm5", kPositions}, {"x.str", kStructure}}},
-        {"folder in name", {{"sub/x.blm5", kPositions}, {"x.str", kStructure}}},
-        {"backslash", {{"..\\x.blm5", kPositions}, {"x.str", kStructure}}},
-        {"absolute", {{"/tmp/blanker-escape.blm5", kPositions}, {"x.str", kStructure}}},
-        {"too many members", many},
-        {"oversized member", {{"x.blm5", kPositions}, {"x.str", huge}}},
-        {"same member twice", {{"x.blm5", kPositions}, {"x.blm5", kPositions}, {"x.str", kStructure}}},
-        {"names that differ only in case", {{"x.blm5", kPositions}, {"x.str", kStructure}, {"X.STR", kStructure}}},
-        {"no members", {}},
+        {"parent folder", {{"../escape.blm5", kPositions}, {"x.str", kStructure}}, "«../escape.blm5» в архіві має шлях"},
+        {"folder in name", {{"sub/x.blm5", kPositions}, {"x.str", kStructure}}, "«sub/x.blm5» в архіві має шлях"},
+        {"backslash", {{"..\\x.blm5", kPositions}, {"x.str", kStructure}}, "в архіві має шлях"},
+        {"absolute", {{"/tmp/blanker-escape.blm5", kPositions}, {"x.str", kStructure}}, "має шлях"},
+        {"too many members", many, "в архіві 9 файлів, а в макеті їх не більше 8"},
+        {"oversized member", {{"x.blm5", kPositions}, {"x.str", huge}}, "файл «x.str» в архіві більший за 1 МБ"},
+        {"same member twice", {{"x.blm5", kPositions}, {"x.blm5", kPositions}, {"x.str", kStructure}},
+         "файл «x.blm5» є в архіві двічі"},
+        {"names that differ only in case", {{"x.blm5", kPositions}, {"x.str", kStructure}, {"X.STR", kStructure}},
+         "файл «X.STR» є в архіві двічі"},
+        {"no members", {}, "архів порожній"},
+        {"no positions", {{"x.str", kStructure}}, "в архіві немає файлу розташування ліній (.blm5)"},
+        {"no structure", {{"x.blm5", kPositions}}, "в архіві немає файлу структури (.str)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -300,7 +307,8 @@ TEST_F(LayoutFilesNoDefaultsTest, HostilePackagesAreRefusedWithoutWritingOutside
         MakeZip(package, c.members);
         QString error;
         EXPECT_FALSE(doc().OpenLayoutFile(package, true, &error));
-        EXPECT_EQ(error, kBadFormat);
+        EXPECT_TRUE(error.startsWith(kBadFormat + QStringLiteral(": "))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
         QStringList after = AllFiles();
         after.removeAll(QStringLiteral("hostile.mkt"));
         EXPECT_EQ(after, filesBefore);
@@ -314,9 +322,26 @@ TEST_F(LayoutFilesNoDefaultsTest, HostilePackagesAreRefusedWithoutWritingOutside
     ASSERT_TRUE(WriteFileAtomically(path("text.mkt"), "просто текст"));
     QString error;
     EXPECT_FALSE(doc().OpenLayoutFile(path("text.mkt"), true, &error));
-    EXPECT_EQ(error, kBadFormat);
+    EXPECT_EQ(error, kBadFormat + QStringLiteral(": це не архів макету."));
     EXPECT_FALSE(doc().OpenLayoutFile(path("nowhere.mkt"), true, &error));
-    EXPECT_EQ(error, kBadFormat);
+    EXPECT_EQ(error, kBadFormat + QStringLiteral(": файлу немає або це не файл."));
+    EXPECT_EQ(Positions(), positions);
+
+    // A member stored as a symbolic link (zip --symlinks) is not a file.
+    if (QStandardPaths::findExecutable(QStringLiteral("zip")).isEmpty())
+        GTEST_SKIP() << "zip is not installed";
+    const QString work = path(QStringLiteral("linked"));
+    ASSERT_TRUE(QDir().mkpath(work));
+    ASSERT_TRUE(WriteFileAtomically(work + QStringLiteral("/x.blm5"), kPositions));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/etc/passwd"), work + QStringLiteral("/x.str")));
+    QProcess zip;
+    zip.setWorkingDirectory(work);
+    zip.start(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("--symlinks"), path("linked.mkt"),
+                                      QStringLiteral("x.blm5"), QStringLiteral("x.str")});
+    ASSERT_TRUE(zip.waitForFinished(10000));
+    ASSERT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString();
+    EXPECT_FALSE(doc().OpenLayoutFile(path("linked.mkt"), true, &error));
+    EXPECT_EQ(error, kBadFormat + QStringLiteral(": «x.str» в архіві — символьне посилання, а не файл."));
     EXPECT_EQ(Positions(), positions);
 }
 
@@ -372,7 +397,7 @@ TEST_F(LayoutFilesNoDefaultsTest, MissingDefaultsLeaveTheSliderAndTheLayoutInUse
     const QString title = doc().WindowTitle();
     QString error;
     EXPECT_FALSE(doc().PartsSliderChanged(false, &error));
-    EXPECT_EQ(error, kBadFormat);
+    EXPECT_EQ(error, kBadFormat + QStringLiteral(": файлу немає або це не файл."));
     EXPECT_TRUE(doc().PartsSlider());
     EXPECT_EQ(state->LastMaketFileName, path("pair.blm5"));
     Settle();

@@ -5,6 +5,7 @@
 // told apart and measured.
 
 #include "app/ui/main_window.h"
+#include "layout/layout_files.h"
 #include "app/ui/wait_panel.h"
 #include "cups_pdf_queue.h"
 #include "printed_pdf.h"
@@ -51,9 +52,18 @@ protected:
     {
         ASSERT_TRUE(Queue.Ok()) << Queue.Error().toStdString();
         State = std::make_unique<TAppState>(FoldersIn(Dir));
+        // The window prints nothing without a layout: the default one.
+        QString layoutError;
+        ASSERT_TRUE(State->Layout->InitLayout(&layoutError)) << layoutError.toStdString();
         for (const QString &s : kSurnames) {
+            // Whole records: the check before printing finds nothing to ask.
             TPupil p;
             p.FIO = s;
+            const QString n = QString::number(State->Pupils.size() + 1);
+            p.Seria = QStringLiteral("В24");
+            p.Number = QStringLiteral("00000") + n;
+            p.RegNum = QStringLiteral("1/0") + n;
+            p.Birthday = 37381;
             State->Pupils.append(p);
         }
         Window = std::make_unique<TMainF>(*State);

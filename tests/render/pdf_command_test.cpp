@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -437,11 +438,16 @@ TEST_F(PdfCommand, MergedGroupsFollowEachOtherInOneFile)
 TEST_F(PdfCommand, SeveralSheetsRefusedWhereTheyCannotGo)
 {
     const QString a = Group(QStringLiteral("a.xlsx"), {QStringLiteral("Бондаренко")});
+    const QString b = Group(QStringLiteral("b.xlsx"), {QStringLiteral("Мельник")});
     const QString c = Group(QStringLiteral("c.xlsx"), {QStringLiteral("Коваль")});
+    // 120 letters of two bytes: the sheet's name fits, its PDF's name not.
+    const QString longName = Group(QString(120, QChar(0x0430)) + QStringLiteral(".xlsx"), {QStringLiteral("Ткач")});
     const QString folder = Out(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(folder));
     // A file in the folder that is no PDF, where the second group would go.
     blanker::test::WriteAll(QDir(folder).filePath(QStringLiteral("c — додатки.pdf")), "нотатки");
+    // A folder where b's file would go.
+    ASSERT_TRUE(QDir().mkpath(QDir(folder).filePath(QStringLiteral("b — додатки.pdf"))));
     const QString file = Out(QStringLiteral("all.pdf"));
     struct Case {
         const char *what;
@@ -462,6 +468,8 @@ TEST_F(PdfCommand, SeveralSheetsRefusedWhereTheyCannotGo)
          "Не вдалося створити теку"},
         {"the output is the second sheet", {a, c, QStringLiteral("--merge"), QStringLiteral("-o"), c}, 1,
          "вхідним файлом"},
+        {"a folder where a file goes", {a, b, QStringLiteral("-o"), folder}, 1, "стоїть тека"},
+        {"a name over 255 bytes", {a, longName, QStringLiteral("-o"), folder}, 1, "не більше 255 байтів"},
     };
     const QByteArray sheetC = blanker::test::ReadAll(c);
     for (const Case &t : cases) {
@@ -470,7 +478,81 @@ TEST_F(PdfCommand, SeveralSheetsRefusedWhereTheyCannotGo)
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(t.says))) << t.what << ": " << r.err.toStdString();
         // Nothing is written before the refusal.
         EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("c — додатки.pdf")}) << t.what;
+        EXPECT_TRUE(QFileInfo(QDir(folder).filePath(QStringLiteral("b — додатки.pdf"))).isDir()) << t.what;
         EXPECT_FALSE(QFile::exists(file)) << t.what;
         EXPECT_EQ(blanker::test::ReadAll(c), sheetC) << t.what;
     }
+}
+
+TEST_F(PdfCommand, AFileThatCannotBeWrittenLeavesTheLaterSheetsWritten)
+{
+    // Under a file-size limit the big group's file fails when written,
+    // after every check passed; the small groups after it still come out.
+    const QString small1 = Group(QStringLiteral("small1.xlsx"), {QStringLiteral("Бондаренко")});
+    const QString small2 = Group(QStringLiteral("small2.xlsx"), {QStringLiteral("Коваль")});
+    const QString folder = Out(QStringLiteral("out")) + u'/';
+    const TBlankerRun probe = Blanker({small1, QStringLiteral("-o"), Out(QStringLiteral("probe.pdf"))});
+    ASSERT_EQ(probe.status, 0) << probe.err.toStdString();
+    const qint64 smallSize = QFileInfo(Out(QStringLiteral("probe.pdf"))).size();
+    fileSizeLimit = rlim_t(smallSize * 2);
+
+    const TBlankerRun r = Blanker({sheet, small1, small2, QStringLiteral("-o"), folder});
+    EXPECT_EQ(r.status, 1) << r.err.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("small1 — додатки.pdf"), QStringLiteral("small2 — додатки.pdf")}));
+    EXPECT_EQ(r.err.trimmed().section(u'\n', -1).toStdString(),
+              "2 групи, 2 випускники, 4 сторінки; не записано: sample-5.xlsx");
+}
+
+TEST_F(PdfCommand, ASymlinkAtTheOutputsNameIsNeverWrittenThrough)
+{
+    const QString a = Group(QStringLiteral("a.xlsx"), {QStringLiteral("Бондаренко")});
+    const QString elsewhere = Out(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString target = elsewhere + QStringLiteral("/planted.pdf");
+    struct Case {
+        const char *what;
+        QString link;   // the link planted
+        QStringList to; // -o and what follows
+    };
+    const QString folder = Out(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const Case cases[] = {
+        {"one file", Out(QStringLiteral("one.pdf")), {QStringLiteral("-o"), Out(QStringLiteral("one.pdf"))}},
+        {"into a folder", folder + QStringLiteral("/a — додатки.pdf"), {QStringLiteral("-o"), folder + u'/'}},
+        {"merged", Out(QStringLiteral("all.pdf")),
+         {QStringLiteral("--merge"), QStringLiteral("-o"), Out(QStringLiteral("all.pdf"))}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(c.link);
+        // A link to nothing yet: writing through it would create the target.
+        ASSERT_TRUE(QFile::link(target, c.link));
+        const TBlankerRun refused = Blanker(QStringList{a} + c.to);
+        EXPECT_EQ(refused.status, 1) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("символьне посилання"))) << refused.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_TRUE(QFileInfo(c.link).isSymLink());
+
+        // With --force the link itself is replaced by the file.
+        const TBlankerRun forced = Blanker(QStringList{a} + c.to + QStringList{QStringLiteral("--force")});
+        EXPECT_EQ(forced.status, 0) << forced.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_FALSE(QFileInfo(c.link).isSymLink());
+        EXPECT_EQ(Pages(c.link), 2);
+    }
+}
+
+TEST_F(PdfCommand, NamesThatDifferOnlyInUnicodeFormAreOneName)
+{
+    // "Й" composed (U+0419) and decomposed (И + U+0306) in two folders.
+    const QString composed = QString(QChar(0x0419));
+    const QString decomposed = QString(QChar(0x0418)) + QChar(0x0306);
+    const QString a = Group(QStringLiteral("one/") + composed + QStringLiteral(".xlsx"), {QStringLiteral("Бондаренко")});
+    const QString b = Group(QStringLiteral("two/") + decomposed + QStringLiteral(".xlsx"), {QStringLiteral("Коваль")});
+    const QString folder = Out(QStringLiteral("out")) + u'/';
+    const TBlankerRun r = Blanker({a, b, QStringLiteral("-o"), folder});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              (QStringList{composed + QStringLiteral(" — додатки (2).pdf"), composed + QStringLiteral(" — додатки.pdf")}));
 }

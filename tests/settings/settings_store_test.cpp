@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QFileInfo>
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 #include "test_files.h"
@@ -144,6 +146,27 @@ TEST(SettingsStore, DamagedFileIsPutAsideAndDefaultsApply)
     EXPECT_EQ(ReadAll(store.DatFile() + QStringLiteral(".bad")), data);
     // Told once: the damaged file is out of the way now.
     EXPECT_EQ(freshStore.LoadSettings(false), QString());
+
+    // Damaged again, twice: every damaged copy is kept under a name of its
+    // own, none overwrites another, each keeps its date.
+    QList<QByteArray> damaged{data};
+    for (int round = 1; round <= 2; ++round) {
+        QByteArray next = "not settings at all, round " + QByteArray::number(round);
+        WriteAll(store.DatFile(), next);
+        const QDateTime stamp = QDateTime(QDate(2020, 1, round), QTime(9, 30));
+        QFile f(store.DatFile());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+        f.close();
+        const QString again = TSettingsStore(fresh).LoadSettings(false);
+        const QString copy = store.DatFile() + QStringLiteral(".%1.bad").arg(round);
+        EXPECT_TRUE(again.contains(QStringLiteral("common.dat.%1.bad").arg(round))) << again.toStdString();
+        EXPECT_TRUE(again.contains(stamp.toString(QStringLiteral("dd.MM.yyyy HH:mm")))) << again.toStdString();
+        EXPECT_EQ(ReadAll(copy), next);
+        EXPECT_EQ(QFileInfo(copy).lastModified(), stamp);
+        damaged.append(next);
+    }
+    EXPECT_EQ(ReadAll(store.DatFile() + QStringLiteral(".bad")), damaged[0]);
 
     EXPECT_FALSE(DecipherSettings(QByteArray("[Settings]\nZView=1\n")).has_value());
     EXPECT_EQ(DecipherSettings(EncipherSettings(QByteArray())).value(), QByteArray());

@@ -101,3 +101,38 @@ TEST(TextUtils, PluralTakesTheFormTheNumberAsks)
     for (const Case &c : cases)
         EXPECT_EQ(Plural(c.n, "група", "групи", "груп"), QString::fromUtf8(c.expected)) << c.n;
 }
+
+TEST(TextUtils, PrintableTextShowsBreaksAndReplacesControls)
+{
+    const QChar lone = QChar(0xD800);
+    struct Case {
+        const char *what;
+        QString in;
+        QString out;
+    };
+    const QString mark = QStringLiteral("\u21B5"), fffd = QStringLiteral("\uFFFD");
+    const Case cases[] = {
+        {"plain", QStringLiteral("Коваль Ірина"), QStringLiteral("Коваль Ірина")},
+        {"line feed", QStringLiteral("Коваль\nІрина"), QStringLiteral("Коваль") + mark + QStringLiteral("Ірина")},
+        {"CR LF is one break", QStringLiteral("a\r\nb"), QStringLiteral("a") + mark + QStringLiteral("b")},
+        {"CR alone", QStringLiteral("a\rb"), QStringLiteral("a") + mark + QStringLiteral("b")},
+        {"next line U+0085", QStringLiteral("a\u0085b"), QStringLiteral("a") + mark + QStringLiteral("b")},
+        {"line separator", QStringLiteral("a\u2028b"), QStringLiteral("a") + mark + QStringLiteral("b")},
+        {"tab", QStringLiteral("a\tb"), QStringLiteral("a b")},
+        {"escape", QStringLiteral("a\x1b[31mb"), QStringLiteral("a") + fffd + QStringLiteral("[31mb")},
+        {"CSI U+009B", QStringLiteral("a\u009B31mb"), QStringLiteral("a") + fffd + QStringLiteral("31mb")},
+        {"DEL", QStringLiteral("a\x7f"), QStringLiteral("a") + fffd},
+        {"bidi override", QStringLiteral("a\u202Eb"), QStringLiteral("a") + fffd + QStringLiteral("b")},
+        {"lone surrogate", QStringLiteral("a") + lone + QStringLiteral("b"), QStringLiteral("a") + fffd + QStringLiteral("b")},
+        {"a pair stays", QStringLiteral("a\U0001F600b"), QStringLiteral("a\U0001F600b")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PrintableText(c.in), c.out) << c.what;
+
+    int replaced = -1;
+    EXPECT_EQ(WithoutLoneSurrogates(QStringLiteral("ab\U0001F600"), &replaced), QStringLiteral("ab\U0001F600"));
+    EXPECT_EQ(replaced, 0);
+    const QString broken = QString(lone) + QStringLiteral("x") + QChar(0xDC00) + QChar(0xD801);
+    EXPECT_EQ(WithoutLoneSurrogates(broken, &replaced), fffd + QStringLiteral("x") + fffd + fffd);
+    EXPECT_EQ(replaced, 3);
+}

@@ -6,7 +6,9 @@ usage: https_server.py ROOT CERT.pem KEY.pem
 Prints the port on the first line of stdout and serves until killed or until
 stdin closes. Besides plain files:
   /silent/...  accepts the request and never answers;
-  /slow/PATH   sends ROOT/PATH in 8 KiB pieces, 50 ms apart.
+  /slow/PATH   sends ROOT/PATH in 8 KiB pieces, 50 ms apart;
+  /trickle/PATH sends ROOT/PATH one byte every 200 ms (never silent long,
+               never done soon).
 """
 import http.server
 import os
@@ -25,11 +27,14 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             time.sleep(3600)
             return
         if self.path.startswith("/slow/"):
-            self.send_slowly(self.path[len("/slow"):])
+            self.send_slowly(self.path[len("/slow"):], 8192, 0.05)
+            return
+        if self.path.startswith("/trickle/"):
+            self.send_slowly(self.path[len("/trickle"):], 1, 0.2)
             return
         super().do_GET()
 
-    def send_slowly(self, path):
+    def send_slowly(self, path, piece, pause):
         name = os.path.join(self.directory, path.lstrip("/"))
         try:
             with open(name, "rb") as f:
@@ -42,10 +47,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
         try:
-            for i in range(0, len(data), 8192):
-                self.wfile.write(data[i:i + 8192])
+            for i in range(0, len(data), piece):
+                self.wfile.write(data[i:i + piece])
                 self.wfile.flush()
-                time.sleep(0.05)
+                time.sleep(pause)
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
             pass
 

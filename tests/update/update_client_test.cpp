@@ -4,6 +4,7 @@
 #include "update_test_site.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -197,4 +198,35 @@ TEST_F(UpdateClient, StoppedOrSilentDownloadLeavesNothing)
                                                 Target.filePath(QStringLiteral("no/such/folder/big.deb")));
     EXPECT_EQ(unwritable.Status, TDownloadResult::WriteFailed);
     EXPECT_TRUE(unwritable.Error.startsWith(QStringLiteral("Не вдалося записати файл"))) << unwritable.Error.toStdString();
+}
+
+TEST_F(UpdateClient, ASiteThatDripsItsAnswerMeetsADeadline)
+{
+    // One byte every 200 ms: never silent for the timeout, never done soon.
+    Site.Publish(QStringLiteral("drip"), TUpdateTestSite::Description(QStringLiteral("6.4.0.0"),
+                                                                      QStringLiteral("Normal"),
+                                                                      QStringLiteral("b.deb"), QByteArray(64, 'a')));
+    TUpdateConfig drip = Site.Config(QStringLiteral("trickle/drip"));
+    drip.TimeoutMs = 5000;
+    drip.CheckDeadlineMs = 1000;
+    QElapsedTimer clock;
+    clock.start();
+    const TUpdateCheckResult checked = Check(drip);
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(checked.Error, QStringLiteral("перевірка не вклалася в 1 с: сайт відповідає надто повільно"));
+    EXPECT_TRUE(checked.LimitHit);
+
+    // A download that keeps coming, far below the least average speed.
+    const QByteArray installer(4096, 'y');
+    Site.Put(QStringLiteral("drip/downloads/b.deb"), installer);
+    drip.DownloadGraceMs = 600;
+    drip.MinDownloadBytesPerSecond = 1000;
+    const QString target = Target.filePath(QStringLiteral("b.deb"));
+    const TDownloadResult r = Download(drip, QStringLiteral("b.deb"),
+                                       QByteArray::fromHex(TUpdateTestSite::Sha256Hex(installer)), target);
+    EXPECT_EQ(r.Status, TDownloadResult::Failed);
+    EXPECT_TRUE(r.Error.startsWith(QStringLiteral("завантаження надто повільне: у середньому "))) << r.Error.toStdString();
+    EXPECT_TRUE(r.Error.endsWith(QStringLiteral("а потрібно щонайменше 1000 байт/с"))) << r.Error.toStdString();
+    EXPECT_TRUE(r.LimitHit);
+    EXPECT_TRUE(TargetFolder().isEmpty());
 }

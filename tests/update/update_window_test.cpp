@@ -165,6 +165,21 @@ TEST_F(UpdateWindow, ManualAndAutomaticCheckSpeakAsTheOutcomeAsks)
     EXPECT_TRUE(Window.action(QStringLiteral("acCheckUpdate"))->isEnabled());
 }
 
+TEST_F(UpdateWindow, ADrippingServerMeetsTheDeadlineAndTheWindowSaysSo)
+{
+    Site.Publish(QStringLiteral("drip"), TUpdateTestSite::Description(QStringLiteral("6.4.0.0"),
+                                                                      QStringLiteral("Normal"),
+                                                                      QStringLiteral("b.deb"), QByteArray(64, 'a')));
+    TUpdateConfig drip = Site.Config(QStringLiteral("trickle/drip"));
+    drip.CheckDeadlineMs = 1000;
+    Window.updateClient()->setConfig(drip);
+    Window.action(QStringLiteral("acCheckUpdate"))->trigger();
+    WaitIdle();
+    EXPECT_EQ(Texts(), QStringList{CannotCheckText(
+                           QStringLiteral("перевірка не вклалася в 1 с: сайт відповідає надто повільно"))});
+    EXPECT_TRUE(Window.action(QStringLiteral("acCheckUpdate"))->isEnabled());
+}
+
 TEST_F(UpdateWindow, SilentServerCountsAsFailedCheck)
 {
     TUpdateConfig silent = Site.Config(QStringLiteral("silent"));

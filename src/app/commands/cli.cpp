@@ -1,6 +1,7 @@
 #include "app/commands/cli.h"
 
 #include "app/commands/commands.h"
+#include "text/text_utils.h"
 #include "version.h"
 
 #include <cstdio>
@@ -9,13 +10,21 @@ namespace blanker {
 
 QString TerminalText(const QString &text)
 {
+    // The program's own line breaks (CR, CR LF, LF) end lines; any other
+    // control a text could bring along (C1 controls such as CSI, a line or
+    // paragraph separator, a bidirectional override, a lone surrogate) is
+    // made harmless by PrintableText, line by line.
     QString out = text;
     out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     out.replace(u'\r', u'\n');
-    for (QChar &c : out)
-        if ((c.unicode() < 0x20 && c != u'\n' && c != u'\t') || c.unicode() == 0x7F)
-            c = QChar(QChar::ReplacementCharacter);
-    return out;
+    QStringList lines = out.split(u'\n');
+    for (QString &line : lines) {
+        QStringList cells = line.split(u'\t'); // tabs of the program's own tables stay
+        for (QString &cell : cells)
+            cell = PrintableText(cell);
+        line = cells.join(u'\t');
+    }
+    return lines.join(u'\n');
 }
 
 namespace {

@@ -29,15 +29,35 @@ const QString kUsage = QStringLiteral(
     "Параметри: [--spread title|back|both] [--order interleaved|spreads] [--reverse] [--with-blank]\n"
     "       [--layout МАКЕТ] [--shared ФАЙЛ.shd] [--school ТЕКСТ] [--graduates 1,3-5] [--force]\n");
 
-// Why the output must not be written, or empty: it is one of the inputs, or
-// an existing file that is no PDF (only with --force).
+// Why the output must not be written, or empty: it is one of the inputs, a
+// symbolic link (written through, it would put the file elsewhere; --force
+// replaces the link itself), a name the file system cannot hold, a folder,
+// a place the user may not write, or an existing file that is no PDF (only
+// with --force).
 QString OutputRefusal(const QString &output, const QStringList &inputs, bool force)
 {
     for (const QString &input : inputs)
         if (!input.isEmpty() && IsSameFile(output, input))
             return QStringLiteral("Файл «%1» є вхідним файлом команди; PDF записується в інший файл.").arg(output);
     const QFileInfo info(output);
-    if (!force && info.exists() && !info.isDir() && info.size() > 0) {
+    if (info.isSymLink()) {
+        if (!force)
+            return QStringLiteral("«%1» — символьне посилання (на «%2»); PDF не записується через посилання. Щоб "
+                                  "замінити саме посилання, додайте --force.")
+                .arg(output, info.symLinkTarget());
+        return QString(); // the link goes, whatever it points at
+    }
+    if (info.fileName().toUtf8().size() > 255)
+        return QStringLiteral("Ім'я файлу «%1» задовге: файлова система приймає не більше 255 байтів.")
+            .arg(info.fileName());
+    if (info.isDir())
+        return QStringLiteral("На місці файлу «%1» стоїть тека.").arg(output);
+    const QFileInfo folder(info.absolutePath());
+    if (folder.exists() && (!folder.isDir() || !folder.isWritable()))
+        return QStringLiteral("У теку «%1» немає дозволу на запис.").arg(folder.filePath());
+    if (info.exists() && !info.isWritable())
+        return QStringLiteral("Файл «%1» захищено від запису.").arg(output);
+    if (!force && info.exists() && info.size() > 0) {
         QFile existing(output);
         if (!existing.open(QIODevice::ReadOnly) || !existing.read(5).startsWith("%PDF-"))
             return QStringLiteral("Файл «%1» уже є і це не PDF; щоб записати поверх нього, додайте --force.").arg(output);
@@ -45,15 +65,17 @@ QString OutputRefusal(const QString &output, const QStringList &inputs, bool for
     return QString();
 }
 
-// One file per sheet in `folder`, named after the sheet. A name an earlier
-// sheet of the run took gets " (2)", " (3)"... before ".pdf": two groups
-// whose sheets share a name (from different folders) both come out.
+// One file per sheet in `folder`, named after the sheet in Unicode's
+// composed form (NFC): names that differ only in how "Й" is encoded look
+// alike and are one name. A name an earlier sheet of the run took gets
+// " (2)", " (3)"... before ".pdf": two groups whose sheets share a name
+// (from different folders) both come out.
 QStringList FolderOutputs(const QDir &folder, const QStringList &sheets)
 {
     QStringList outputs;
     QSet<QString> taken;
     for (const QString &sheet : sheets) {
-        const QString name = PdfNameForSheet(sheet);
+        const QString name = PdfNameForSheet(sheet).normalized(QString::NormalizationForm_C);
         QString unique = name;
         for (int n = 2; taken.contains(unique); ++n)
             unique = name.chopped(4) + QStringLiteral(" (%1).pdf").arg(n);
@@ -64,8 +86,8 @@ QStringList FolderOutputs(const QDir &folder, const QStringList &sheets)
 }
 
 // The last line of the command: "3 групи, 74 випускники, 148 сторінок;
-// 1 відомість не прочитано".
-QString PdfSummary(int groups, int graduates, int pages, int unread)
+// 1 відомість не прочитано; не записано: КН-42.xlsx".
+QString PdfSummary(int groups, int graduates, int pages, int unread, const QStringList &notWritten)
 {
     QString text = Plural(groups, "група", "групи", "груп") + QStringLiteral(", ")
         + Plural(graduates, "випускник", "випускники", "випускників") + QStringLiteral(", ")
@@ -73,6 +95,8 @@ QString PdfSummary(int groups, int graduates, int pages, int unread)
     if (unread > 0)
         text += QStringLiteral("; ") + Plural(unread, "відомість", "відомості", "відомостей")
             + QStringLiteral(" не прочитано");
+    if (!notWritten.isEmpty())
+        text += QStringLiteral("; не записано: ") + notWritten.join(QStringLiteral(", "));
     return text;
 }
 } // namespace
@@ -164,6 +188,10 @@ int RunPdfCommand(const QStringList &args)
 
     std::unique_ptr<TSupplementPdf> merged;
     if (merge) {
+        if (QFileInfo(output).isSymLink() && !QFile::remove(output)) { // --force: the link itself goes
+            PrintErr(QStringLiteral("Не вдалося прибрати символьне посилання «%1».\n").arg(output));
+            return 1;
+        }
         merged = std::make_unique<TSupplementPdf>(output, common.Dpi);
         QString error;
         if (!merged->Open(&error)) {
@@ -174,8 +202,8 @@ int RunPdfCommand(const QStringList &args)
 
     const bool terminal = isatty(STDERR_FILENO);
     int groups = 0, graduates = 0, pages = 0, unread = 0;
-    bool writeFailed = false;
-    for (int i = 0; i < sheets.size() && !writeFailed; ++i) {
+    QStringList notWritten; // sheets read whose file could not be written
+    for (int i = 0; i < sheets.size(); ++i) {
         const QString sheetName = QFileInfo(sheets[i]).fileName();
         const QString prefix = several ? sheetName + QStringLiteral(": ") : QString();
         state.Marks = settingsMarks;
@@ -188,6 +216,13 @@ int RunPdfCommand(const QStringList &args)
         }
         TPdfJob job = common;
         job.FileName = merge ? output : outputs[i];
+        // A link at the output's name (allowed with --force) is replaced
+        // itself; its target is never written.
+        if (!merge && QFileInfo(job.FileName).isSymLink() && !QFile::remove(job.FileName)) {
+            PrintErr(QStringLiteral("Не вдалося прибрати символьне посилання «%1».\n").arg(job.FileName));
+            notWritten.append(sheetName);
+            continue;
+        }
         job.Graduates = pupils;
         if (terminal)
             job.Progress = [&](int done, int total) {
@@ -205,10 +240,11 @@ int RunPdfCommand(const QStringList &args)
         if (!ok) {
             PrintErr(error + u'\n');
             // Half a merged file is no file; separate files already
-            // written stay, and the summary counts them.
+            // written stay, the later sheets are still written, and the
+            // summary names each sheet whose file is missing.
             if (merge)
                 return 1;
-            writeFailed = true;
+            notWritten.append(sheetName);
             continue;
         }
         ++groups;
@@ -222,8 +258,8 @@ int RunPdfCommand(const QStringList &args)
             return 1;
         }
     }
-    PrintErr(PdfSummary(groups, graduates, pages, unread) + u'\n');
-    return writeFailed || unread > 0 ? 1 : 0;
+    PrintErr(PdfSummary(groups, graduates, pages, unread, notWritten) + u'\n');
+    return !notWritten.isEmpty() || unread > 0 ? 1 : 0;
 }
 
 } // namespace blanker

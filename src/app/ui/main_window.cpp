@@ -98,6 +98,7 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
         QString error;
         if (!FState.Layout->InitLayout(&error) && !error.isEmpty())
             FPendingMessages.append(error);
+        FLayoutError = FState.Layout->Loaded() ? QString() : error;
     };
     connect(FState.Layout.get(), &TLayoutDocument::StateChanged, this, &TMainF::layoutStateChanged);
     FStore.SaveSharedData = [this] {
@@ -137,7 +138,7 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
             FRecheckTimer->start();
             return;
         }
-        if (FState.Pupils.isEmpty())
+        if (FState.Pupils.isEmpty() || !FState.Layout->Loaded())
             return;
         // An open list of problems follows too.
         if (GroupCheckPanel && GroupCheckPanel->isVisible())
@@ -681,6 +682,25 @@ void TMainF::createStatusBar()
     connect(lblPdfSaved, &QLabel::linkActivated, this, [this] { OpenSavedPdf(); });
     lblPdfSaved->hide();
     bar->addWidget(lblPdfSaved);
+    // No layout loaded: why nothing can be printed, and the two ways out.
+    lblLayoutMissing = new QLabel(bar);
+    lblLayoutMissing->setObjectName(QStringLiteral("lblLayoutMissing"));
+    lblLayoutMissing->setTextFormat(Qt::RichText);
+    lblLayoutMissing->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    lblLayoutMissing->setStyleSheet(QStringLiteral("color: #b01020;"));
+    lblLayoutMissing->setText(
+        QStringLiteral("Макет не завантажено: друк і збереження у PDF вимкнено. "
+                       "<a href=\"open\">Відкрити макет...</a> · "
+                       "<a href=\"default\">Відновити макет за замовчуванням</a>"));
+    lblLayoutMissing->setAccessibleName(QStringLiteral("Макет не завантажено"));
+    connect(lblLayoutMissing, &QLabel::linkActivated, this, [this](const QString &link) {
+        if (link == QLatin1String("open"))
+            acOpenBlankExecute();
+        else
+            acRestoreDefaultBlankExecute();
+    });
+    lblLayoutMissing->hide();
+    bar->addWidget(lblLayoutMissing);
     auto *zoomBox = new QWidget(bar);
     auto *zh = new QHBoxLayout(zoomBox);
     zh->setContentsMargins(0, 0, 0, 0);
@@ -912,6 +932,7 @@ void TMainF::wmDeferredStart()
         FPendingMessages.prepend(message);
     syncControlsFromState();
     SizePupilList();
+    UpdateOutputActions();
     ShowMarkOptions();
     FPreview->SetLines(FState.Lines->All());
     connect(FState.Layout.get(), &TLayoutDocument::RedrawPreviewRequested, this, &TMainF::RedrawPreview,
@@ -1148,6 +1169,33 @@ void TMainF::lbPupilsClick()
     if (FFramed.Pupil != FState.PupilIndex)
         FFramed = {};
     DrawData();
+}
+
+void TMainF::UpdateOutputActions()
+{
+    const bool loaded = FState.Layout->Loaded();
+    const bool printable = loaded && !FState.Pupils.isEmpty();
+    for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf"})
+        if (!FNotReady.contains(QLatin1String(name)))
+            action(QLatin1String(name))->setEnabled(printable);
+    if (lblLayoutMissing) {
+        lblLayoutMissing->setToolTip(FLayoutError);
+        lblLayoutMissing->setVisible(!loaded);
+    }
+    if (!loaded && lblCheckStatus)
+        lblCheckStatus->clear(); // a count from pages without a layout means nothing
+}
+
+bool TMainF::LayoutReadyForOutput()
+{
+    if (FState.Layout->Loaded())
+        return true;
+    Ask(QMessageBox::Critical,
+        QStringLiteral("Макет не завантажено, тому друкувати й зберігати у PDF нема з чим: усі поля лягли б в один "
+                       "кут аркуша.\rВідкрийте макет («Макет» → «Відкрити макет...») або відновіть макет за "
+                       "замовчуванням."),
+        QMessageBox::Ok);
+    return false;
 }
 
 } // namespace blanker

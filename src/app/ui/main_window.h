@@ -172,6 +172,7 @@ public:
     void acSavePdfExecute();
     TPdfExportPanel *pdfExportPanel() const { return PdfExportPanel; }
     QLabel *pdfSavedLabel() const { return lblPdfSaved; }
+    QLabel *layoutMissingLabel() const { return lblLayoutMissing; }
     void OpenSavedPdf();
 
     // The check of the whole group: runs it, shows the count in the status
@@ -323,6 +324,12 @@ private:
     void wmSharedDataEnter();
     void wmSharedDataChanged();
     void layoutStateChanged();
+    // Printing, the check and the PDF follow the group and the layout: with
+    // no graduate or no layout loaded they are off, and the status bar says
+    // why the layout is missing, with links to open one or restore the default.
+    void UpdateOutputActions();
+    // False, with the reason told, when no layout is loaded.
+    bool LayoutReadyForOutput();
 
     void ActionList32Update();
     void acSchoolNameExecute();
@@ -388,6 +395,8 @@ private:
     QCheckBox *cbPrintWithBlank = nullptr;
     QCheckBox *cbReverseOrder = nullptr;
     QLabel *lblPdfSaved = nullptr;
+    QLabel *lblLayoutMissing = nullptr;
+    QString FLayoutError; // why the layout at start did not load
     TPdfExportPanel *PdfExportPanel = nullptr;
     QString FSheetFile;  // the grade sheet imported last
     QString FSavedPdf;   // the PDF saved last

@@ -66,7 +66,7 @@ void TMainF::ShowCheckStatus(const TGroupCheck &check)
 
 void TMainF::acCheckGroupExecute()
 {
-    if (FState.Pupils.isEmpty())
+    if (FState.Pupils.isEmpty() || !LayoutReadyForOutput())
         return;
     CheckWholeGroup(true);
 }

@@ -4,6 +4,7 @@
 #include "app/tips.h"
 #include "app/ui/wait_panel.h"
 #include "import/grade_sheet_import.h"
+#include "layout/layout_files.h"
 #include "text/text_encoding.h"
 
 #include <QLabel>
@@ -75,14 +76,11 @@ void TMainF::ImportSheet(const QString &fileName)
             if (lbPupils->count() > 0)
                 lbPupils->setCurrentRow(0);
             lbPupilsClick();
-            const bool printable = !FState.Pupils.isEmpty();
             FSheetFile = fileName;
             FState.NoteRecentSheet(fileName);
-            for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf"})
-                if (!FNotReady.contains(QLatin1String(name)))
-                    action(QLatin1String(name))->setEnabled(printable);
+            UpdateOutputActions();
             // The count of the group's problems in the status bar.
-            if (printable)
+            if (!FState.Pupils.isEmpty() && FState.Layout->Loaded())
                 CheckWholeGroup(false);
             else if (lblCheckStatus)
                 lblCheckStatus->clear();

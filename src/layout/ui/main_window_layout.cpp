@@ -98,13 +98,17 @@ void TMainF::layoutStateChanged()
 {
     setWindowTitle(FState.Layout->WindowTitle());
     action(QStringLiteral("acSaveBlankSettings"))->setEnabled(FState.Layout->Modified());
-    action(QStringLiteral("acRestoreDefaultBlank"))->setEnabled(FState.Layout->RestoreDefaultEnabled());
+    // Without a layout the default is the way back, also while it is the one
+    // that failed.
+    action(QStringLiteral("acRestoreDefaultBlank"))
+        ->setEnabled(FState.Layout->RestoreDefaultEnabled() || !FState.Layout->Loaded());
     // The slider shows the parts mode in use, also after a layout of the
     // other mode was opened.
     if (sl3parts) {
         const QSignalBlocker block(sl3parts);
         sl3parts->setValue(FState.Layout->PartsSlider() ? 1 : 0);
     }
+    UpdateOutputActions();
     ActionList32Update();
 }
 

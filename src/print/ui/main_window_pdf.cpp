@@ -18,7 +18,7 @@ namespace blanker {
 
 void TMainF::acSavePdfExecute()
 {
-    if (FState.Pupils.isEmpty() || !ConfirmSchoolName(true))
+    if (FState.Pupils.isEmpty() || !LayoutReadyForOutput() || !ConfirmSchoolName(true))
         return;
     // Proposed beside the grade sheet, named after it.
     const QString proposed = FSheetFile.isEmpty()

@@ -173,7 +173,7 @@ bool TMainF::EnsurePrinterChosen()
 
 void TMainF::acPrintExecute()
 {
-    if (!ConfirmSchoolName() || !EnsurePrinterChosen())
+    if (!LayoutReadyForOutput() || !ConfirmSchoolName() || !EnsurePrinterChosen())
         return;
     // The graduate shown on the preview, which is the one selected.
     const int row = FState.PupilIndex;
@@ -204,6 +204,8 @@ void TMainF::acPrintExecute()
 
 void TMainF::acSelectPrinterExecute()
 {
+    if (!LayoutReadyForOutput())
+        return;
     if (ChoosePrinter())
         acPrintExecute();
 }
@@ -225,7 +227,7 @@ void TMainF::acPrintGroupExecute()
     // Last graduate first for a printer that stacks face up.
     if (FState.Print.ReverseOrder)
         std::reverse(pupils.begin(), pupils.end());
-    if (pupils.isEmpty() || !ConfirmSchoolName() || !EnsurePrinterChosen())
+    if (pupils.isEmpty() || !LayoutReadyForOutput() || !ConfirmSchoolName() || !EnsurePrinterChosen())
         return;
     // Blanks are numbered and dear: errors found beforehand are asked about.
     const TGroupCheck check = CheckWholeGroup(false);

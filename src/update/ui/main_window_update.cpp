@@ -208,7 +208,8 @@ void TMainF::DownloadFinished(const TDownloadResult &result)
         Ask(QMessageBox::Critical, failed + QLatin1Char('\r') + result.Error, QMessageBox::Ok);
         break;
     case TDownloadResult::Failed:
-        Ask(QMessageBox::Critical, failed, QMessageBox::Ok);
+        Ask(QMessageBox::Critical, failed + (result.LimitHit ? QLatin1Char('\r') + result.Error : QString()),
+            QMessageBox::Ok);
         break;
     }
 }
