@@ -124,25 +124,35 @@ QStringList TSpreadRenderer::MemoLines(const QString &text)
     return t.split(u'\n');
 }
 
-int TSpreadRenderer::TextWidthMm(TPagePainter &p, const QString &text)
+namespace {
+// A text's measure from the cache of the painter's measuring font, or
+// measured and kept: names, marks and numbers come back again and again; a
+// long text is measured once and would only fill the cache.
+template <typename T, typename Measure>
+T CachedMeasure(QHash<QString, QHash<QString, T>> &caches, const TPagePainter &p, const QString &text,
+                qsizetype longest, Measure measure)
 {
-    // The same on every target: one cache per measuring font.
     const QString &key = p.MeasureFontKey();
-    if (!FWidthCaches.contains(key) && FWidthCaches.size() >= 16)
-        FWidthCaches.clear();
-    QHash<QString, int> &cache = FWidthCaches[key];
+    if (!caches.contains(key) && caches.size() >= 16)
+        caches.clear();
+    QHash<QString, T> &cache = caches[key];
     const auto it = cache.constFind(text);
     if (it != cache.constEnd())
         return *it;
-    const int w = p.TextWidthMm(text);
-    // Names, marks and numbers come back again and again; a long text is
-    // measured once and would only fill the cache.
-    if (text.size() > kCachedTextChars)
-        return w;
+    const T value = measure();
+    if (text.size() > longest)
+        return value;
     if (cache.size() > 20000)
         cache.clear();
-    cache.insert(text, w);
-    return w;
+    cache.insert(text, value);
+    return value;
+}
+} // namespace
+
+int TSpreadRenderer::TextWidthMm(TPagePainter &p, const QString &text)
+{
+    // The same on every target: one cache per measuring font.
+    return CachedMeasure(FWidthCaches, p, text, kCachedTextChars, [&] { return p.TextWidthMm(text); });
 }
 
 QString TSpreadRenderer::SubjectValue(const QString &name)
@@ -669,20 +679,7 @@ qsizetype TSpreadRenderer::FitWords(TPagePainter &p, QStringView text, int room,
 
 double TSpreadRenderer::WordAdvance(TPagePainter &p, const QString &word)
 {
-    const QString key = p.MeasureFont().key();
-    if (!FAdvanceCaches.contains(key) && FAdvanceCaches.size() >= 16)
-        FAdvanceCaches.clear();
-    QHash<QString, double> &cache = FAdvanceCaches[key];
-    const auto it = cache.constFind(word);
-    if (it != cache.constEnd())
-        return *it;
-    const double advance = p.MeasureAdvance(word);
-    if (word.size() <= kCachedTextChars) {
-        if (cache.size() > 20000)
-            cache.clear();
-        cache.insert(word, advance);
-    }
-    return advance;
+    return CachedMeasure(FAdvanceCaches, p, word, kCachedTextChars, [&] { return p.MeasureAdvance(word); });
 }
 
 qsizetype TSpreadRenderer::HyphenBreak(TPagePainter &p, const QString &word, int room)
