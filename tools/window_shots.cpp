@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/folders.h"
 #include "app/ui/main_window.h"
+#include "check/ui/group_check_commands.h"
 #include "check/ui/group_check_panel.h"
 
 #include <QAction>
@@ -71,7 +72,7 @@ int main(int argc, char **argv)
     if (!state.Pupils.isEmpty()) {
         window.action(QStringLiteral("acCheckGroup"))->trigger();
         QCoreApplication::processEvents();
-        if (TGroupCheckPanel *panel = window.groupCheckPanel()) {
+        if (TGroupCheckPanel *panel = window.groupCheck()->groupCheckPanel()) {
             panel->grab().save(out + QStringLiteral("/check-panel.png"));
             for (int i = 0; i < panel->tvProblems->topLevelItemCount(); ++i) {
                 QTreeWidgetItem *branch = panel->tvProblems->topLevelItem(i);

@@ -1,4 +1,11 @@
 #include "app/ui/main_window.h"
+#include "check/ui/group_check_commands.h"
+#include "import/ui/import_commands.h"
+#include "layout/ui/layout_tab.h"
+#include "print/ui/pdf_commands.h"
+#include "print/ui/preview.h"
+#include "print/ui/print_tab.h"
+#include "render/ui/font_commands.h"
 #include "layout/layout_files.h"
 
 #include <QAction>
@@ -131,7 +138,7 @@ TEST_F(MainWindowTest, ImportFillsTheListAndShowsThePrintTab)
     f.write("PK\x03\x04 this is not a workbook");
     f.close();
     messages.clear();
-    window.ImportSheet(bad);
+    window.imports()->ImportSheet(bad);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Не вдалося відкрити файл"))) << messages[0].toStdString();
     EXPECT_EQ(list->count(), before);
@@ -159,7 +166,7 @@ TEST_F(MainWindowTest, LayoutCommands)
 
     const QString saved = dir.filePath(QStringLiteral("Мій макет.txt"));
     window.FileDialogHook = [&](bool save, const QString &) { return save ? saved : dir.filePath(QStringLiteral("x.doc")); };
-    EXPECT_TRUE(window.SaveLayoutAs());
+    EXPECT_TRUE(window.layoutTab()->SaveLayoutAs());
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Мій макет.mkt"))));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1 - Налаштування макету: \"Мій макет\""));
 
@@ -204,16 +211,16 @@ TEST_F(MainWindowTest, FontsAndZStyle)
     chosen.setPointSize(14);
     chosen.setBold(false);
     chosen.setItalic(false);
-    window.ApplyChosenFont(3, chosen);
+    window.fonts()->ApplyChosenFont(3, chosen);
     EXPECT_EQ(state.FontSchool.Name, QStringLiteral("Liberation Sans"));
     EXPECT_EQ(state.FontSchool.Size, 14);
     EXPECT_FALSE(state.FontSchool.Bold);
 
     // Restoring the defaults answered No changes nothing; Yes restores all five.
-    window.ApplyChosenFont(-1);
+    window.fonts()->ApplyChosenFont(-1);
     EXPECT_EQ(state.FontSchool.Size, 14);
     AnswerWith(window, messages, QMessageBox::Yes);
-    window.ApplyChosenFont(-1);
+    window.fonts()->ApplyChosenFont(-1);
     EXPECT_EQ(state.FontSchool.Size, 11);
     EXPECT_EQ(state.FontFIO.Size, 12);
     EXPECT_TRUE(state.FontFIO.Bold);
@@ -241,7 +248,7 @@ TEST_F(MainWindowTest, PreviewZoomPagesAndTheBlank)
     // Right after start the preview shows the fit zoom.
     EXPECT_EQ(track->value(), state.FitZoomPercent);
     EXPECT_GE(state.FitZoomPercent, 40);
-    EXPECT_EQ(window.preview()->size(), window.zoom().PanelSize());
+    EXPECT_EQ(window.preview()->panel()->size(), window.preview()->zoom().PanelSize());
     // The fit command is off while the fit zoom is shown, on once the zoom changes.
     auto idle = [] {
         QElapsedTimer t;
@@ -259,18 +266,18 @@ TEST_F(MainWindowTest, PreviewZoomPagesAndTheBlank)
     window.action(QStringLiteral("acZoomIn"))->trigger();
     EXPECT_EQ(track->value(), std::min(200, state.FitZoomPercent + 10));
     window.action(QStringLiteral("acZoomTo100"))->trigger();
-    EXPECT_EQ(window.preview()->size(), QSize(RoundHalfEven(297 * state.Draw.ScaleX), RoundHalfEven(209 * state.Draw.ScaleY)));
+    EXPECT_EQ(window.preview()->panel()->size(), QSize(RoundHalfEven(297 * state.Draw.ScaleX), RoundHalfEven(209 * state.Draw.ScaleY)));
 
     // The blank drawn on the preview is not white; the data of a graduate is.
-    const QImage blank = window.preview()->BlankImage();
+    const QImage blank = window.preview()->panel()->BlankImage();
     EXPECT_NE(blank.pixel(blank.width() / 2, blank.height() / 3), 0u);
 
     // The blank hidden stays hidden across a page switch, and no line shows.
     window.action(QStringLiteral("acBlankAppearance"))->trigger();
-    EXPECT_FALSE(window.preview()->BlankVisible());
+    EXPECT_FALSE(window.preview()->panel()->BlankVisible());
     window.action(QStringLiteral("acShowBack"))->trigger();
     EXPECT_EQ(state.CurrentPage, pBack);
-    EXPECT_FALSE(window.preview()->BlankVisible());
+    EXPECT_FALSE(window.preview()->panel()->BlankVisible());
     for (TImgLine *line : state.Lines->All())
         EXPECT_FALSE(line->Visible()) << line->Name().toStdString();
     window.action(QStringLiteral("acBlankAppearance"))->trigger();
@@ -288,9 +295,9 @@ TEST_F(MainWindowTest, PreviewZoomPagesAndTheBlank)
 TEST_F(MainWindowTest, ClickOnAGraduateDrawsItAndClearsTheActiveLine)
 {
     Start();
-    const QImage empty = window.preview()->DataImage();
-    window.ImportSheet(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"));
-    const QImage first = window.preview()->DataImage();
+    const QImage empty = window.preview()->panel()->DataImage();
+    window.imports()->ImportSheet(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"));
+    const QImage first = window.preview()->panel()->DataImage();
     EXPECT_NE(first, empty);
 
     TImgLine *line = state.Lines->SurnameLine;
@@ -304,7 +311,7 @@ TEST_F(MainWindowTest, ClickOnAGraduateDrawsItAndClearsTheActiveLine)
     EXPECT_EQ(state.ActiveLine, nullptr);
     EXPECT_FALSE(line->Active());
     EXPECT_EQ(state.PupilIndex, 1);
-    EXPECT_NE(window.preview()->DataImage(), first);
+    EXPECT_NE(window.preview()->panel()->DataImage(), first);
 }
 
 TEST_F(MainWindowTest, DamagedSettingsAreToldOnceAndDefaultsApply)
@@ -347,7 +354,7 @@ TEST_F(MainWindowTest, SmallWindowKeepsTheZoomControlsAndTheIconsInARow)
     Start();
     // With a long check result beside them, the zoom figure and the zoom
     // controls of the status bar stay whole inside the window.
-    window.checkStatusLabel()->setText(QStringLiteral("Перевірка групи: 76 помилок і 8 попереджень"));
+    window.groupCheck()->checkStatusLabel()->setText(QStringLiteral("Перевірка групи: 76 помилок і 8 попереджень"));
     QCoreApplication::processEvents();
     auto *zoomText = window.findChild<QLabel *>(QStringLiteral("statusPanel3"));
     ASSERT_NE(zoomText, nullptr);
@@ -395,10 +402,10 @@ TEST_F(MainWindowTest, SmallWindowKeepsTheZoomControlsAndTheIconsInARow)
 TEST_F(MainWindowTest, KeysInTheGraduateListShowTheGraduateTheyReach)
 {
     Start();
-    window.ImportSheet(sample("sample-5.xlsx"));
+    window.imports()->ImportSheet(sample("sample-5.xlsx"));
     auto *list = window.findChild<QListWidget *>(QStringLiteral("lbPupils"));
     list->setFocus();
-    QImage shown = window.preview()->DataImage();
+    QImage shown = window.preview()->panel()->DataImage();
     for (const int key : {Qt::Key_Down, Qt::Key_End, Qt::Key_Up, Qt::Key_Home, Qt::Key_PageDown, Qt::Key_PageUp}) {
         state.Editor->SetActiveLine(state.Lines->SeriaLine);
         const int row = list->currentRow();
@@ -406,9 +413,9 @@ TEST_F(MainWindowTest, KeysInTheGraduateListShowTheGraduateTheyReach)
         QApplication::sendEvent(list, &press);
         ASSERT_NE(list->currentRow(), row) << key;
         EXPECT_EQ(state.PupilIndex, list->currentRow()) << key;
-        EXPECT_NE(window.preview()->DataImage(), shown) << key;
+        EXPECT_NE(window.preview()->panel()->DataImage(), shown) << key;
         EXPECT_EQ(state.ActiveLine, nullptr) << key;
-        shown = window.preview()->DataImage();
+        shown = window.preview()->panel()->DataImage();
     }
     EXPECT_EQ(state.PupilIndex, list->currentRow());
 }
@@ -416,15 +423,15 @@ TEST_F(MainWindowTest, KeysInTheGraduateListShowTheGraduateTheyReach)
 TEST_F(MainWindowTest, CancelledInstitutionNameLeavesNothingOnThePreview)
 {
     Start();
-    window.ImportSheet(sample("sample-5.xlsx"));
-    const QImage before = window.preview()->DataImage();
+    window.imports()->ImportSheet(sample("sample-5.xlsx"));
+    const QImage before = window.preview()->panel()->DataImage();
     window.action(QStringLiteral("acSchoolName"))->trigger();
     window.findChild<QPlainTextEdit *>(QStringLiteral("mmSchool"))->setPlainText(QStringLiteral("Назва, яку скасують"));
-    EXPECT_NE(window.preview()->DataImage(), before); // the preview follows the typing
+    EXPECT_NE(window.preview()->panel()->DataImage(), before); // the preview follows the typing
     window.findChild<QWidget *>(QStringLiteral("SchoolNamePanel"))
         ->findChild<QPushButton *>(QStringLiteral("btnCancel"))
         ->click();
-    EXPECT_EQ(window.preview()->DataImage(), before);
+    EXPECT_EQ(window.preview()->panel()->DataImage(), before);
 }
 
 TEST_F(MainWindowTest, PartsSliderShowsTheModeOfTheLayoutInUse)
@@ -529,7 +536,7 @@ TEST_F(MainWindowTest, PrintingWithoutAnyPrinterSaysSoInUkrainian)
     qputenv("CUPS_SERVER", dir.filePath(QStringLiteral("no-cupsd.sock")).toLocal8Bit());
     ASSERT_TRUE(QPrinterInfo::availablePrinterNames().isEmpty());
     Start();
-    window.ImportSheet(sample("sample-5.xlsx"));
+    window.imports()->ImportSheet(sample("sample-5.xlsx"));
     window.findChild<QPlainTextEdit *>(QStringLiteral("mmSchool"))->setPlainText(QStringLiteral("Коледж"));
     messages.clear();
     window.action(QStringLiteral("acPrint"))->trigger();
@@ -555,7 +562,7 @@ TEST_F(MainWindowTest, FontDialogOpensOnTheCurrentFontAndOkWithoutAChangeKeepsIt
             step(*dialog);
             dialog->accept();
         });
-        window.ChooseFont(2);
+        window.fonts()->ChooseFont(2);
     };
     answer([&](TPrintFontDialog &d) {
         const QFont shown = d.currentFont();
@@ -670,7 +677,7 @@ TEST_F(MainWindowTest, ThePageFollowsTheWindowUntilAZoomIsChosen)
     ASSERT_NE(slider, nullptr);
     auto fits = [&] {
         const QSize room = box->maximumViewportSize();
-        const QSize page = window.preview()->size();
+        const QSize page = window.preview()->panel()->size();
         return page.width() <= room.width() && page.height() <= room.height();
     };
     auto resizeTo = [&](int w, int h) {
@@ -682,32 +689,32 @@ TEST_F(MainWindowTest, ThePageFollowsTheWindowUntilAZoomIsChosen)
     resizeTo(1100, 720);
     resizeTo(1024, 700);
     ASSERT_EQ(window.width(), 1024);
-    const int small = window.zoom().Position();
+    const int small = window.preview()->zoom().Position();
     EXPECT_TRUE(fits()) << small;
     resizeTo(1920, 1080);
-    const int large = window.zoom().Position();
+    const int large = window.preview()->zoom().Position();
     EXPECT_GT(large, small);
     EXPECT_TRUE(fits());
     // Fitted at 1920 x 1080, the page fills the room: one step larger would not fit.
-    const QSize room = box->maximumViewportSize(), page = window.preview()->size();
+    const QSize room = box->maximumViewportSize(), page = window.preview()->panel()->size();
     EXPECT_TRUE(page.width() * (large + 10) / large > room.width() || page.height() * (large + 10) / large > room.height())
         << page.width() << "x" << page.height() << " in " << room.width() << "x" << room.height();
     // A zoom chosen by the user stays.
     window.action(QStringLiteral("acZoomIn"))->trigger();
-    const int chosen = window.zoom().Position();
+    const int chosen = window.preview()->zoom().Position();
     resizeTo(1024, 700);
-    EXPECT_EQ(window.zoom().Position(), chosen);
+    EXPECT_EQ(window.preview()->zoom().Position(), chosen);
     // "За розміром сторінки" fits and follows again.
     window.action(QStringLiteral("acZoomToFit"))->trigger();
-    EXPECT_EQ(window.zoom().Position(), small);
+    EXPECT_EQ(window.preview()->zoom().Position(), small);
     resizeTo(1920, 1080);
-    EXPECT_EQ(window.zoom().Position(), large);
+    EXPECT_EQ(window.preview()->zoom().Position(), large);
 }
 
 TEST_F(MainWindowTest, InstitutionNameShowsTheTitleSpreadAtOnce)
 {
     Start();
-    window.ShowPage(pBack);
+    window.preview()->ShowPage(pBack);
     window.action(QStringLiteral("acSchoolName"))->trigger();
     EXPECT_EQ(state.CurrentPage, pTitul);
     EXPECT_TRUE(window.action(QStringLiteral("acTitulSmall"))->isChecked());
@@ -717,7 +724,7 @@ TEST_F(MainWindowTest, GraduateListShowsWholeNamesAndKeepsTheWidthDragged)
 {
     window.resize(1366, 768);
     Start();
-    window.ImportSheet(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"));
+    window.imports()->ImportSheet(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"));
     auto *list = window.findChild<QListWidget *>(QStringLiteral("lbPupils"));
     ASSERT_GT(list->count(), 0);
     ProcessEvents();
@@ -754,15 +761,15 @@ TEST_F(MainWindowTest, StatusBarKeepsTheSpreadSwitchTheZoomAndTheWholeCheckResul
 {
     window.resize(1024, 700);
     Start();
-    window.ImportSheet(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"));
-    window.CheckWholeGroup(false);
+    window.imports()->ImportSheet(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"));
+    window.groupCheck()->CheckWholeGroup(false);
     // A job's message and an active line's long status at once.
     window.ShowStatusMessage(QStringLiteral("Надіслано на друк аркушів: 25 — принтер «Дуже довга назва черги друку "
                                             "на сервері факультету»"),
                              30000);
     state.Editor->SetActiveLine(state.Lines->SurnameLine);
     ProcessEvents();
-    QLabel *check = window.checkStatusLabel();
+    QLabel *check = window.groupCheck()->checkStatusLabel();
     ASSERT_TRUE(check->text().startsWith(QStringLiteral("Перевірка групи: ")));
     EXPECT_TRUE(check->isVisible());
     EXPECT_GE(check->width(), check->sizeHint().width()) << check->text().toStdString();
@@ -783,13 +790,13 @@ TEST_F(MainWindowTest, RecentSheetsInTheMenuAndTheLastOneOpenedAtStart)
     const QString copy = dir.filePath(QStringLiteral("КН-41.xlsx"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"), copy));
     const QString other = QStringLiteral(BLANKER_BIN_DIR "/sample/sample-100.xlsx");
-    window.ImportSheet(copy);
-    window.ImportSheet(other);
-    window.ImportSheet(copy); // again: once in the list, on top
+    window.imports()->ImportSheet(copy);
+    window.imports()->ImportSheet(other);
+    window.imports()->ImportSheet(copy); // again: once in the list, on top
     auto *recent = window.findChild<QMenu *>(QStringLiteral("mRecentSheets"));
     ASSERT_NE(recent, nullptr);
     auto sheets = [&] {
-        window.FillRecentSheets(recent);
+        window.imports()->FillRecentSheets(recent);
         QList<QAction *> found;
         for (QAction *a : recent->actions())
             if (a->objectName() == QLatin1String("mRecentSheet"))
@@ -818,7 +825,7 @@ TEST_F(MainWindowTest, RecentSheetsInTheMenuAndTheLastOneOpenedAtStart)
         // A sheet gone is greyed, its path in the tip; the option switched off.
         ASSERT_TRUE(QFile::remove(copy));
         auto *menu = second.findChild<QMenu *>(QStringLiteral("mRecentSheets"));
-        second.FillRecentSheets(menu);
+        second.imports()->FillRecentSheets(menu);
         QAction *gone = nullptr;
         for (QAction *a : menu->actions())
             if (a->text() == QStringLiteral("КН-41.xlsx"))
@@ -844,7 +851,7 @@ TEST_F(MainWindowTest, EscapeClosesEveryFloatingPanelAsItsCancelDoes)
 {
     window.resize(1366, 768);
     Start();
-    window.ImportSheet(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-100.xlsx"));
+    window.imports()->ImportSheet(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-100.xlsx"));
     window.activateWindow();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -875,7 +882,7 @@ TEST_F(MainWindowTest, EscapeClosesEveryFloatingPanelAsItsCancelDoes)
         EXPECT_EQ(QApplication::focusWidget(), list);
     }
     // The list of the group's problems, a window of its own.
-    window.CheckWholeGroup(true);
+    window.groupCheck()->CheckWholeGroup(true);
     auto *check = window.findChild<QWidget *>(QStringLiteral("GroupCheckPanel"));
     ASSERT_TRUE(check && check->isVisible());
     check->activateWindow();
@@ -914,8 +921,8 @@ TEST_F(MainWindowTest, LayoutThatDidNotLoadLeavesNothingToPrintUntilTheDefaultIs
     // A command that still reaches printing (a shortcut, a script) says why
     // and prints nothing.
     messages.clear();
-    window.acPrintGroupExecute();
-    window.acSavePdfExecute();
+    window.printTab()->acPrintGroupExecute();
+    window.pdf()->acSavePdfExecute();
     ASSERT_EQ(messages.size(), 2) << messages.join(u'\n').toStdString();
     for (const QString &m : std::as_const(messages))
         EXPECT_TRUE(m.startsWith(QStringLiteral("Макет не завантажено"))) << m.toStdString();

@@ -4,6 +4,8 @@
 // no English word that is not a name or a unit.
 
 #include "app/ui/main_window.h"
+#include "check/ui/group_check_commands.h"
+#include "update/ui/update_commands.h"
 #include "app/ui/translations.h"
 
 #include <QAbstractButton>
@@ -136,12 +138,12 @@ TEST(UiLanguage, EveryWindowPanelAndActionSpeaksUkrainian)
     AnswerWith(window, messages);
     ASSERT_TRUE(StartWithSample(window));
     // The windows made on first use: the check's list and About.
-    window.CheckWholeGroup(true);
+    window.groupCheck()->CheckWholeGroup(true);
     QTimer::singleShot(100, &window, [] {
         if (QWidget *about = QApplication::activeModalWidget())
             about->close();
     });
-    window.btnShowAboutClick(); // modal, closed once shown; it stays made
+    window.updates()->btnShowAboutClick(); // modal, closed once shown; it stays made
     ProcessEvents();
 
     QStringList faults;

@@ -3,6 +3,10 @@
 // question before a whole group with errors is printed.
 
 #include "app/ui/main_window.h"
+#include "check/ui/group_check_commands.h"
+#include "import/ui/import_commands.h"
+#include "print/ui/preview.h"
+#include "render/ui/font_commands.h"
 #include "app/ui/radio_group.h"
 #include "check/ui/group_check_panel.h"
 #include "print/ui/preview_panel.h"
@@ -81,14 +85,14 @@ TEST_F(GroupCheckWindow, ImportCountsAndTheListShowsTheGraduatesSpread)
     QAction *check = window.action(QStringLiteral("acCheckGroup"));
     ASSERT_NE(check, nullptr);
     EXPECT_FALSE(check->isEnabled()); // nothing imported yet
-    window.ImportSheet(sheet);
+    window.imports()->ImportSheet(sheet);
     ASSERT_EQ(state.Pupils.size(), 3);
     EXPECT_TRUE(check->isEnabled());
-    const QString status = window.checkStatusLabel()->text();
+    const QString status = window.groupCheck()->checkStatusLabel()->text();
     EXPECT_TRUE(status.startsWith(QStringLiteral("Перевірка групи: 1 помилка і "))) << status.toStdString();
 
     check->trigger();
-    TGroupCheckPanel *panel = window.groupCheckPanel();
+    TGroupCheckPanel *panel = window.groupCheck()->groupCheckPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
 
@@ -115,11 +119,11 @@ TEST_F(GroupCheckWindow, ImportCountsAndTheListShowsTheGraduatesSpread)
     EXPECT_TRUE(window.action(QStringLiteral("acShowBack"))->isChecked());
 
     // The field is framed on the preview: the subject's row of the table.
-    const QRectF area = window.framedArea();
+    const QRectF area = window.preview()->framedArea();
     ASSERT_FALSE(area.isEmpty());
-    const TDrawState &d = window.drawState();
+    const TDrawState &d = window.state().Draw;
     auto framePixels = [&] {
-        const QImage image = window.preview()->DataImage();
+        const QImage image = window.preview()->panel()->DataImage();
         int n = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
@@ -141,7 +145,7 @@ TEST_F(GroupCheckWindow, ImportCountsAndTheListShowsTheGraduatesSpread)
     EXPECT_EQ(paper.pixelColor(10, 10), QColor(Qt::white));
     // Another graduate: the frame goes.
     window.findChild<QListWidget *>(QStringLiteral("lbPupils"))->setCurrentRow(0);
-    EXPECT_TRUE(window.framedArea().isEmpty());
+    EXPECT_TRUE(window.preview()->framedArea().isEmpty());
     EXPECT_EQ(framePixels(), 0);
 
     panel->findChild<QPushButton *>(QStringLiteral("btnCloseCheck"))->click();
@@ -150,7 +154,7 @@ TEST_F(GroupCheckWindow, ImportCountsAndTheListShowsTheGraduatesSpread)
 
 TEST_F(GroupCheckWindow, PrintingAGroupWithErrorsAsksFirst)
 {
-    window.ImportSheet(sheet);
+    window.imports()->ImportSheet(sheet);
     window.findChild<QPlainTextEdit *>(QStringLiteral("mmSchool"))->setPlainText(QStringLiteral("Коледж"));
     messages.clear();
     answer = QMessageBox::No;
@@ -158,8 +162,8 @@ TEST_F(GroupCheckWindow, PrintingAGroupWithErrorsAsksFirst)
     ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Перевірка групи знайшла помилок: 1 ("))) << messages[0].toStdString();
     // Refused: nothing went to a printer, and the list of problems is shown.
-    ASSERT_NE(window.groupCheckPanel(), nullptr);
-    EXPECT_TRUE(window.groupCheckPanel()->isVisible());
+    ASSERT_NE(window.groupCheck()->groupCheckPanel(), nullptr);
+    EXPECT_TRUE(window.groupCheck()->groupCheckPanel()->isVisible());
 
     // Answered yes: the job goes ahead (and finds no printer here).
     messages.clear();
@@ -171,15 +175,15 @@ TEST_F(GroupCheckWindow, PrintingAGroupWithErrorsAsksFirst)
 
 TEST_F(GroupCheckWindow, TheCountFollowsChangesMadeAfterTheImport)
 {
-    window.ImportSheet(sheet);
-    QLabel *status = window.checkStatusLabel();
+    window.imports()->ImportSheet(sheet);
+    QLabel *status = window.groupCheck()->checkStatusLabel();
     ASSERT_TRUE(status->text().startsWith(QStringLiteral("Перевірка групи: 1 помилка"))) << status->text().toStdString();
     // On the 12-point scale the 7 is a mark like any other: the error goes.
     window.findChild<TRadioGroup *>(QStringLiteral("rgMarkSystem"))->Item(1)->click();
-    ASSERT_TRUE(window.recheckTimer()->isActive());
+    ASSERT_TRUE(window.groupCheck()->recheckTimer()->isActive());
     QElapsedTimer t;
     t.start();
-    while (window.recheckTimer()->isActive() && t.elapsed() < 5000)
+    while (window.groupCheck()->recheckTimer()->isActive() && t.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(status->text().startsWith(QStringLiteral("Перевірка групи: 0 помилок"))) << status->text().toStdString();
     EXPECT_EQ(status->styleSheet(), QString());
@@ -190,29 +194,29 @@ void WaitForRecount(TMainF &window)
 {
     QElapsedTimer t;
     t.start();
-    while (window.recheckTimer()->isActive() && t.elapsed() < 5000)
+    while (window.groupCheck()->recheckTimer()->isActive() && t.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 } // namespace
 
 TEST_F(GroupCheckWindow, TheCountAndAnOpenListFollowAFontChange)
 {
-    window.ImportSheet(sheet);
+    window.imports()->ImportSheet(sheet);
     window.action(QStringLiteral("acCheckGroup"))->trigger();
-    TGroupCheckPanel *panel = window.groupCheckPanel();
+    TGroupCheckPanel *panel = window.groupCheck()->groupCheckPanel();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(panel->lblSummary->text().contains(QStringLiteral("1 помилка"))) << panel->lblSummary->text().toStdString();
 
     // A series font so large that the series runs over the number.
     QFont huge(QStringLiteral("Times New Roman"));
     huge.setPointSize(40);
-    window.ApplyChosenFont(1, huge);
-    ASSERT_TRUE(window.recheckTimer()->isActive());
+    window.fonts()->ApplyChosenFont(1, huge);
+    ASSERT_TRUE(window.groupCheck()->recheckTimer()->isActive());
     WaitForRecount(window);
     // Every graduate's series now lands on its number: three errors more,
     // in the status bar and in the list left open.
-    EXPECT_TRUE(window.checkStatusLabel()->text().startsWith(QStringLiteral("Перевірка групи: 4 помилки")))
-        << window.checkStatusLabel()->text().toStdString();
+    EXPECT_TRUE(window.groupCheck()->checkStatusLabel()->text().startsWith(QStringLiteral("Перевірка групи: 4 помилки")))
+        << window.groupCheck()->checkStatusLabel()->text().toStdString();
     EXPECT_TRUE(panel->lblSummary->text().contains(QStringLiteral("4 помилки"))) << panel->lblSummary->text().toStdString();
     bool named = false;
     for (int i = 0; i < panel->tvProblems->topLevelItemCount(); ++i)
@@ -222,23 +226,23 @@ TEST_F(GroupCheckWindow, TheCountAndAnOpenListFollowAFontChange)
 
     // The first-start fonts back: the one error of the sheet is left.
     answer = QMessageBox::Yes;
-    window.ApplyChosenFont(-1);
+    window.fonts()->ApplyChosenFont(-1);
     WaitForRecount(window);
-    EXPECT_TRUE(window.checkStatusLabel()->text().startsWith(QStringLiteral("Перевірка групи: 1 помилка")))
-        << window.checkStatusLabel()->text().toStdString();
+    EXPECT_TRUE(window.groupCheck()->checkStatusLabel()->text().startsWith(QStringLiteral("Перевірка групи: 1 помилка")))
+        << window.groupCheck()->checkStatusLabel()->text().toStdString();
     EXPECT_TRUE(panel->lblSummary->text().contains(QStringLiteral("1 помилка")));
 
     // Going to another graduate changes nothing and counts nothing again.
     window.findChild<QListWidget *>(QStringLiteral("lbPupils"))->setCurrentRow(2);
-    EXPECT_FALSE(window.recheckTimer()->isActive());
+    EXPECT_FALSE(window.groupCheck()->recheckTimer()->isActive());
 }
 
 TEST_F(GroupCheckWindow, PrintingOneGraduateWithErrorsAsksFirst)
 {
-    window.ImportSheet(sheet);
+    window.imports()->ImportSheet(sheet);
     window.findChild<QPlainTextEdit *>(QStringLiteral("mmSchool"))->setPlainText(QStringLiteral("Коледж"));
     auto *list = window.findChild<QListWidget *>(QStringLiteral("lbPupils"));
-    window.ShowPage(pBack);
+    window.preview()->ShowPage(pBack);
 
     // The second graduate's back spread has the mark "7": asked, refused,
     // nothing printed, the list of problems shown, the selection kept.
@@ -250,7 +254,7 @@ TEST_F(GroupCheckWindow, PrintingOneGraduateWithErrorsAsksFirst)
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("На цьому аркуші перевірка знайшла помилок: 1.")))
         << messages[0].toStdString();
     EXPECT_TRUE(messages[0].contains(QStringLiteral("«7»")));
-    EXPECT_TRUE(window.groupCheckPanel()->isVisible());
+    EXPECT_TRUE(window.groupCheck()->groupCheckPanel()->isVisible());
     EXPECT_EQ(list->currentRow(), 1);
 
     // Answered yes: the job goes ahead (and finds no printer here).
@@ -263,7 +267,7 @@ TEST_F(GroupCheckWindow, PrintingOneGraduateWithErrorsAsksFirst)
     // Its title spread and a clean graduate's back spread print without a question.
     for (const auto &[row, page] : {std::pair{1, pTitul}, std::pair{0, pBack}}) {
         list->setCurrentRow(row);
-        window.ShowPage(page);
+        window.preview()->ShowPage(page);
         messages.clear();
         window.action(QStringLiteral("acPrint"))->trigger();
         for (const QString &m : std::as_const(messages))

@@ -2,6 +2,9 @@
 // nothing of the previous group on the preview or to print.
 
 #include "app/ui/main_window.h"
+#include "import/ui/import_commands.h"
+#include "print/ui/preview.h"
+#include "print/ui/print_tab.h"
 #include "layout/line_set.h"
 #include "print/ui/preview_panel.h"
 #include "workbook_builder.h"
@@ -30,8 +33,8 @@ TEST(ImportWindow, SheetWithoutGraduatesClearsThePreviewAndThePrintCommands)
     AnswerWith(window, messages);
     ASSERT_TRUE(ShowStarted(window));
 
-    window.ImportSheet(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"));
-    const QImage graduate = window.preview()->DataImage();
+    window.imports()->ImportSheet(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"));
+    const QImage graduate = window.preview()->panel()->DataImage();
     ASSERT_EQ(state.PupilIndex, 0);
     for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup"})
         ASSERT_TRUE(window.action(QLatin1String(name))->isEnabled()) << name;
@@ -47,7 +50,7 @@ TEST(ImportWindow, SheetWithoutGraduatesClearsThePreviewAndThePrintCommands)
     const QString empty = dir.filePath(QStringLiteral("без випускників.xlsx"));
     ASSERT_TRUE(testwb::WriteGridXlsx(empty, grid));
     messages.clear();
-    window.ImportSheet(empty);
+    window.imports()->ImportSheet(empty);
     EXPECT_TRUE(state.Pupils.isEmpty());
     EXPECT_EQ(state.PupilIndex, -1);
     EXPECT_EQ(window.findChild<QListWidget *>(QStringLiteral("lbPupils"))->count(), 0);
@@ -55,7 +58,7 @@ TEST(ImportWindow, SheetWithoutGraduatesClearsThePreviewAndThePrintCommands)
         EXPECT_FALSE(window.action(QLatin1String(name))->isEnabled()) << name;
 
     // No graduate's data on the preview: only what the whole group shares.
-    const QImage now = window.preview()->DataImage();
+    const QImage now = window.preview()->panel()->DataImage();
     EXPECT_NE(now, graduate);
     const QRect surname = state.Lines->SurnameLine->Geometry().adjusted(0, -30, 0, 0);
     bool ink = false;
@@ -67,6 +70,6 @@ TEST(ImportWindow, SheetWithoutGraduatesClearsThePreviewAndThePrintCommands)
     // Printing is refused all the same if asked for.
     window.findChild<QPlainTextEdit *>(QStringLiteral("mmSchool"))->setPlainText(QStringLiteral("Коледж"));
     messages.clear();
-    window.acPrintExecute();
+    window.printTab()->acPrintExecute();
     EXPECT_EQ(messages, QStringList{QStringLiteral("Не вибрано випускника для друку.")});
 }

@@ -4,6 +4,8 @@
 // and Tab through the lines of the shown spread.
 
 #include "app/ui/main_window.h"
+#include "import/ui/import_commands.h"
+#include "print/ui/preview.h"
 #include "layout/img_line.h"
 #include "layout/layout_files.h"
 #include "layout/line_editor.h"
@@ -40,7 +42,7 @@ protected:
     {
         window.resize(1200, 800);
         ASSERT_TRUE(ShowStarted(window));
-        window.ImportSheet(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"));
+        window.imports()->ImportSheet(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"));
         ASSERT_EQ(state.Pupils.size(), 25);
     }
 
@@ -56,7 +58,7 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_TRUE(window.isActiveWindow());
     }
-    TLineControl *Control(TImgLine *line) const { return window.preview()->Control(line); }
+    TLineControl *Control(TImgLine *line) const { return window.preview()->panel()->Control(line); }
     int Px(double mm) const { return qRound(mm * double(state.Draw.ScaleX)); }
     QString Tab() const { return window.findChild<QTabWidget *>(QStringLiteral("sPageControl1"))->currentWidget()->objectName(); }
     QString Status(int panel) const
@@ -104,7 +106,7 @@ TEST_F(LineEditingWindow, DragShowsThePositionLiveAndRedrawsOnceAtTheEnd)
     const int x0 = line->X();
     const double y0 = line->Y();
     ASSERT_EQ(y0, std::round(y0)) << "the default layout keeps this line on a whole millimetre";
-    const QImage before = window.preview()->DataImage();
+    const QImage before = window.preview()->panel()->DataImage();
     EXPECT_EQ(Tab(), QStringLiteral("tshPrint")); // where the import left it
     EXPECT_FALSE(Enabled("acUndo"));
     EXPECT_FALSE(ModifiedShown());
@@ -118,15 +120,15 @@ TEST_F(LineEditingWindow, DragShowsThePositionLiveAndRedrawsOnceAtTheEnd)
     EXPECT_TRUE(Status(2).startsWith(QStringLiteral("Активна лінія - зліва: %1 мм; зверху:").arg(x0 + 5)))
         << Status(2).toStdString();
     EXPECT_EQ(Control(line)->geometry(), line->Geometry());
-    EXPECT_EQ(window.preview()->DataImage(), before);
+    EXPECT_EQ(window.preview()->panel()->DataImage(), before);
     EXPECT_FALSE(Enabled("acUndo"));
     Mouse(line, QEvent::MouseMove, grab + QPoint(Px(10.2), Px(-3.1)), Qt::LeftButton);
-    EXPECT_EQ(window.preview()->DataImage(), before);
+    EXPECT_EQ(window.preview()->panel()->DataImage(), before);
     Mouse(line, QEvent::MouseButtonRelease, grab + QPoint(Px(10.2), Px(-3.1)), Qt::LeftButton);
 
     EXPECT_EQ(line->X(), x0 + 10);
     EXPECT_EQ(line->Y(), y0 - 3);
-    EXPECT_NE(window.preview()->DataImage(), before); // the surname moved with its line
+    EXPECT_NE(window.preview()->panel()->DataImage(), before); // the surname moved with its line
     EXPECT_EQ(Tab(), QStringLiteral("tshMaket"));
     EXPECT_TRUE(Enabled("acUndo"));
     EXPECT_FALSE(Enabled("acRedo"));
@@ -144,7 +146,7 @@ TEST_F(LineEditingWindow, DragShowsThePositionLiveAndRedrawsOnceAtTheEnd)
     // Undo puts it back and the layout counts as unchanged; redo again.
     Trigger("acUndo");
     EXPECT_EQ(LinePos(*line), (TLinePos{x0, line->Length(), y0}));
-    EXPECT_EQ(window.preview()->DataImage(), before);
+    EXPECT_EQ(window.preview()->panel()->DataImage(), before);
     EXPECT_FALSE(Enabled("acUndo"));
     EXPECT_TRUE(Enabled("acRedo"));
     EXPECT_FALSE(Enabled("acSaveBlankSettings"));
@@ -218,14 +220,14 @@ TEST_F(LineEditingWindow, ClickOnThePageClearsTheActiveLine)
                       Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
-    QApplication::sendEvent(window.preview(), &press);
-    QApplication::sendEvent(window.preview(), &release);
+    QApplication::sendEvent(window.preview()->panel(), &press);
+    QApplication::sendEvent(window.preview()->panel(), &release);
     EXPECT_EQ(state.ActiveLine, nullptr);
     EXPECT_FALSE(line->Active());
     EXPECT_TRUE(Status(2).isEmpty());
     // The arrows no longer reach the line.
     EXPECT_FALSE(Control(line)->hasFocus());
-    EXPECT_EQ(QApplication::focusWidget(), window.preview());
+    EXPECT_EQ(QApplication::focusWidget(), window.preview()->panel());
 }
 
 TEST_F(LineEditingWindow, UndoAndRedoInTheRibbonAndThePreviewMenu)
@@ -359,12 +361,12 @@ TEST_F(LineEditingWindow, ADragMovesEveryLinkedLineOnScreenAsItGoes)
     for (const QPoint by : {QPoint(0, Px(7)), QPoint(Px(4), 0)}) {
         SCOPED_TRACE(by.y() ? "down" : "right");
         const QHash<TImgLine *, QRect> before = places();
-        const QImage blankBefore = window.preview()->BlankImage();
+        const QImage blankBefore = window.preview()->panel()->BlankImage();
         const QPoint grab = line->Geometry().topLeft() + QPoint(Px(3), line->DeltaY());
         Mouse(line, QEvent::MouseButtonPress, grab, Qt::LeftButton);
         Mouse(line, QEvent::MouseMove, grab + by, Qt::LeftButton);
         const QHash<TImgLine *, QRect> during = places();
-        const QImage blankDuring = window.preview()->BlankImage();
+        const QImage blankDuring = window.preview()->panel()->BlankImage();
         Mouse(line, QEvent::MouseButtonRelease, grab + by, Qt::LeftButton);
         const QHash<TImgLine *, QRect> after = places();
         int moved = 0;
@@ -375,7 +377,7 @@ TEST_F(LineEditingWindow, ADragMovesEveryLinkedLineOnScreenAsItGoes)
         }
         EXPECT_GE(moved, by.x() ? 2 : 1);
         EXPECT_NE(blankDuring, blankBefore);
-        EXPECT_EQ(blankDuring, window.preview()->BlankImage()) << "the blank during the drag is not the one after it";
+        EXPECT_EQ(blankDuring, window.preview()->panel()->BlankImage()) << "the blank during the drag is not the one after it";
     }
 }
 
@@ -384,8 +386,8 @@ TEST_F(LineEditingWindow, PartsSliderThereAndBackDrawsEverythingInItsPlace)
     auto *slider = window.findChild<QSlider *>(QStringLiteral("sl3parts"));
     ASSERT_EQ(slider->value(), 1);
     const int surname = state.Draw.SurnameCenterX, qwork = state.Draw.QWorkCenterX;
-    window.ShowPage(pTitul);
-    const QImage data = window.preview()->DataImage();
+    window.preview()->ShowPage(pTitul);
+    const QImage data = window.preview()->panel()->DataImage();
     slider->setValue(0);
     ProcessEvents();
     EXPECT_FALSE(state.b3PartsMode);
@@ -394,8 +396,8 @@ TEST_F(LineEditingWindow, PartsSliderThereAndBackDrawsEverythingInItsPlace)
     EXPECT_TRUE(state.b3PartsMode);
     EXPECT_EQ(state.Draw.SurnameCenterX, surname);
     EXPECT_EQ(state.Draw.QWorkCenterX, qwork);
-    window.ShowPage(pTitul);
-    EXPECT_EQ(window.preview()->DataImage(), data) << "the title spread differs from the one after the start";
+    window.preview()->ShowPage(pTitul);
+    EXPECT_EQ(window.preview()->panel()->DataImage(), data) << "the title spread differs from the one after the start";
 }
 
 TEST_F(LineEditingWindow, ClosingWithUnsavedChangesAndNoNameChosenKeepsTheWindowAndTheChanges)

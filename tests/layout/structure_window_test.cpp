@@ -1,4 +1,7 @@
 #include "app/ui/main_window.h"
+#include "layout/ui/layout_tab.h"
+#include "print/ui/preview.h"
+#include "shareddata/ui/shared_data_commands.h"
 #include "layout/layout_files.h"
 #include "layout/line_set.h"
 #include "layout/structure.h"
@@ -70,7 +73,7 @@ protected:
     // window's result.
     int Run(const std::function<void(TStructureF &)> &step, TClose close)
     {
-        TStructureF *f = window.structureWindow();
+        TStructureF *f = window.layoutTab()->structureWindow();
         const int result = RunModal(window, *f, "acBlankStructure", [&] { step(*f); },
                                     close == TClose::Ok       ? "btnOK"
                                     : close == TClose::Cancel ? "btnCancel"
@@ -87,7 +90,7 @@ protected:
         return w;
     }
     TStructureModel &structure() { return *state.Structure; }
-    QImage Data() const { return window.preview()->DataImage(); }
+    QImage Data() const { return window.preview()->panel()->DataImage(); }
 
     QTemporaryDir dir;
     TAppState state{FoldersIn(dir)};
@@ -310,7 +313,7 @@ TEST_F(StructureWindowTest, EditorsWriteTheSelectedColumn)
 TEST_F(StructureWindowTest, MarksPageSetsTheTableAndTheSums)
 {
     // Opened on the marks page: nothing is selected.
-    Control<QTabWidget>(*window.structureWindow(), "StructurePages")->setCurrentIndex(1);
+    Control<QTabWidget>(*window.layoutTab()->structureWindow(), "StructurePages")->setCurrentIndex(1);
     Run(
         [&](TStructureF &f) {
             for (int part = 0; part < 3; ++part)
@@ -385,7 +388,7 @@ TEST_F(StructureWindowTest, ButtonsOpenALayoutTheSharedDataOrTheDefault)
     // "Спільні дані": the structure window closes with OK, the shared-data
     // window opens, and its own button leads back here.
     QStringList shown;
-    TSharedDataF *shared = window.sharedDataWindow();
+    TSharedDataF *shared = window.sharedDataCommands()->sharedDataWindow();
     auto *poll = new QTimer(shared);
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, shared, [&] {

@@ -1,4 +1,7 @@
 #include "app/ui/main_window.h"
+#include "import/ui/import_commands.h"
+#include "marks/ui/marks_tab.h"
+#include "print/ui/preview.h"
 #include "app/ui/radio_group.h"
 #include "marks/mark_text.h"
 #include "marks/ui/ects_scale_panel.h"
@@ -63,9 +66,9 @@ protected:
     QLabel *lblEctsExample() const { return Find<QLabel>("lblEctsExample"); }
     QAction *acMark5Names() const { return window->action(QStringLiteral("acMark5Names")); }
     QAction *acEctsScale() const { return window->action(QStringLiteral("acEctsScale")); }
-    TMarkNamesPanel *namesPanel() const { return window->markNamesPanel(); }
-    TEctsScalePanel *scalePanel() const { return window->ectsScalePanel(); }
-    QImage Data() const { return window->preview()->DataImage(); }
+    TMarkNamesPanel *namesPanel() const { return window->marksTab()->markNamesPanel(); }
+    TEctsScalePanel *scalePanel() const { return window->marksTab()->ectsScalePanel(); }
+    QImage Data() const { return window->preview()->panel()->DataImage(); }
     int RibbonBottom() const
     {
         auto *tabs = Find<QTabWidget>("sPageControl1");
@@ -166,9 +169,9 @@ TEST_F(MarkSettingsWindowTest, EveryControlOfTheTabAndThePanelsHasAnAccessibleNa
 TEST_F(MarkSettingsWindowTest, EctsDecidesWhichControlsAreEnabled)
 {
     AnswerWith(*window, messages, QMessageBox::Yes); // a 5-point sheet under ECTS all the same
-    window->ImportSheet(Sample("sample-5.xlsx"));
+    window->imports()->ImportSheet(Sample("sample-5.xlsx"));
     ASSERT_EQ(state.Pupils.size(), 25);
-    window->ShowPage(pBack);
+    window->preview()->ShowPage(pBack);
     const QImage fivePoint = Data();
 
     cbUseECTS()->click();
@@ -194,8 +197,8 @@ TEST_F(MarkSettingsWindowTest, EctsDecidesWhichControlsAreEnabled)
 TEST_F(MarkSettingsWindowTest, TwelvePointScaleShowsItsViewAndClosesTheNamesPanel)
 {
     AnswerWith(*window, messages, QMessageBox::Yes); // a 5-point sheet on the 12-point scale all the same
-    window->ImportSheet(Sample("sample-5.xlsx"));
-    window->ShowPage(pBack);
+    window->imports()->ImportSheet(Sample("sample-5.xlsx"));
+    window->preview()->ShowPage(pBack);
     const QImage words5 = Data();
     Find<QToolButton>("btnMarkNames")->click();
     ASSERT_TRUE(namesPanel()->isVisible());
@@ -227,9 +230,9 @@ TEST_F(MarkSettingsWindowTest, TwelvePointScaleShowsItsViewAndClosesTheNamesPane
 
 TEST_F(MarkSettingsWindowTest, AnotherScaleForAFivePointGroupIsAskedAboutFirst)
 {
-    window->ImportSheet(Sample("sample-5.xlsx"));
+    window->imports()->ImportSheet(Sample("sample-5.xlsx"));
     ASSERT_EQ(state.Pupils.size(), 25);
-    window->ShowPage(pBack);
+    window->preview()->ShowPage(pBack);
     const QImage fivePoint = Data();
     struct TCase {
         const char *what;
@@ -267,7 +270,7 @@ TEST_F(MarkSettingsWindowTest, AnotherScaleForAFivePointGroupIsAskedAboutFirst)
         EXPECT_EQ(Data(), fivePoint);
     }
     // A 100-point sheet goes on ECTS without a word.
-    window->ImportSheet(Sample("sample-100.xlsx"));
+    window->imports()->ImportSheet(Sample("sample-100.xlsx"));
     messages.clear();
     if (state.Marks.UseECTS)
         cbUseECTS()->click();
@@ -282,8 +285,8 @@ TEST_F(MarkSettingsWindowTest, NamesPanelFillsFromTheMarkNamesAndOkWritesBothKey
     state.MarkNames() = TStringList{QStringLiteral("зар.=З крапкою"), QStringLiteral("ЗАР=Залік"),
                                     QStringLiteral("5=Відмінно"), QStringLiteral("4=Добре"), QStringLiteral("3=Задов."),
                                     QStringLiteral("2=Незадов."), QStringLiteral("нз=Незалік"), QStringLiteral("зв.=Зв.")};
-    window->ImportSheet(Sample("sample-5.xlsx"));
-    window->ShowPage(pBack);
+    window->imports()->ImportSheet(Sample("sample-5.xlsx"));
+    window->preview()->ShowPage(pBack);
     const QImage before = Data();
 
     Find<QToolButton>("btnMarkNames")->click();
@@ -358,9 +361,9 @@ TEST_F(MarkSettingsWindowTest, NamesPanelCancelKeepsTheNamesButNotTheView)
 
 TEST_F(MarkSettingsWindowTest, RangesPanelNotesGapsAndOverlapsAndOkAppliesThem)
 {
-    window->ImportSheet(Sample("sample-100.xlsx"));
+    window->imports()->ImportSheet(Sample("sample-100.xlsx"));
     ASSERT_TRUE(cbUseECTS()->isChecked());
-    window->ShowPage(pBack);
+    window->preview()->ShowPage(pBack);
     const QImage before = Data();
     const auto defaults = state.Marks.EctsRanges;
 
@@ -420,8 +423,8 @@ TEST_F(MarkSettingsWindowTest, RangesPanelNotesGapsAndOverlapsAndOkAppliesThem)
 
 TEST_F(MarkSettingsWindowTest, OrderListsSetThePiecesAndTheExample)
 {
-    window->ImportSheet(Sample("sample-100.xlsx"));
-    window->ShowPage(pBack);
+    window->imports()->ImportSheet(Sample("sample-100.xlsx"));
+    window->preview()->ShowPage(pBack);
     const QImage defaultOrder = Data();
     const struct {
         int first, second, third;
@@ -452,14 +455,14 @@ TEST_F(MarkSettingsWindowTest, ImportedSheetSetsTheMarkSystemAndTheControlsShowI
     rgMarkSystem()->Item(1)->click();
     ASSERT_FALSE(rgMark12View()->isHidden());
 
-    window->ImportSheet(Sample("sample-100.xlsx"));
+    window->imports()->ImportSheet(Sample("sample-100.xlsx"));
     EXPECT_TRUE(state.Marks.UseECTS);
     EXPECT_TRUE(cbUseECTS()->isChecked());
     EXPECT_FALSE(rgMarkSystem()->isEnabled());
     EXPECT_TRUE(acEctsScale()->isEnabled());
     EXPECT_EQ(rgMarkSystem()->ItemIndex(), 1); // 100 leaves the scale alone
 
-    window->ImportSheet(Sample("sample-5.xlsx"));
+    window->imports()->ImportSheet(Sample("sample-5.xlsx"));
     EXPECT_FALSE(state.Marks.UseECTS);
     EXPECT_EQ(state.Marks.MarkSystem, 0);
     EXPECT_FALSE(cbUseECTS()->isChecked());
@@ -472,8 +475,8 @@ TEST_F(MarkSettingsWindowTest, ImportedSheetSetsTheMarkSystemAndTheControlsShowI
 
 TEST_F(MarkSettingsWindowTest, CreditsWithHoursOnTheBackSpread)
 {
-    window->ImportSheet(Sample("sample-5.xlsx"));
-    window->ShowPage(pBack);
+    window->imports()->ImportSheet(Sample("sample-5.xlsx"));
+    window->preview()->ShowPage(pBack);
     const QImage hoursOnly = Data();
     // Words of the back spread of the first graduate, as printed.
     auto backRows = [&] {
@@ -540,5 +543,5 @@ TEST_F(MarkSettingsWindowTest, OptionsSetInTheTabAreShownAfterARestart)
     EXPECT_EQ(static_cast<QLabel *>(find("lblEctsExample"))->text(), QStringLiteral("Приклад: 100/A"));
     EXPECT_TRUE(second.action(QStringLiteral("acEctsScale"))->isEnabled());
     second.action(QStringLiteral("acEctsScale"))->trigger();
-    EXPECT_EQ(second.ectsScalePanel()->Edit(gA, false)->value(), 95);
+    EXPECT_EQ(second.marksTab()->ectsScalePanel()->Edit(gA, false)->value(), 95);
 }

@@ -1,4 +1,5 @@
 #include "app/ui/main_window.h"
+#include "print/ui/print_tab.h"
 #include "print/printer_adaptation.h"
 #include "print/ui/adapt_to_printer_panel.h"
 #include "text/locale_format.h"
@@ -54,7 +55,7 @@ TEST(AdaptToPrinterWindow, FirstButtonOfThePrintTabOpensThePanelCentred)
     EXPECT_EQ(buttons.first()->defaultAction(), adapt);
 
     adapt->trigger();
-    TAdaptToPrinterPanel *panel = window.adaptToPrinterPanel();
+    TAdaptToPrinterPanel *panel = window.printTab()->adaptToPrinterPanel();
     EXPECT_TRUE(adapt->isChecked());
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->lblXcorr->text(), XcorrCaption(-1.2f));
@@ -89,17 +90,17 @@ TEST(AdaptToPrinterWindow, CancelledDialogPrintsNothingAndShowsNoWaitPanel)
     TShowCounter counter;
     wait->installEventFilter(&counter);
     int asked = 0;
-    window.PrintDialog = [&](QPrinter &) {
+    window.printTab()->PrintDialog = [&](QPrinter &) {
         ++asked;
         return false;
     };
     QString shownError;
     blanker::test::RecordLastMessage(window, shownError);
-    window.btnTestPrintClick();
+    window.printTab()->btnTestPrintClick();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(counter.Shown, 0);
     EXPECT_TRUE(shownError.isEmpty());
-    EXPECT_EQ(window.drawState().DrawTarget, TDrawTarget::Screen);
+    EXPECT_EQ(window.state().Draw.DrawTarget, TDrawTarget::Screen);
 }
 
 TEST(AdaptToPrinterWindow, PrinterThatCannotPrintGivesAMessageAndTheWindowKeepsWorking)
@@ -111,7 +112,7 @@ TEST(AdaptToPrinterWindow, PrinterThatCannotPrintGivesAMessageAndTheWindowKeepsW
     auto *wait = window.findChild<QWidget *>(QStringLiteral("WaitPanel"));
     TShowCounter counter;
     wait->installEventFilter(&counter);
-    window.PrintDialog = [&](QPrinter &p) {
+    window.printTab()->PrintDialog = [&](QPrinter &p) {
         // A PDF printer with nowhere to write: the job cannot begin.
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(dir.filePath(QStringLiteral("no/such/folder/x.pdf")));
@@ -119,10 +120,10 @@ TEST(AdaptToPrinterWindow, PrinterThatCannotPrintGivesAMessageAndTheWindowKeepsW
     };
     QString shownError;
     blanker::test::RecordLastMessage(window, shownError);
-    window.btnTestPrintClick();
+    window.printTab()->btnTestPrintClick();
     EXPECT_TRUE(shownError.startsWith(QStringLiteral("Не вдалося розпочати друк"))) << shownError.toStdString();
     EXPECT_EQ(counter.Shown, 1);
     EXPECT_FALSE(wait->isVisible());
-    EXPECT_EQ(window.drawState().DrawTarget, TDrawTarget::Screen);
-    EXPECT_FALSE(window.drawState().PrintingWithBlank);
+    EXPECT_EQ(window.state().Draw.DrawTarget, TDrawTarget::Screen);
+    EXPECT_FALSE(window.state().Draw.PrintingWithBlank);
 }

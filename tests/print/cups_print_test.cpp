@@ -3,6 +3,7 @@
 // started or the queue added, the test fails with the reason.
 
 #include "app/ui/main_window.h"
+#include "print/ui/print_tab.h"
 #include "cups_pdf_queue.h"
 #include "print/printer_adaptation.h"
 #include "print/ui/adapt_to_printer_panel.h"
@@ -66,12 +67,12 @@ TEST(CupsPrinting, TestSheetMarksLandAt50And120MmAndMoveByTheCorrection)
         TMainF window(state);
         QString shownError;
         blanker::test::RecordLastMessage(window, shownError);
-        window.PrintDialog = [&](QPrinter &p) {
+        window.printTab()->PrintDialog = [&](QPrinter &p) {
             p.setPrinterName(queue.Name());
             return true;
         };
         window.action(QStringLiteral("acAdaptToPrinter"))->trigger();
-        TAdaptToPrinterPanel *panel = window.adaptToPrinterPanel();
+        TAdaptToPrinterPanel *panel = window.printTab()->adaptToPrinterPanel();
         panel->edXFact1->setValue(c.x1);
         panel->edXFact2->setValue(c.x2);
         panel->edYFact1->setValue(c.y1);
@@ -82,8 +83,8 @@ TEST(CupsPrinting, TestSheetMarksLandAt50And120MmAndMoveByTheCorrection)
 
         panel->btnTestPrint->click();
         EXPECT_TRUE(shownError.isEmpty()) << shownError.toStdString();
-        EXPECT_EQ(window.drawState().DrawTarget, TDrawTarget::Screen);
-        EXPECT_EQ(window.printer().printerName(), queue.Name());
+        EXPECT_EQ(window.state().Draw.DrawTarget, TDrawTarget::Screen);
+        EXPECT_EQ(window.printTab()->printer().printerName(), queue.Name());
 
         QString error;
         const QString file = queue.WaitForPdf(&error);

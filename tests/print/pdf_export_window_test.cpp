@@ -3,6 +3,8 @@
 // and a stopped export that leaves the old file alone.
 
 #include "app/ui/main_window.h"
+#include "import/ui/import_commands.h"
+#include "print/ui/pdf_commands.h"
 #include "app/ui/wait_panel.h"
 #include "print/ui/pdf_export_panel.h"
 #include "render/pdf_export.h"
@@ -54,7 +56,7 @@ protected:
         // A copy: one test tries to save over the sheet.
         ASSERT_TRUE(QFile::copy(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"), sheet));
         ASSERT_TRUE(ShowStarted(window));
-        window.ImportSheet(sheet);
+        window.imports()->ImportSheet(sheet);
         ASSERT_EQ(state.Pupils.size(), 25) << messages.join(u'\n').toStdString();
         window.findChild<QPlainTextEdit *>(QStringLiteral("mmSchool"))->setPlainText(kSchool);
         state.SchoolName = kSchool;
@@ -64,7 +66,7 @@ protected:
     // Runs the export with `choose` done on the panel, then "Зберегти".
     void Export(const std::function<void(TPdfExportPanel &)> &choose)
     {
-        TPdfExportPanel &panel = *window.pdfExportPanel();
+        TPdfExportPanel &panel = *window.pdf()->pdfExportPanel();
         RunModal(window, panel, "acSavePdf", [&] { choose(panel); }, "btnOK");
     }
 
@@ -125,7 +127,7 @@ TEST_F(PdfExportWindow, BothSpreadsOfTheGroupAreWhatTheCommandLineWrites)
     EXPECT_EQ(windowText, cliText);
 
     // The status bar names the file; a click on it opens it.
-    QLabel *saved = window.pdfSavedLabel();
+    QLabel *saved = window.pdf()->pdfSavedLabel();
     EXPECT_TRUE(saved->isVisible());
     EXPECT_TRUE(saved->text().contains(QStringLiteral("група.pdf"))) << saved->text().toStdString();
     emit saved->linkActivated(QStringLiteral("open"));
@@ -194,7 +196,7 @@ TEST_F(PdfExportWindow, ShownSpreadOfCheckedGraduatesInReverseAndOfTheSelectedOn
 
     // "Скасувати" writes nothing.
     const QByteArray before = ReadAll(output);
-    TPdfExportPanel &panel = *window.pdfExportPanel();
+    TPdfExportPanel &panel = *window.pdf()->pdfExportPanel();
     EXPECT_EQ(RunModal(window, panel, "acSavePdf", [] {}, "btnCancel"), int(QDialog::Rejected));
     EXPECT_EQ(ReadAll(output), before);
 }
@@ -220,7 +222,7 @@ TEST_F(PdfExportWindow, StopLeavesTheOldFileAndNoOther)
     EXPECT_EQ(ReadAll(output), QByteArray("%PDF-1.4 the old file\n"));
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files), QStringList{QStringLiteral("група.pdf")});
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2); // and the sheet: no temporary file
-    EXPECT_FALSE(window.pdfSavedLabel()->isVisible());
+    EXPECT_FALSE(window.pdf()->pdfSavedLabel()->isVisible());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString(); // a stop is no error
     EXPECT_FALSE(wait->isVisible());
 }

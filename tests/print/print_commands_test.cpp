@@ -5,6 +5,7 @@
 // told apart and measured.
 
 #include "app/ui/main_window.h"
+#include "print/ui/print_tab.h"
 #include "layout/layout_files.h"
 #include "app/ui/wait_panel.h"
 #include "cups_pdf_queue.h"
@@ -72,7 +73,7 @@ protected:
             List->addItem(s);
         List->setCurrentRow(0);
         Window->findChild<QPlainTextEdit *>(QStringLiteral("mmSchool"))->setPlainText(QStringLiteral("Університет"));
-        Window->UsePrinter(Queue.Name());
+        Window->printTab()->UsePrinter(Queue.Name());
         Window->AskHook = [this](QMessageBox::Icon, const QString &m, QMessageBox::StandardButtons buttons) {
             if (!(buttons & QMessageBox::Yes)) {
                 Errors.append(m);
@@ -85,7 +86,7 @@ protected:
             Questions.append(m);
             return Answer ? QMessageBox::Yes : QMessageBox::No;
         };
-        Window->DrawSpread = [this](TPagePainter &p, int pupil, TPart part, bool withBlank) {
+        Window->printTab()->DrawSpread = [this](TPagePainter &p, int pupil, TPart part, bool withBlank) {
             Drawn.push_back({pupil, part, withBlank, p.State().DrawTarget == TDrawTarget::Printer &&
                                                          p.State().PrintingWithBlank == withBlank});
             p.SetCanvasFont(TFontFIO());
@@ -136,8 +137,8 @@ TEST_F(PrintCommands, OneSheetOfTheSelectedGraduateThenTheNext)
     EXPECT_EQ(Drawn[0].Part, pTitul);
     EXPECT_FALSE(Drawn[0].WithBlank);
     EXPECT_TRUE(Drawn[0].OnPrinter);
-    EXPECT_EQ(Window->drawState().DrawTarget, TDrawTarget::Screen);
-    EXPECT_FALSE(Window->drawState().PrintingWithBlank);
+    EXPECT_EQ(Window->state().Draw.DrawTarget, TDrawTarget::Screen);
+    EXPECT_FALSE(Window->state().Draw.PrintingWithBlank);
     EXPECT_EQ(List->currentRow(), 1); // auto-advance
     EXPECT_EQ(State->PupilIndex, 1);
 
@@ -167,7 +168,7 @@ TEST_F(PrintCommands, TheGraduateReachedWithTheKeysIsTheOnePrinted)
         EXPECT_EQ(State->PupilIndex, row);
     }
     State->Print.AutoNext = false;
-    Window->acPrintExecute();
+    Window->printTab()->acPrintExecute();
     ASSERT_EQ(Drawn.size(), 1u);
     EXPECT_EQ(Drawn[0].Pupil, 1);
     EXPECT_EQ(Pdfs(1).size(), 1);
@@ -176,11 +177,11 @@ TEST_F(PrintCommands, TheGraduateReachedWithTheKeysIsTheOnePrinted)
 TEST_F(PrintCommands, AutoAdvanceStaysOnTheLastAndNeverMovesWhenOff)
 {
     List->setCurrentRow(2);
-    Window->acPrintExecute();
+    Window->printTab()->acPrintExecute();
     EXPECT_EQ(List->currentRow(), 2);
     State->Print.AutoNext = false;
     List->setCurrentRow(0);
-    Window->acPrintExecute();
+    Window->printTab()->acPrintExecute();
     EXPECT_EQ(List->currentRow(), 0);
     ASSERT_EQ(Drawn.size(), 2u);
     EXPECT_EQ(Drawn[0].Pupil, 2);
@@ -192,7 +193,7 @@ TEST_F(PrintCommands, EmptyInstitutionNameAsksAndNoPrintsNothing)
 {
     Window->findChild<QPlainTextEdit *>(QStringLiteral("mmSchool"))->clear();
     Answer = false;
-    Window->acPrintExecute();
+    Window->printTab()->acPrintExecute();
     ASSERT_EQ(Questions.size(), 1);
     EXPECT_EQ(Questions[0], QStringLiteral("Відсутня назва навчального закладу!\r\rВсе одно роздрукувати?"));
     EXPECT_TRUE(Drawn.empty());
@@ -200,7 +201,7 @@ TEST_F(PrintCommands, EmptyInstitutionNameAsksAndNoPrintsNothing)
     EXPECT_TRUE(Pdfs(0).isEmpty());
 
     Answer = true;
-    Window->acPrintExecute();
+    Window->printTab()->acPrintExecute();
     EXPECT_EQ(Questions.size(), 2);
     EXPECT_EQ(Drawn.size(), 1u);
     EXPECT_EQ(List->currentRow(), 1);
@@ -211,12 +212,12 @@ TEST_F(PrintCommands, BackSpreadWithTheBlankPrintsOnlyTheBackSpread)
 {
     State->CurrentPage = pBack;
     State->Print.PrintWithBlank = true;
-    Window->acPrintExecute();
+    Window->printTab()->acPrintExecute();
     ASSERT_EQ(Drawn.size(), 1u);
     EXPECT_EQ(Drawn[0].Part, pBack);
     EXPECT_TRUE(Drawn[0].WithBlank);
     EXPECT_TRUE(Drawn[0].OnPrinter);
-    EXPECT_FALSE(Window->drawState().PrintingWithBlank);
+    EXPECT_FALSE(Window->state().Draw.PrintingWithBlank);
     const QStringList files = Pdfs(1);
     ASSERT_EQ(files.size(), 1);
     const TPrintedPdf pdf(files[0]);
@@ -231,11 +232,11 @@ TEST_F(PrintCommands, BackSpreadWithTheBlankPrintsOnlyTheBackSpread)
 
 TEST_F(PrintCommands, WholeGroupIsOneJobInListOrderOrTheCheckedOnes)
 {
-    Window->acPrintGroupExecute();
+    Window->printTab()->acPrintGroupExecute();
     List->item(0)->setCheckState(Qt::Checked);
     List->item(1)->setCheckState(Qt::Unchecked);
     List->item(2)->setCheckState(Qt::Checked);
-    Window->acPrintGroupExecute();
+    Window->printTab()->acPrintGroupExecute();
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
     EXPECT_EQ(List->currentRow(), 0); // a group job selects no one else
 
@@ -262,10 +263,10 @@ TEST_F(PrintCommands, ReverseOrderPrintsTheLastGraduateFirst)
 {
     Window->findChild<QCheckBox *>(QStringLiteral("cbReverseOrder"))->setChecked(true);
     EXPECT_TRUE(State->Print.ReverseOrder);
-    Window->acPrintGroupExecute();
+    Window->printTab()->acPrintGroupExecute();
     List->item(0)->setCheckState(Qt::Checked);
     List->item(2)->setCheckState(Qt::Checked);
-    Window->acPrintGroupExecute();
+    Window->printTab()->acPrintGroupExecute();
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
     const QStringList files = Pdfs(2);
     ASSERT_EQ(files.size(), 2);
@@ -288,7 +289,7 @@ TEST_F(PrintCommands, StopOnTheWaitPanelPrintsNothingFurther)
         if (sheets == 2)
             wait->stopButton()->click();
     };
-    Window->acPrintGroupExecute();
+    Window->printTab()->acPrintGroupExecute();
     EXPECT_EQ(Drawn.size(), 2u); // the third sheet is never drawn
     ASSERT_EQ(Errors.size(), 1);
     EXPECT_TRUE(Errors[0].startsWith(QStringLiteral("Друк зупинено"))) << Errors[0].toStdString();
@@ -309,7 +310,7 @@ TEST_F(PrintCommands, GroupWarningsComeAsOneListAfterTheJob)
     LeftOff[2] = QStringList{QStringLiteral("не вмістилися предмети: Хімія"), QStringLiteral("не вмістилася оцінка")};
     // Nothing is said while the sheets are drawn.
     OnSheet = [&](int) { EXPECT_TRUE(Errors.isEmpty()); };
-    Window->acPrintGroupExecute();
+    Window->printTab()->acPrintGroupExecute();
     ASSERT_EQ(Errors.size(), 1) << Errors.join(u'\n').toStdString();
     EXPECT_EQ(Errors[0], QStringLiteral("Не все вмістилося на надруковані аркуші:\n\n"
                                         "Антоненко, задня сторінка: не вмістилися предмети: Фізика\n"
@@ -320,7 +321,7 @@ TEST_F(PrintCommands, GroupWarningsComeAsOneListAfterTheJob)
     // The next job starts its own list.
     Errors.clear();
     LeftOff.clear();
-    Window->acPrintGroupExecute();
+    Window->printTab()->acPrintGroupExecute();
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
     EXPECT_EQ(Pdfs(2).size(), 2);
 }
@@ -328,7 +329,7 @@ TEST_F(PrintCommands, GroupWarningsComeAsOneListAfterTheJob)
 TEST_F(PrintCommands, PageThatCannotBeSetUpNamesThePrinterAndTheSheet)
 {
     State->PageHeightMm = 0; // no paper the printer could take
-    Window->acPrintExecute();
+    Window->printTab()->acPrintExecute();
     ASSERT_EQ(Errors.size(), 1);
     EXPECT_EQ(Errors[0], QStringLiteral("Принтер \"%1\" не може друкувати на аркуші 0 × 297 мм.\n"
                                         "Виберіть інший принтер (\"Друк із вибором принтера...\").")
@@ -336,14 +337,14 @@ TEST_F(PrintCommands, PageThatCannotBeSetUpNamesThePrinterAndTheSheet)
     EXPECT_TRUE(Drawn.empty());
     EXPECT_EQ(List->currentRow(), 0);
     EXPECT_FALSE(Window->findChild<QWidget *>(QStringLiteral("WaitPanel"))->isVisible());
-    EXPECT_EQ(Window->drawState().DrawTarget, TDrawTarget::Screen);
+    EXPECT_EQ(Window->state().Draw.DrawTarget, TDrawTarget::Screen);
     EXPECT_TRUE(Pdfs(0).isEmpty());
 }
 
 TEST_F(PrintCommands, WithoutTheSpreadDrawingNothingIsPrinted)
 {
-    Window->DrawSpread = nullptr;
-    Window->acPrintExecute();
+    Window->printTab()->DrawSpread = nullptr;
+    Window->printTab()->acPrintExecute();
     ASSERT_EQ(Errors.size(), 1);
     EXPECT_EQ(List->currentRow(), 0);
     EXPECT_TRUE(Pdfs(0).isEmpty());
@@ -351,17 +352,17 @@ TEST_F(PrintCommands, WithoutTheSpreadDrawingNothingIsPrinted)
 
 TEST_F(PrintCommands, WithoutADefaultPrinterThePrintDialogAsksAndTheStatusBarNamesThePrinter)
 {
-    Window->UsePrinter(QString());
+    Window->printTab()->UsePrinter(QString());
     int dialogs = 0;
     bool choose = false;
-    Window->PrintDialog = [&](QPrinter &p) {
+    Window->printTab()->PrintDialog = [&](QPrinter &p) {
         ++dialogs;
         if (choose)
             p.setPrinterName(Queue.Name());
         return choose;
     };
     // Cancelled: nothing is drawn, nothing is sent.
-    Window->acPrintExecute();
+    Window->printTab()->acPrintExecute();
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(Drawn.empty());
     choose = true;
@@ -369,7 +370,7 @@ TEST_F(PrintCommands, WithoutADefaultPrinterThePrintDialogAsksAndTheStatusBarNam
     QStringList progress;
     auto *wait = Window->findChild<TWaitPanel *>(QStringLiteral("WaitPanel"));
     OnSheet = [&](int) { progress.append(wait->status().section(u'\n', 0, 0)); };
-    Window->acPrintGroupExecute();
+    Window->printTab()->acPrintGroupExecute();
     OnSheet = nullptr;
     EXPECT_EQ(progress, (QStringList{QStringLiteral("Друк: 1 з 3"), QStringLiteral("Друк: 2 з 3"),
                                      QStringLiteral("Друк: 3 з 3")}));
@@ -380,7 +381,7 @@ TEST_F(PrintCommands, WithoutADefaultPrinterThePrintDialogAsksAndTheStatusBarNam
               QStringLiteral("Надіслано на друк аркушів: 3 — принтер «%1»").arg(Queue.Name()));
     EXPECT_EQ(Pdfs(1).size(), 1);
     // Once chosen, the printer is used without asking again.
-    Window->acPrintExecute();
+    Window->printTab()->acPrintExecute();
     EXPECT_EQ(dialogs, 2);
     EXPECT_EQ(Drawn.size(), 4u);
 }
@@ -392,18 +393,18 @@ TEST_F(PrintCommands, UntilOneIsChosenTheSystemDefaultPrinterIsUsedAsItIsNow)
     TCupsPdfQueue second(QStringLiteral("BlankerSecond"));
     ASSERT_TRUE(second.Ok()) << second.Error().toStdString();
     ASSERT_TRUE(QPrinterInfo::defaultPrinter().isNull()) << "a default printer is set on this machine";
-    Window->UsePrinter(QString());
+    Window->printTab()->UsePrinter(QString());
     int dialogs = 0;
-    Window->PrintDialog = [&](QPrinter &) {
+    Window->printTab()->PrintDialog = [&](QPrinter &) {
         ++dialogs;
         return false;
     };
-    Window->acPrintExecute();
+    Window->printTab()->acPrintExecute();
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(Drawn.empty());
     // A default set afterwards is the one used, without asking.
     ASSERT_EQ(QProcess::execute(QStringLiteral("lpadmin"), {QStringLiteral("-d"), second.Name()}), 0);
-    Window->acPrintExecute();
+    Window->printTab()->acPrintExecute();
     EXPECT_EQ(dialogs, 1);
     ASSERT_EQ(Drawn.size(), 1u);
     EXPECT_EQ(Window->statusMessage(),

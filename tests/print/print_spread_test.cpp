@@ -4,6 +4,8 @@
 // the export puts it, moved by exactly the printer correction.
 
 #include "app/ui/main_window.h"
+#include "import/ui/import_commands.h"
+#include "print/ui/print_tab.h"
 #include "cups_pdf_queue.h"
 #include "printed_pdf.h"
 #include "render/pdf_export.h"
@@ -66,11 +68,11 @@ TEST(CupsSpreadPrinting, SampleGraduateLandsWhereTheLayoutPutsIt)
         return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
     };
     ASSERT_TRUE(ShowStarted(window));
-    window.ImportSheet(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"));
+    window.imports()->ImportSheet(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"));
     ASSERT_EQ(state.Pupils.size(), 25) << messages.join(u'\n').toStdString();
     ASSERT_TRUE(window.action(QStringLiteral("acPrint"))->isEnabled());
     window.findChild<QPlainTextEdit *>(QStringLiteral("mmSchool"))->setPlainText(QStringLiteral("Університет"));
-    window.UsePrinter(queue.Name());
+    window.printTab()->UsePrinter(queue.Name());
     auto *list = window.findChild<QListWidget *>(QStringLiteral("lbPupils"));
     list->setCurrentRow(1);
 

@@ -1,4 +1,6 @@
 #include "app/ui/main_window.h"
+#include "print/ui/preview.h"
+#include "shareddata/ui/shared_data_commands.h"
 #include "layout/structure.h"
 #include "print/ui/preview_panel.h"
 #include "shareddata/ui/shared_data_window.h"
@@ -57,7 +59,7 @@ protected:
     // Returns whether the window closed accepted.
     bool Run(const std::function<void(TSharedDataF &)> &step, TClose close)
     {
-        TSharedDataF *f = window.sharedDataWindow();
+        TSharedDataF *f = window.sharedDataCommands()->sharedDataWindow();
         const int result = RunModal(window, *f, "acSharedData", [&] { step(*f); },
                                     close == TClose::Ok       ? "btnSharedDataOK"
                                     : close == TClose::Cancel ? "btnSharedDataCancel"
@@ -78,7 +80,7 @@ protected:
     {
         return TIniDocument(DefaultFile()).readString(QStringLiteral("SharedData"), QLatin1String(key), QString());
     }
-    QImage Data() const { return window.preview()->DataImage(); }
+    QImage Data() const { return window.preview()->panel()->DataImage(); }
 
     QTemporaryDir dir;
     TAppState state{FoldersIn(dir)};
@@ -182,7 +184,7 @@ TEST_F(SharedDataWindowTest, OkSavesTheDefaultSetAndCancelDropsTheEdit)
 
 TEST_F(SharedDataWindowTest, TypingRedrawsBehindTheWindowAndFocusShowsTheTitleSpread)
 {
-    window.ShowPage(pBack);
+    window.preview()->ShowPage(pBack);
     Run(
         [&](TSharedDataF &f) {
             EXPECT_EQ(state.CurrentPage, pBack);
@@ -343,7 +345,7 @@ TEST_F(SharedDataWindowTest, OpensBesideThePageWhereTheUserLeftItAndWrapsLongLin
     Run(
         [&](TSharedDataF &f) {
             first = f.geometry();
-            const QRect page(window.preview()->mapToGlobal(QPoint(0, 0)), window.preview()->size());
+            const QRect page(window.preview()->panel()->mapToGlobal(QPoint(0, 0)), window.preview()->panel()->size());
             const QRect avail = f.screen()->availableGeometry();
             const int room = std::max(page.left() - avail.left(), avail.right() - page.right());
             // It covers no more of the page than the screen makes it.

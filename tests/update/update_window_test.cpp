@@ -1,4 +1,5 @@
 #include "app/ui/main_window.h"
+#include "update/ui/update_commands.h"
 #include "app/ui/wait_panel.h"
 #include "settings/settings_store.h"
 #include "update/ui/about_box.h"
@@ -66,18 +67,18 @@ protected:
             EXPECT_EQ(filter, QStringLiteral("Всі файли (*)"));
             return SaveAs;
         };
-        Window.OpenUrlHook = [this](const QUrl &url) {
+        Window.updates()->OpenUrlHook = [this](const QUrl &url) {
             Opened.append(url);
             return true;
         };
         ASSERT_TRUE(ShowStarted(Window));
         // The tests run the automatic check themselves, not when the window
         // happens to be activated.
-        QObject::disconnect(Window.updateTimer(), nullptr, &Window, nullptr);
+        QObject::disconnect(Window.updates()->updateTimer(), nullptr, &Window, nullptr);
         Shown.clear();
     }
 
-    void UseSite(const QString &folder) { Window.updateClient()->setConfig(Site.Config(folder)); }
+    void UseSite(const QString &folder) { Window.updates()->updateClient()->setConfig(Site.Config(folder)); }
     void Publish(const QString &folder, const char *version, const char *importance)
     {
         Site.Publish(folder, TUpdateTestSite::Description(QLatin1String(version), QLatin1String(importance),
@@ -89,7 +90,7 @@ protected:
     void WaitIdle()
     {
         EXPECT_TRUE(QTest::qWaitFor(
-            [this] { return !Window.updateClient()->isChecking() && !Window.isDownloadingUpdate(); }, kDeadlineMs));
+            [this] { return !Window.updates()->updateClient()->isChecking() && !Window.updates()->isDownloadingUpdate(); }, kDeadlineMs));
     }
     QStringList Texts() const
     {
@@ -140,7 +141,7 @@ TEST_F(UpdateWindow, ManualAndAutomaticCheckSpeakAsTheOutcomeAsks)
             Shown.clear();
             Window.findChild<QTabWidget *>(QStringLiteral("sPageControl1"))->setCurrentIndex(0);
             if (automatic)
-                Window.UpdateTimerTimer();
+                Window.updates()->UpdateTimerTimer();
             else
                 Window.action(QStringLiteral("acCheckUpdate"))->trigger();
             WaitIdle();
@@ -172,7 +173,7 @@ TEST_F(UpdateWindow, ADrippingServerMeetsTheDeadlineAndTheWindowSaysSo)
                                                                       QStringLiteral("b.deb"), QByteArray(64, 'a')));
     TUpdateConfig drip = Site.Config(QStringLiteral("trickle/drip"));
     drip.CheckDeadlineMs = 1000;
-    Window.updateClient()->setConfig(drip);
+    Window.updates()->updateClient()->setConfig(drip);
     Window.action(QStringLiteral("acCheckUpdate"))->trigger();
     WaitIdle();
     EXPECT_EQ(Texts(), QStringList{CannotCheckText(
@@ -184,24 +185,24 @@ TEST_F(UpdateWindow, SilentServerCountsAsFailedCheck)
 {
     TUpdateConfig silent = Site.Config(QStringLiteral("silent"));
     silent.TimeoutMs = 300;
-    Window.updateClient()->setConfig(silent);
+    Window.updates()->updateClient()->setConfig(silent);
     Window.action(QStringLiteral("acCheckUpdate"))->trigger();
     EXPECT_FALSE(Window.action(QStringLiteral("acCheckUpdate"))->isEnabled()) << "no second check while one runs";
     WaitIdle();
     EXPECT_EQ(Texts(), QStringList{kSilent});
     Shown.clear();
-    Window.UpdateTimerTimer();
+    Window.updates()->UpdateTimerTimer();
     WaitIdle();
     EXPECT_TRUE(Shown.isEmpty());
 }
 
 TEST_F(UpdateWindow, AutomaticCheckFollowsActivationAndTheCheckBox)
 {
-    QTimer *timer = Window.updateTimer();
+    QTimer *timer = Window.updates()->updateTimer();
     EXPECT_TRUE(timer->isSingleShot());
     EXPECT_EQ(timer->interval(), 5000);
     timer->stop();
-    Window.FormActivate(); // back to the window from another program
+    Window.updates()->FormActivate(); // back to the window from another program
     EXPECT_TRUE(timer->isActive());
 
     // The window active again after one of the program's own message boxes
@@ -226,14 +227,14 @@ TEST_F(UpdateWindow, AutomaticCheckFollowsActivationAndTheCheckBox)
 
     box->setChecked(false);
     EXPECT_FALSE(State.Update.AutoCheckUpdate);
-    Window.UpdateTimerTimer();
+    Window.updates()->UpdateTimerTimer();
     EXPECT_FALSE(timer->isActive());
-    EXPECT_FALSE(Window.updateClient()->isChecking()) << "switched off: no check";
+    EXPECT_FALSE(Window.updates()->updateClient()->isChecking()) << "switched off: no check";
 
     box->setChecked(true);
     EXPECT_TRUE(State.Update.AutoCheckUpdate);
-    Window.UpdateTimerTimer();
-    EXPECT_TRUE(Window.updateClient()->isChecking());
+    Window.updates()->UpdateTimerTimer();
+    EXPECT_TRUE(Window.updates()->updateClient()->isChecking());
     WaitIdle();
     EXPECT_EQ(Texts(), QStringList{kCritical});
 }
@@ -246,9 +247,9 @@ TEST_F(UpdateWindow, YesDownloadsTheVerifiedInstallerToTheChosenFile)
     SaveAs = target.filePath(QStringLiteral("нова версія.deb"));
     Answer = QMessageBox::Yes;
     Window.action(QStringLiteral("acCheckUpdate"))->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Window.isDownloadingUpdate() || Shown.size() > 1; }, kDeadlineMs));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Window.updates()->isDownloadingUpdate() || Shown.size() > 1; }, kDeadlineMs));
     TWaitPanel *panel = Window.waitPanel();
-    if (Window.isDownloadingUpdate()) {
+    if (Window.updates()->isDownloadingUpdate()) {
         EXPECT_TRUE(panel->isVisible());
         EXPECT_EQ(panel->status(), QStringLiteral("Завантаження оновлення..."));
         EXPECT_TRUE(panel->findChild<QLabel *>(QStringLiteral("lblDownloadDetailes"))->isVisible());
@@ -318,9 +319,9 @@ TEST_F(UpdateWindow, StopEndsTheDownloadAndLeavesNoFile)
     TWaitPanel *panel = Window.waitPanel();
     auto *details = panel->findChild<QLabel *>(QStringLiteral("lblDownloadDetailes"));
     auto *bar = panel->findChild<QProgressBar *>();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Window.isDownloadingUpdate() || Shown.size() > 1; }, kDeadlineMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0 || !Window.isDownloadingUpdate(); }, kDeadlineMs));
-    ASSERT_TRUE(Window.isDownloadingUpdate()) << Texts().join(u'\n').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window.updates()->isDownloadingUpdate() || Shown.size() > 1; }, kDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0 || !Window.updates()->isDownloadingUpdate(); }, kDeadlineMs));
+    ASSERT_TRUE(Window.updates()->isDownloadingUpdate()) << Texts().join(u'\n').toStdString();
     EXPECT_TRUE(panel->isVisible());
     EXPECT_TRUE(details->isVisible());
     EXPECT_TRUE(details->text().startsWith(QStringLiteral("Середня швидкість "))) << details->text().toStdString();
@@ -353,7 +354,7 @@ TEST_F(UpdateWindow, HelpOpensTheSitesHelpPage)
     EXPECT_EQ(Opened, QList<QUrl>{Site.Root().resolved(QUrl(QStringLiteral("/mirror/help")))});
     EXPECT_TRUE(Shown.isEmpty());
 
-    Window.OpenUrlHook = [](const QUrl &) { return false; };
+    Window.updates()->OpenUrlHook = [](const QUrl &) { return false; };
     help->trigger();
     EXPECT_EQ(Texts(), QStringList{QStringLiteral("Не вдалося відкрити адресу: на цьому комп'ютері не налаштовано програми, яка відкриває посилання (браузера).")});
 }

@@ -1,23 +1,27 @@
 #include "app/ui/main_window.h"
-#include "check/ui/group_check_panel.h"
 
 #include "app/tips.h"
 #include "app/ui/desktop_open.h"
 #include "app/ui/icons.h"
 #include "app/ui/ribbon.h"
 #include "app/ui/wait_panel.h"
-#include "import/grade_sheet_import.h"
+#include "check/ui/group_check_commands.h"
+#include "import/ui/import_commands.h"
 #include "layout/layout_files.h"
-#include "marks/ui/ects_scale_panel.h"
-#include "marks/ui/mark_names_panel.h"
-#include "print/ui/pdf_export_panel.h"
+#include "layout/ui/layout_tab.h"
+#include "layout/ui/line_editing.h"
+#include "marks/ui/marks_tab.h"
+#include "print/ui/pdf_commands.h"
+#include "print/ui/preview.h"
 #include "print/ui/preview_panel.h"
+#include "print/ui/print_tab.h"
+#include "render/ui/font_commands.h"
+#include "shareddata/ui/shared_data_commands.h"
+#include "update/ui/update_commands.h"
 #include "version.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,18 +29,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QPrinter>
-#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
-#include <QScrollArea>
-#include <QSlider>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -64,10 +62,6 @@ QFrame#WaitPanel, QFrame#SchoolNamePanel, QFrame#MarkNamesPanel, QFrame#EctsScal
 QScrollArea#sScrollBox { background: #8d939c; border: 0; }
 )";
 
-QIcon themeIcon(const QString &name, QStyle::StandardPixmap fallback)
-{
-    return QIcon::fromTheme(name, QApplication::style()->standardIcon(fallback));
-}
 } // namespace
 
 TMainF::TMainF(TAppState &state, QWidget *parent)
@@ -75,7 +69,6 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
     , FState(state)
     , FStore(state)
     , FShared(state)
-    , FZoom(state.Draw)
 {
     OpenWithDesktop = OpenWithDesktopProgram;
     // The preview's millimetres follow the screen's real resolution.
@@ -100,60 +93,74 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
             FPendingMessages.append(error);
         FLayoutError = FState.Layout->Loaded() ? QString() : error;
     };
-    connect(FState.Layout.get(), &TLayoutDocument::StateChanged, this, &TMainF::layoutStateChanged);
     FStore.SaveSharedData = [this] {
         QString error;
         if (!FShared.SaveSharedData(QString(), &error))
             FPendingMessages.append(error);
     };
 
-    createActions();
-    createUpdates();
-    createPreviewActions();
+    WaitPanel = new TWaitPanel(this);
+    connect(WaitPanel, &TWaitPanel::stopClicked, this, [this] { FState.StopRequested = true; });
+    // The ribbon and the centre come first among the window's children, the
+    // parts' panels and windows after them.
+    setCentralWidget(new QWidget(this));
+    sPageControl1 = new QTabWidget(centralWidget());
+    sPageControl1->setObjectName(QStringLiteral("sPageControl1"));
+    sPageControl1->setDocumentMode(true);
+    createParts();
     applyIcons();
     createRibbon();
     createCentre();
     createStatusBar();
-    createLineEditing();
-    createSchoolNamePanel();
-    createAdaptToPrinterPanel();
-    PdfExportPanel = new TPdfExportPanel(this);
-    createSharedDataWindow();
-    createStructureWindow();
-    WaitPanel = new TWaitPanel(this);
-    connect(WaitPanel, &TWaitPanel::stopClicked, this, &TMainF::btnStopClick);
-
-    FFitTimer = new QTimer(this);
-    FFitTimer->setSingleShot(true);
-    FFitTimer->setInterval(80);
-    connect(FFitTimer, &QTimer::timeout, this, [this] { FitToWindow(false); });
-
-    FRecheckTimer = new QTimer(this);
-    FRecheckTimer->setSingleShot(true);
-    FRecheckTimer->setInterval(600);
-    connect(FRecheckTimer, &QTimer::timeout, this, [this] {
-        // Never in the middle of a job that runs the event loop (a print, a
-        // PDF, an import): the check borrows the state the job draws with.
-        if (WaitPanel->isVisible() || QApplication::activeModalWidget()) {
-            FRecheckTimer->start();
-            return;
-        }
-        if (FState.Pupils.isEmpty() || !FState.Layout->Loaded())
-            return;
-        // An open list of problems follows too.
-        if (GroupCheckPanel && GroupCheckPanel->isVisible())
-            CheckWholeGroup(false);
-        else
-            ShowCheckStatus(CheckGroup(FState, FShared, UnprintableMargins()));
+    connect(FState.Layout.get(), &TLayoutDocument::StateChanged, this, &TMainF::layoutStateChanged);
+    // Whether the user has been in another program since the window was last
+    // active: only a return from outside counts, not the closing of one of
+    // our own message boxes, or every answer would bring the question back.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            FCameFromOutside = true;
     });
+    WaitPanel->raise();
+
     FIdleTimer = new QTimer(this);
     FIdleTimer->setInterval(150);
-    connect(FIdleTimer, &QTimer::timeout, this, &TMainF::ActionList32Update);
+    connect(FIdleTimer, &QTimer::timeout, this, &TMainF::IdleUpdate);
     FIdleTimer->start();
     resize(1280, 860);
 }
 
 TMainF::~TMainF() = default;
+
+void TMainF::createParts()
+{
+    FSharedCommands = new TSharedDataCommands(*this);
+    FImport = new TImportCommands(*this);
+    FPreview = new TPreview(*this);
+    FLines = new TLineEditing(*this);
+    FFonts = new TFontCommands(*this);
+    FLayout = new TLayoutTab(*this);
+    FMarks = new TMarksTab(*this);
+    FPrint = new TPrintTab(*this);
+    FCheck = new TGroupCheckCommands(*this);
+    FPdf = new TPdfCommands(*this);
+    FUpdates = new TUpdateCommands(*this);
+
+    FPreview->createPopupMenus();
+    FLines->Attach(FPreview->panel());
+    // The group's problems are counted anew a moment after the page shows a
+    // change (the same graduate and spread drawn again, or the whole page).
+    connect(FPreview, &TPreview::dataDrawn, FCheck, [this](bool sameSpread) {
+        if (sameSpread)
+            FCheck->ScheduleRecount();
+    });
+    connect(FPreview, &TPreview::pageRedrawn, FCheck, &TGroupCheckCommands::ScheduleRecount);
+    // What did not fit the sheet is said where the user looks, never dropped silently.
+    connect(FPreview, &TPreview::drawWarningsChanged, this, [this](const QStringList &warnings) {
+        lblHelp2->setText(warnings.join(QStringLiteral("\n\n")));
+        lblHelp2->setVisible(!warnings.isEmpty());
+    });
+    connect(FPdf, &TPdfCommands::printOptionsChanged, FPrint, &TPrintTab::ShowPrintOptions);
+}
 
 QAction *TMainF::makeAction(const QString &name, const QString &caption, const QString &hint,
                             const QKeySequence &shortcut, const QString &icon)
@@ -169,152 +176,6 @@ QAction *TMainF::makeAction(const QString &name, const QString &caption, const Q
     FActions.insert(name, a);
     addAction(a);
     return a;
-}
-
-void TMainF::createActions()
-{
-    auto *shared = makeAction(QStringLiteral("acSharedData"), QStringLiteral("Спільні дані..."),
-                              QStringLiteral("<b>Спільні дані</b><p>Дані, однакові для всіх випускників групи"));
-    shared->setIcon(themeIcon(QStringLiteral("x-office-address-book"), QStyle::SP_FileDialogDetailedView));
-    auto *school = makeAction(QStringLiteral("acSchoolName"), QStringLiteral("Назва закладу..."),
-                              QStringLiteral("<b>Назва навчального закладу</b><p>Друкується на титульній сторінці додатку"));
-    school->setCheckable(true);
-    school->setIcon(themeIcon(QStringLiteral("go-home"), QStyle::SP_DirHomeIcon));
-    connect(school, &QAction::triggered, this, &TMainF::acSchoolNameExecute);
-
-    auto *tmpl = makeAction(QStringLiteral("acOpenTemplate"), QStringLiteral("Створити оціночну відомість..."),
-                            QStringLiteral("<b>Створення оціночної відомості... (Ctrl+N)</b><p>Відкрити шаблон Excel для "
-                                           "введення даних.<br>Саме цю оціночну відомость слід импортувати до програми."),
-                            QKeySequence(QStringLiteral("Ctrl+N")));
-    tmpl->setIcon(themeIcon(QStringLiteral("document-new"), QStyle::SP_FileIcon));
-    tmpl->setIconText(QStringLiteral("Створити\nвідомість"));
-    auto *import = makeAction(QStringLiteral("acImportFromExcel"), QStringLiteral("Імпортувати оціночну відомість..."),
-                              QStringLiteral("<b>Імпорт даних з оціночної відомості MS Excel... (Ctrl+O)</b><p>Імпортувати "
-                                             "дані з оціночної відомості,<br>що створена з наданого шаблону"),
-                              QKeySequence(QStringLiteral("Ctrl+O")));
-    import->setIcon(themeIcon(QStringLiteral("document-open"), QStyle::SP_DialogOpenButton));
-    import->setIconText(QStringLiteral("Імпортувати\nвідомість"));
-
-    auto *titul = makeAction(QStringLiteral("acShowTitul"), QStringLiteral("Титульна сторінка"));
-    auto *back = makeAction(QStringLiteral("acShowBack"), QStringLiteral("Задня сторінка"));
-    titul->setCheckable(true);
-    back->setCheckable(true);
-    titul->setChecked(true);
-    titul->setIcon(themeIcon(QStringLiteral("go-first"), QStyle::SP_ArrowLeft));
-    back->setIcon(themeIcon(QStringLiteral("go-last"), QStyle::SP_ArrowRight));
-    auto *pages = new QActionGroup(this);
-    pages->addAction(titul);
-    pages->addAction(back);
-    auto *blank = makeAction(QStringLiteral("acBlankAppearance"), QStringLiteral("Показати бланк"),
-                             QStringLiteral("<b>Показати / Сховати бланк додатку</b><p>Бланк показано сірим кольором тільки "
-                                            "на попередньому перегляді.<br>На принтер він не виводиться."));
-    blank->setCheckable(true);
-    blank->setChecked(true);
-    blank->setIcon(themeIcon(QStringLiteral("view-preview"), QStyle::SP_FileDialogContentsView));
-
-    // Captions of the "Макет" tab on two lines: the tab fits a 1024 pixel window.
-    makeAction(QStringLiteral("acOpenBlank"), QStringLiteral("Відкрити макет..."), {}, {}, QStringLiteral("document-open"))
-        ->setIconText(QStringLiteral("Відкрити\nмакет"));
-    makeAction(QStringLiteral("acSaveBlankAs"), QStringLiteral("Зберегти макет як..."), {}, {},
-               QStringLiteral("document-save-as"))
-        ->setIconText(QStringLiteral("Зберегти\nмакет як"));
-    makeAction(QStringLiteral("acSaveBlankSettings"), QStringLiteral("Зберегти зміни макету"),
-               QStringLiteral("<b>Зберегти зміни макету</b> (Ctrl+S)"), QKeySequence(QStringLiteral("Ctrl+S")),
-               QStringLiteral("document-save"))
-        ->setIconText(QStringLiteral("Зберегти\nзміни макету"));
-    makeAction(QStringLiteral("acRestoreDefaultBlank"), QStringLiteral("Відновити налаштування макету за замовчуванням"),
-               {}, {}, QStringLiteral("edit-clear"))
-        ->setIconText(QStringLiteral("Макет за\nзамовчуванням"));
-    makeAction(QStringLiteral("acBlankStructure"), QStringLiteral("Структура бланку..."),
-               QStringLiteral("<b>Загальна структура бланка</b><p>Розташування та порядок граф<br>в різних частинах бланка"),
-               {}, QStringLiteral("view-list-details"))
-        ->setIconText(QStringLiteral("Структура\nбланку"));
-    makeAction(QStringLiteral("acFonts"), QStringLiteral("Шрифти..."),
-               QStringLiteral("<b>Налаштування шрифтів...</b><p><p>Крім отримання бажаного зовнішнього вигляду,<br>"
-                              "це може бути корисно, якщо, наприклад,<br>дуже довга назва навчального закладу<br>"
-                              "не вміщується до бланку."),
-               {}, QStringLiteral("preferences-desktop-font"));
-    makeAction(QStringLiteral("acUndo"), QStringLiteral("Скасувати"),
-               QStringLiteral("<b>Скасувати</b> останню зміну макета"), QKeySequence(QStringLiteral("Ctrl+Z")),
-               QStringLiteral("edit-undo"));
-    makeAction(QStringLiteral("acRedo"), QStringLiteral("Повторити"),
-               QStringLiteral("<b>Повторити</b> скасовану зміну макета"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
-               QStringLiteral("edit-redo"))
-        ->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
-
-    auto *adapt = makeAction(QStringLiteral("acAdaptToPrinter"), QStringLiteral("Підлаштування до принтера..."),
-                             QStringLiteral("<b>Підлаштування до принтера</b><p>Коригування похибок принтера<br>"
-                                            "за допомогою роздрукування тестової розмітки"));
-    adapt->setCheckable(true);
-    adapt->setIcon(themeIcon(QStringLiteral("document-page-setup"), QStyle::SP_FileDialogInfoView));
-    adapt->setIconText(QStringLiteral("Підлаштування\nдо принтера"));
-    connect(adapt, &QAction::triggered, this, &TMainF::acAdaptToPrinterExecute);
-
-    auto *print = makeAction(QStringLiteral("acPrint"), QStringLiteral("Друк на поточний принтер"),
-                             QStringLiteral("<b>Виведення <u>на поточний</u> принтер</b><p>На принтер буде виведено<br>"
-                                            "<u>показану на даний момент сторінку</u><br>з даними виділеного зліва випускника"),
-                             QKeySequence(QStringLiteral("Ctrl+P")));
-    print->setIcon(themeIcon(QStringLiteral("document-print"), QStyle::SP_DialogSaveButton));
-    print->setIconText(QStringLiteral("Друк на поточний\nпринтер"));
-    auto *selectPrinter = makeAction(QStringLiteral("acSelectPrinter"), QStringLiteral("Друк із вибором принтера..."),
-               QStringLiteral("<b>Друк після діалогу вибору принтера</b>"), QKeySequence(QStringLiteral("Ctrl+Alt+P")),
-               QStringLiteral("printer"));
-    auto *printGroup = makeAction(QStringLiteral("acPrintGroup"), QStringLiteral("Друкувати всю групу"),
-                                  QStringLiteral("<b>Друкувати всю групу</b><p>Показану сторінку всіх випускників<br>"
-                                                 "(або позначених у списку) одним завданням,<br>по аркушу на кожного"),
-                                  {}, QStringLiteral("document-print"));
-    printGroup->setIconText(QStringLiteral("Друкувати\nвсю групу"));
-    selectPrinter->setIconText(QStringLiteral("Друк із вибором\nпринтера"));
-    auto *checkGroup = makeAction(QStringLiteral("acCheckGroup"), QStringLiteral("Перевірити групу"),
-                                  QStringLiteral("<b>Перевірити групу</b><p>Знайти помилки всіх випускників<br>"
-                                                 "до друку: оцінки, переповнені графи,<br>порожні номери, дати"),
-                                  {}, QStringLiteral("tools-check-spelling"));
-    checkGroup->setIconText(QStringLiteral("Перевірити\nгрупу"));
-    connect(checkGroup, &QAction::triggered, this, &TMainF::acCheckGroupExecute);
-    auto *savePdf = makeAction(QStringLiteral("acSavePdf"), QStringLiteral("Зберегти у PDF..."),
-                               QStringLiteral("<b>Зберегти у PDF</b><p>Сторінки вибраного випускника або всієї групи<br>"
-                                              "(позначених у списку) одним файлом PDF,<br>такі самі, як на папері"),
-                               QKeySequence(QStringLiteral("Ctrl+Shift+S")), QStringLiteral("document-save-as"));
-    savePdf->setIconText(QStringLiteral("Зберегти\nу PDF..."));
-    connect(savePdf, &QAction::triggered, this, &TMainF::acSavePdfExecute);
-    connect(print, &QAction::triggered, this, &TMainF::acPrintExecute);
-    connect(selectPrinter, &QAction::triggered, this, &TMainF::acSelectPrinterExecute);
-    connect(printGroup, &QAction::triggered, this, &TMainF::acPrintGroupExecute);
-
-    makeAction(QStringLiteral("acHelp"), QStringLiteral("Допомога..."),
-               QStringLiteral("<b>Довідка в Інтернеті...</b><p>Перехід до довідкового розділу<br>на сайті програми."),
-               QKeySequence(QStringLiteral("F1")), QStringLiteral("help-contents"));
-    makeAction(QStringLiteral("acCheckUpdate"), QStringLiteral("Перевірити доступні оновлення зараз..."),
-               QStringLiteral("<b>Перевірити наявність нової версії зараз!</b><p>Необхідно підключення до Інтернету"), {},
-               QStringLiteral("system-software-update"));
-    makeAction(QStringLiteral("acShowAbout"), QStringLiteral("Про програму..."), QStringLiteral("Про програму..."), {},
-               QStringLiteral("help-about"));
-
-    connect(import, &QAction::triggered, this, &TMainF::acImportFromExcelExecute);
-    connect(tmpl, &QAction::triggered, this, &TMainF::btnOpenTemplateClick);
-    connect(action(QStringLiteral("acOpenBlank")), &QAction::triggered, this, &TMainF::acOpenBlankExecute);
-    connect(action(QStringLiteral("acSaveBlankAs")), &QAction::triggered, this, [this] { SaveLayoutAs(); });
-    connect(action(QStringLiteral("acSaveBlankSettings")), &QAction::triggered, this,
-            &TMainF::acSaveBlankSettingsExecute);
-    connect(action(QStringLiteral("acRestoreDefaultBlank")), &QAction::triggered, this,
-            &TMainF::acRestoreDefaultBlankExecute);
-
-    // Enabled by the import and by changes of the layout.
-    for (const char *name :
-         {"acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf", "acSaveBlankSettings",
-          "acRestoreDefaultBlank"})
-        FActions.value(QLatin1String(name))->setEnabled(false);
-}
-
-void TMainF::syncControlsFromState()
-{
-    {
-        const QSignalBlocker block(sl3parts);
-        sl3parts->setValue(FState.Layout->PartsSlider() ? 1 : 0);
-    }
-    for (int tag = 0; tag < FZViewItems.size(); ++tag)
-        if (tag == FState.ZView)
-            FZViewItems[tag]->setChecked(true);
 }
 
 void TMainF::applyIcons()
@@ -333,7 +194,6 @@ void TMainF::applyIcons()
         {"acShowTitul", "go-first", "Т", blue},
         {"acShowBack", "go-last", "О", blue},
         {"acBlankAppearance", "view-preview", "◐", grey},
-        {"acZView", "format-text-strikethrough", "Z", grey},
         {"acOpenBlank", "document-open", "↑", orange},
         {"acSaveBlankSettings", "document-save", "✓", orange},
         {"acSaveBlankAs", "document-save-as", "✎", orange},
@@ -359,131 +219,17 @@ void TMainF::applyIcons()
 
 void TMainF::createRibbon()
 {
-    sPageControl1 = new QTabWidget(this);
-    sPageControl1->setObjectName(QStringLiteral("sPageControl1"));
-    sPageControl1->setDocumentMode(true);
-
     auto *data = new TRibbonPage(QStringLiteral("tshData"));
-    data->addGroup(QStringLiteral("Спільне для групи"));
-    data->addButton(action(QStringLiteral("acSharedData")));
-    data->addButton(action(QStringLiteral("acSchoolName")));
-    data->addGroup(QStringLiteral("Оціночна відомість"));
-    data->addButton(action(QStringLiteral("acOpenTemplate")));
-    data->addButton(action(QStringLiteral("acImportFromExcel")));
+    FSharedCommands->addGroup(data);
+    FImport->addGroup(data);
     data->finish();
 
-    TRibbonPage *marks = createMarksPage();
-
-    auto *view = new TRibbonPage(QStringLiteral("tshView"));
-    view->addGroup(QStringLiteral("Сторінка"));
-    view->addButton(action(QStringLiteral("acShowTitul")));
-    view->addButton(action(QStringLiteral("acShowBack")));
-    view->addGroup(QStringLiteral("Вигляд"));
-    view->addButton(action(QStringLiteral("acBlankAppearance")));
-    {
-        auto *zoomMenu = new QMenu(this);
-        zoomMenu->setObjectName(QStringLiteral("ZoomMenu"));
-        fillZoomMenu(zoomMenu);
-        auto *zoom = makeAction(QStringLiteral("acZoomMenu"), QStringLiteral("Масштаб"),
-                                QStringLiteral("<b>Масштаб попереднього перегляду</b>"));
-        zoom->setIcon(CommandIcon(QStringLiteral("zoom-in"), QStringLiteral("⤢"), QColor(0x6a, 0x70, 0x7c)));
-        auto *button = view->addButton(zoom);
-        button->setObjectName(QStringLiteral("btnZoom"));
-        button->setMenu(zoomMenu);
-        button->setPopupMode(QToolButton::InstantPopup);
-    }
-    {
-        auto *z = makeAction(QStringLiteral("acZView"), QStringLiteral("Варіанти\nнаписання Z"));
-        z->setIcon(CommandIcon(QStringLiteral("format-text-strikethrough"), QStringLiteral("Z"), QColor(0x6a, 0x70, 0x7c)));
-        z->setToolTip(QStringLiteral("<b>Вибір варіантів літери Z</b><p>Як буде виглядати літера Z на незаповнених рядках"));
-        z->setIcon(themeIcon(QStringLiteral("format-text-strikethrough"), QStyle::SP_DialogResetButton));
-        auto *button = view->addButton(z);
-        button->setObjectName(QStringLiteral("btnZView"));
-        button->setMenu(createZViewMenu());
-        button->setPopupMode(QToolButton::InstantPopup);
-    }
-    view->finish();
-
-    auto *maket = new TRibbonPage(QStringLiteral("tshMaket"));
-    maket->addGroup(QStringLiteral("Файл макета"));
-    maket->addButton(action(QStringLiteral("acOpenBlank")));
-    maket->addButton(action(QStringLiteral("acSaveBlankSettings")));
-    maket->addButton(action(QStringLiteral("acSaveBlankAs")));
-    maket->addButton(action(QStringLiteral("acRestoreDefaultBlank")));
-    maket->addGroup(QStringLiteral("Титульна сторінка"));
-    maket->addWidget(createPartsSlider());
-    maket->addGroup(QStringLiteral("Налаштування"));
-    maket->addButton(action(QStringLiteral("acBlankStructure")));
-    {
-        auto *button = maket->addButton(action(QStringLiteral("acFonts")));
-        button->setObjectName(QStringLiteral("btnFonts"));
-        button->setMenu(createFontsMenu());
-        button->setPopupMode(QToolButton::InstantPopup);
-    }
-    maket->addButtonColumn({action(QStringLiteral("acUndo")), action(QStringLiteral("acRedo"))});
-    lblModified = new QLabel(QStringLiteral("Зміни не збережені!"));
-    lblModified->setToolTip(QStringLiteral("Зберегти зміни макета"));
-    lblModified->setCursor(Qt::PointingHandCursor);
-    lblModified->installEventFilter(this);
-    lblModified->setObjectName(QStringLiteral("lblModified"));
-    {
-        // Its place is kept while hidden, so the tab's buttons do not jump.
-        QSizePolicy policy = lblModified->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        lblModified->setSizePolicy(policy);
-    }
-    lblModified->hide();
-    maket->addWidget(lblModified);
-    maket->finish();
-
-    auto *print = new TRibbonPage(QStringLiteral("tshPrint"));
-    print->addGroup(QStringLiteral("Друк"));
-    print->addButton(action(QStringLiteral("acAdaptToPrinter")));
-    print->addButton(action(QStringLiteral("acPrint")));
-    print->addButton(action(QStringLiteral("acSelectPrinter")));
-    print->addButton(action(QStringLiteral("acPrintGroup")));
-    print->addButton(action(QStringLiteral("acCheckGroup")));
-    print->addButton(action(QStringLiteral("acSavePdf")));
-    print->addGroup(QStringLiteral("Параметри"));
-    cbAutoNext = new QCheckBox(QStringLiteral("Автоперехід\nпісля\nдруку"));
-    cbAutoNext->setObjectName(QStringLiteral("cbAutoNext"));
-    cbAutoNext->setToolTip(QStringLiteral("<b>Автоперехід після друку</b><p>Автоматичний перехід після відправлення на друк"
-                                          "<br>до наступного в списку випускника"));
-    cbPrintWithBlank = new QCheckBox(QStringLiteral("Друкувати\nразом\nіз бланком"));
-    cbPrintWithBlank->setObjectName(QStringLiteral("cbPrintWithBlank"));
-    cbPrintWithBlank->setToolTip(QStringLiteral("<b>Друкувати разом із бланком</b><p>Ввімкніть цю опцію,<br>якщо потрібно "
-                                                "друкувати не тільки самі дані,<br>а й лінії та надписи бланку"));
-    cbAutoNext->setChecked(FState.Print.AutoNext);
-    cbPrintWithBlank->setChecked(FState.Print.PrintWithBlank);
-    connect(cbAutoNext, &QCheckBox::toggled, this, [this](bool on) { FState.Print.AutoNext = on; });
-    connect(cbPrintWithBlank, &QCheckBox::toggled, this, [this](bool on) { FState.Print.PrintWithBlank = on; });
-    cbReverseOrder = new QCheckBox(QStringLiteral("У зворотному\nпорядку"));
-    cbReverseOrder->setObjectName(QStringLiteral("cbReverseOrder"));
-    cbReverseOrder->setAccessibleName(QStringLiteral("У зворотному порядку"));
-    cbReverseOrder->setToolTip(QStringLiteral("<b>У зворотному порядку</b><p>Група друкується й зберігається у PDF<br>"
-                                              "з останнього випускника: для принтерів, що кладуть<br>аркуші лицем "
-                                              "догори, щоб після перевертання стосу<br>звороти зустрілися зі своїми "
-                                              "титулами"));
-    cbReverseOrder->setChecked(FState.Print.ReverseOrder);
-    connect(cbReverseOrder, &QCheckBox::toggled, this, [this](bool on) { FState.Print.ReverseOrder = on; });
-    print->addWidget(cbAutoNext);
-    print->addWidget(cbPrintWithBlank);
-    print->addWidget(cbReverseOrder);
-    print->finish();
-
-    auto *help = new TRibbonPage(QStringLiteral("tshHelp"));
-    help->addGroup(QStringLiteral("Допомога"));
-    help->addButton(action(QStringLiteral("acHelp")));
-    help->addButton(action(QStringLiteral("acShowAbout")));
-    createUpdateGroup(help);
-    help->finish();
-
     sPageControl1->addTab(data, QStringLiteral("Дані"));
-    sPageControl1->addTab(marks, QStringLiteral("Оцінювання"));
-    sPageControl1->addTab(view, QStringLiteral("Вигляд"));
-    sPageControl1->addTab(maket, QStringLiteral("Макет"));
-    sPageControl1->addTab(print, QStringLiteral("Друк"));
-    sPageControl1->addTab(help, QStringLiteral("Допомога"));
+    sPageControl1->addTab(FMarks->createPage(), QStringLiteral("Оцінювання"));
+    sPageControl1->addTab(FPreview->createViewPage(FFonts->zViewMenu()), QStringLiteral("Вигляд"));
+    sPageControl1->addTab(FLayout->createPage(FFonts->fontsMenu()), QStringLiteral("Макет"));
+    sPageControl1->addTab(FPrint->createPage(), QStringLiteral("Друк"));
+    sPageControl1->addTab(FUpdates->createPage(), QStringLiteral("Допомога"));
     sPageControl1->setFixedHeight(sPageControl1->sizeHint().height());
 
     // The "Меню" button drops down the main menu.
@@ -498,8 +244,8 @@ void TMainF::createRibbon()
     auto *recent = menu->addMenu(QStringLiteral("Останні відомості"));
     recent->setObjectName(QStringLiteral("mRecentSheets"));
     recent->setToolTipsVisible(true);
-    connect(recent, &QMenu::aboutToShow, this, [this, recent] { FillRecentSheets(recent); });
-    FillRecentSheets(recent);
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { FImport->FillRecentSheets(recent); });
+    FImport->FillRecentSheets(recent);
     menu->addSeparator();
     menu->addAction(action(QStringLiteral("acSaveBlankAs")));
     menu->addAction(action(QStringLiteral("acOpenBlank")));
@@ -530,7 +276,7 @@ void TMainF::createRibbon()
 
 void TMainF::createCentre()
 {
-    auto *central = new QWidget(this);
+    QWidget *central = centralWidget();
     auto *v = new QVBoxLayout(central);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
@@ -550,46 +296,10 @@ void TMainF::createCentre()
     // Whatever changes the current graduate, mouse or keys, shows it; a click
     // on the one shown only drops the active line.
     connect(lbPupils, &QListWidget::currentRowChanged, this, &TMainF::lbPupilsClick);
-    connect(lbPupils, &QListWidget::itemClicked, this, &TMainF::ClearActiveLine);
+    connect(lbPupils, &QListWidget::itemClicked, FLines, &TLineEditing::ClearActiveLine);
     h->addWidget(lbPupils);
 
-    sScrollBox = new QScrollArea(central);
-    sScrollBox->setObjectName(QStringLiteral("sScrollBox"));
-    sScrollBox->setWidgetResizable(false);
-    FPreview = new TPreviewPanel(sScrollBox);
-    FPreview->SetPageSize(FZoom.PanelSize());
-    sScrollBox->setWidget(FPreview);
-    sScrollBox->setAlignment(Qt::AlignCenter);
-    sScrollBox->viewport()->installEventFilter(this);
-    // The preview's own menu: undo, zoom, the spread and the blank.
-    auto *popup = new QMenu(this);
-    popup->setObjectName(QStringLiteral("MainPopupMenu"));
-    popup->addAction(action(QStringLiteral("acUndo")));
-    popup->addAction(action(QStringLiteral("acRedo")));
-    fillZoomMenu(popup->addMenu(QStringLiteral("Масштаб")));
-    popup->addSeparator();
-    popup->addAction(action(QStringLiteral("acShowTitul")));
-    popup->addAction(action(QStringLiteral("acShowBack")));
-    popup->addSeparator();
-    popup->addAction(action(QStringLiteral("acBlankAppearance")));
-    FPreview->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FPreview, &QWidget::customContextMenuRequested, this,
-            [this, popup](const QPoint &at) { popup->popup(FPreview->mapToGlobal(at)); });
-    // The registration-number line has a menu of its own: the printed words.
-    auto *regNumMenu = new QMenu(this);
-    regNumMenu->setObjectName(QStringLiteral("RegNumPopupMenu"));
-    auto *regNumWords = regNumMenu->addAction(QStringLiteral("Показувати слова \"Реєстраційний номер\""));
-    regNumWords->setObjectName(QStringLiteral("mShowRegNumWords"));
-    regNumWords->setCheckable(true);
-    connect(regNumWords, &QAction::triggered, this, [this] { FState.Layout->ShowRegNumWordsClick(); });
-    connect(FPreview, &TPreviewPanel::lineMenuRequested, this, [this, regNumMenu, regNumWords](TImgLine *line, const QPoint &at) {
-        if (line != FState.Lines->RegNumLine)
-            return;
-        regNumWords->setChecked(FState.Layout->ShowRegNumWordsChecked());
-        regNumMenu->popup(at);
-    });
-    h->addWidget(sScrollBox);
-    sScrollBox->installEventFilter(this);
+    h->addWidget(FPreview->scrollBox());
 
     auto *right = new QWidget(central);
     right->setObjectName(QStringLiteral("PanelRight"));
@@ -625,7 +335,6 @@ void TMainF::createCentre()
     h->setSizes({201, 800, 231});
     connect(h, &QSplitter::splitterMoved, this, [this, h] { FState.PupilListWidth = h->sizes().value(0); });
     FCentreSplitter = h;
-    setCentralWidget(central);
 }
 
 void TMainF::createStatusBar()
@@ -635,13 +344,7 @@ void TMainF::createStatusBar()
     bar->setSizeGripEnabled(true);
     // The panels take the width of their texts, no more, so that the zoom
     // controls and a check result stay whole down to a 1024 pixel window.
-    for (int i = 0; i < 5; ++i) {
-        auto *label = new QLabel(bar);
-        label->setObjectName(QStringLiteral("statusPanel%1").arg(i));
-        label->setAlignment(i == 2 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-        FStatusPanels.append(label);
-    }
-    // Panel 0 holds the small page buttons, panel 4 the zoom controls.
+    // First the small page buttons.
     auto *pages = new QWidget(bar);
     auto *ph = new QHBoxLayout(pages);
     ph->setContentsMargins(0, 0, 0, 0);
@@ -653,14 +356,12 @@ void TMainF::createStatusBar()
         ph->addWidget(b);
     }
     bar->addWidget(pages);
-    for (int i = 1; i < 4; ++i)
-        bar->addWidget(FStatusPanels[i]);
-    // How many errors and warnings the check found in the imported group.
-    lblCheckStatus = new QLabel(bar);
-    lblCheckStatus->setObjectName(QStringLiteral("lblCheckStatus"));
-    lblCheckStatus->setToolTip(QStringLiteral("Результат перевірки групи: «Друк» → «Перевірити групу» покаже подробиці"));
-    // Never cut: the other panels give way first.
-    bar->addWidget(lblCheckStatus);
+    // Unsaved layout changes, the active line's place, the zoom.
+    bar->addWidget(FLayout->statusLabel());
+    bar->addWidget(FLines->statusLabel());
+    bar->addWidget(FPreview->zoomLabel());
+    // The group check's count: never cut, the other panels give way first.
+    bar->addWidget(FCheck->checkStatusLabel());
     // Passing words (a job sent): the room that is left, cut before anything else is.
     lblStatusMessage = new QLabel(bar);
     lblStatusMessage->setObjectName(QStringLiteral("lblStatusMessage"));
@@ -672,16 +373,7 @@ void TMainF::createStatusBar()
         lblStatusMessage->clear();
         lblStatusMessage->setToolTip(QString());
     });
-    // The active line's place may be cut on a small window: the tip keeps it whole.
-    FStatusPanels[2]->setMinimumWidth(1);
-    // The last PDF saved; a click opens it.
-    lblPdfSaved = new QLabel(bar);
-    lblPdfSaved->setObjectName(QStringLiteral("lblPdfSaved"));
-    lblPdfSaved->setTextFormat(Qt::RichText);
-    lblPdfSaved->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    connect(lblPdfSaved, &QLabel::linkActivated, this, [this] { OpenSavedPdf(); });
-    lblPdfSaved->hide();
-    bar->addWidget(lblPdfSaved);
+    bar->addWidget(FPdf->pdfSavedLabel());
     // No layout loaded: why nothing can be printed, and the two ways out.
     lblLayoutMissing = new QLabel(bar);
     lblLayoutMissing->setObjectName(QStringLiteral("lblLayoutMissing"));
@@ -695,65 +387,25 @@ void TMainF::createStatusBar()
     lblLayoutMissing->setAccessibleName(QStringLiteral("Макет не завантажено"));
     connect(lblLayoutMissing, &QLabel::linkActivated, this, [this](const QString &link) {
         if (link == QLatin1String("open"))
-            acOpenBlankExecute();
+            FLayout->acOpenBlankExecute();
         else
-            acRestoreDefaultBlankExecute();
+            FLayout->acRestoreDefaultBlankExecute();
     });
     lblLayoutMissing->hide();
     bar->addWidget(lblLayoutMissing);
-    auto *zoomBox = new QWidget(bar);
-    auto *zh = new QHBoxLayout(zoomBox);
-    zh->setContentsMargins(0, 0, 0, 0);
-    zh->setSpacing(1);
-    auto addZoomButton = [&](const char *actionName, const char *buttonName) {
-        auto *b = new QToolButton(zoomBox);
-        b->setDefaultAction(action(QLatin1String(actionName)));
-        b->setObjectName(QLatin1String(buttonName));
-        b->setAutoRaise(true);
-        b->setToolButtonStyle(b->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
-        zh->addWidget(b);
-    };
-    addZoomButton("acZoomTo100", "btnZoomTo100");
-    addZoomButton("acZoomToFit", "btnZoomToFit");
-    zh->addSpacing(8);
-    addZoomButton("acZoomOut", "btnZoomOut");
-    ZoomTrackBar = new QSlider(Qt::Horizontal, zoomBox);
-    ZoomTrackBar->setObjectName(QStringLiteral("ZoomTrackBar"));
-    ZoomTrackBar->setRange(TZoomModel::MinPercent, TZoomModel::MaxPercent);
-    ZoomTrackBar->setSingleStep(10);
-    ZoomTrackBar->setPageStep(50);
-    ZoomTrackBar->setValue(FZoom.Position());
-    ZoomTrackBar->setFocusPolicy(Qt::NoFocus);
-    ZoomTrackBar->setFixedWidth(160);
-    ZoomTrackBar->setToolTip(QStringLiteral("Масштаб"));
-    ZoomTrackBar->setAccessibleName(QStringLiteral("Масштаб"));
-    connect(ZoomTrackBar, &QSlider::valueChanged, this, &TMainF::ZoomTrackBarChange);
-    zh->addWidget(ZoomTrackBar);
-    addZoomButton("acZoomIn", "btnZoomIn");
-    bar->addPermanentWidget(zoomBox);
+    bar->addPermanentWidget(FPreview->createZoomControls(bar));
     setStatusBar(bar);
 }
 
-void TMainF::FillRecentSheets(QMenu *menu)
+namespace {
+// Where the focus goes back to when the panel hides.
+void NotePanelShown(QWidget *panel, QHash<QObject *, QPointer<QWidget>> &returnFocus)
 {
-    menu->clear();
-    for (const QString &path : std::as_const(FState.RecentSheets)) {
-        QAction *a = menu->addAction(QFileInfo(path).fileName());
-        a->setObjectName(QStringLiteral("mRecentSheet"));
-        const bool there = QFileInfo(path).isFile();
-        a->setEnabled(there);
-        a->setToolTip(there ? path : QStringLiteral("Файл не знайдено: %1").arg(path));
-        connect(a, &QAction::triggered, this, [this, path] { ImportSheet(path); });
-    }
-    if (FState.RecentSheets.isEmpty())
-        menu->addAction(QStringLiteral("(немає)"))->setEnabled(false);
-    menu->addSeparator();
-    QAction *atStart = menu->addAction(QStringLiteral("Відкривати останню відомість під час запуску"));
-    atStart->setObjectName(QStringLiteral("mOpenLastSheetAtStart"));
-    atStart->setCheckable(true);
-    atStart->setChecked(FState.OpenLastSheetAtStart);
-    connect(atStart, &QAction::toggled, this, [this](bool on) { FState.OpenLastSheetAtStart = on; });
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !panel->isAncestorOf(focus))
+        returnFocus.insert(panel, focus);
 }
+} // namespace
 
 void TMainF::PlaceBesidePage(QWidget *w, const QRect &remembered)
 {
@@ -767,8 +419,7 @@ void TMainF::PlaceBesidePage(QWidget *w, const QRect &remembered)
         return;
     const QRect avail = screen->availableGeometry();
     // The page as it is seen: the preview within its scroll box.
-    const QRect viewport(sScrollBox->viewport()->mapToGlobal(QPoint(0, 0)), sScrollBox->viewport()->size());
-    const QRect page = QRect(FPreview->mapToGlobal(QPoint(0, 0)), FPreview->size()).intersected(viewport);
+    const QRect page = FPreview->VisiblePageOnScreen();
     const QSize size(std::min(w->width(), avail.width()), std::min(w->height(), avail.height()));
     const int roomLeft = page.left() - avail.left(), roomRight = avail.right() - page.right();
     int x = 0;
@@ -792,40 +443,6 @@ QString TMainF::statusMessage() const
     return lblStatusMessage->text();
 }
 
-void TMainF::createSchoolNamePanel()
-{
-    auto *panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("SchoolNamePanel"));
-    panel->setAutoFillBackground(true);
-    auto *v = new QVBoxLayout(panel);
-    v->addWidget(new QLabel(QStringLiteral("Назва навчального закладу:"), panel));
-    mmSchool = new QPlainTextEdit(panel);
-    mmSchool->setObjectName(QStringLiteral("mmSchool"));
-    mmSchool->setToolTip(QStringLiteral("<b>Назва навчального закладу</b><p>Розриви рядків друкуються так, як введено"));
-    mmSchool->setMinimumSize(420, 110);
-    mmSchool->setAccessibleName(QStringLiteral("Назва навчального закладу"));
-    v->addWidget(mmSchool);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *ok = new QPushButton(QStringLiteral("OK"), panel);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("Скасувати"), panel);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    v->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &TMainF::btnOKClick);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        action(QStringLiteral("acSchoolName"))->setChecked(false);
-        acSchoolNameExecute();
-    });
-    panel->adjustSize();
-    panel->hide();
-    SchoolNamePanel = panel;
-    ManagePanel(panel, [cancel] { cancel->click(); });
-}
-
 void TMainF::ManagePanel(QWidget *panel, std::function<void()> cancel)
 {
     FPanels.insert(panel);
@@ -834,14 +451,7 @@ void TMainF::ManagePanel(QWidget *panel, std::function<void()> cancel)
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, std::move(cancel));
     if (panel->isVisible())
-        PanelShown(panel);
-}
-
-void TMainF::PanelShown(QWidget *panel)
-{
-    QWidget *focus = QApplication::focusWidget();
-    if (!focus || !panel->isAncestorOf(focus))
-        FPanelReturnFocus.insert(panel, focus);
+        NotePanelShown(panel, FPanelReturnFocus);
 }
 
 void TMainF::PanelHidden(QWidget *panel)
@@ -879,21 +489,18 @@ void TMainF::SizePupilList()
     FCentreSplitter->setSizes(sizes);
     // The page fitted to its new room now, not a moment later under the
     // user's (or a test's) hands.
-    if (FFitTimer && FFitTimer->isActive()) {
-        FFitTimer->stop();
-        FitToWindow(false);
-    }
+    FPreview->FitIfPending();
 }
 
-void TMainF::placeFloatingPanels()
+QPoint TMainF::PanelPlace(QWidget *button) const
 {
     const QPoint below = sPageControl1->mapTo(this, QPoint(8, sPageControl1->height()));
-    SchoolNamePanel->move(below);
-    SchoolNamePanel->raise();
-    // The mark panels drop down under their toggle buttons.
-    const int ribbonBottom = below.y();
-    MarkNamesPanel->move(btnMarkNames->mapTo(this, QPoint(0, 0)).x() + 4, ribbonBottom);
-    EctsScalePanel->move(btnEctsScale->mapTo(this, QPoint(0, 0)).x() + 4, ribbonBottom);
+    return button ? QPoint(button->mapTo(this, QPoint(0, 0)).x() + 4, below.y()) : below;
+}
+
+QRect TMainF::ClientArea() const
+{
+    return centralWidget() ? centralWidget()->geometry() : rect();
 }
 
 void TMainF::ShowAtStart()
@@ -930,44 +537,29 @@ void TMainF::wmDeferredStart()
     const QString message = FStore.LoadSettings(false);
     if (!message.isEmpty())
         FPendingMessages.prepend(message);
-    syncControlsFromState();
+    FLayout->ShowLayoutOptions();
+    FFonts->ShowZView();
     SizePupilList();
     UpdateOutputActions();
-    ShowMarkOptions();
-    FPreview->SetLines(FState.Lines->All());
-    connect(FState.Layout.get(), &TLayoutDocument::RedrawPreviewRequested, this, &TMainF::RedrawPreview,
-            Qt::UniqueConnection);
-    // The fit zoom, computed once with the scroll bars out of the way.
-    sScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FZoom.InitFitZoom(sScrollBox->viewport()->width(), sScrollBox->viewport()->height());
-    FState.FitZoomPercent = FZoom.FitZoomPercent();
-    ApplyZoom();
-    ShowPage(pTitul);
-    sScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    sScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // Loading the name must not run the live update: it is attached only now.
-    mmSchool->setPlainText(FState.SchoolName);
-    cbAutoNext->setChecked(FState.Print.AutoNext);
-    cbPrintWithBlank->setChecked(FState.Print.PrintWithBlank);
-    cbReverseOrder->setChecked(FState.Print.ReverseOrder);
-    cbAutoCheckUpdate->setChecked(FState.Update.AutoCheckUpdate);
-    connect(mmSchool, &QPlainTextEdit::textChanged, this, &TMainF::mmSchoolChange, Qt::UniqueConnection);
-    placeFloatingPanels();
+    FMarks->ShowMarkOptions();
+    FPreview->Start();
+    FSharedCommands->Start();
+    FPrint->ShowPrintOptions();
+    FUpdates->ShowUpdateOptions();
     ShowTips(StartTips());
     QApplication::restoreOverrideCursor();
     FStarted = true;
-    showPendingMessages();
+    ShowQueuedMessages();
     Q_EMIT started();
     // The sheet of the last session again, unless one was named to open.
     if (FStartupSheet.isEmpty() && FState.OpenLastSheetAtStart && !FState.RecentSheets.isEmpty()
         && QFileInfo(FState.RecentSheets.first()).isFile())
         FStartupSheet = FState.RecentSheets.first();
     if (!FStartupSheet.isEmpty())
-        QMetaObject::invokeMethod(this, [this] { ImportSheet(std::exchange(FStartupSheet, {})); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { FImport->ImportSheet(std::exchange(FStartupSheet, {})); }, Qt::QueuedConnection);
 }
 
-QString TMainF::chooseFile(bool save, const QString &filter, const QString &defaultSuffix, const QString &proposedName)
+QString TMainF::ChooseFile(bool save, const QString &filter, const QString &defaultSuffix, const QString &proposedName)
 {
     if (FileDialogHook)
         return FileDialogHook(save, filter);
@@ -999,7 +591,7 @@ void TMainF::closeEvent(QCloseEvent *event)
     const QString error = FStore.SaveSettings();
     if (!error.isEmpty())
         FPendingMessages.prepend(error);
-    showPendingMessages();
+    ShowQueuedMessages();
     if (IsLayoutModified()) {
         const auto answer = Ask(QMessageBox::Question, QStringLiteral("Зміни макету бланку не збережені! Зберегти?"),
                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -1054,7 +646,7 @@ QWidget *TMainF::DialogParent()
     return modal ? modal : this;
 }
 
-void TMainF::showPendingMessages()
+void TMainF::ShowQueuedMessages()
 {
     const QStringList messages = std::exchange(FPendingMessages, {});
     for (const QString &m : messages)
@@ -1108,67 +700,149 @@ void TMainF::ProcessMessages()
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
-void TMainF::ActionList32Update()
+void TMainF::IdleUpdate()
 {
-    ShowActiveLineStatus();
-    action(QStringLiteral("acZoomToFit"))->setEnabled(FStarted && FZoom.FitEnabled());
-    UpdateMarkControlsEnabled();
-    const bool modified = IsLayoutModified();
-    lblModified->setVisible(modified);
-    FStatusPanels[1]->setText(modified ? QStringLiteral("Зміни макету бланку не збережені!") : QString());
+    FLines->ShowActiveLineStatus();
+    FPreview->IdleUpdate();
+    FMarks->UpdateMarkControlsEnabled();
+    FLayout->IdleUpdate();
 }
 
-void TMainF::acSchoolNameExecute()
+void TMainF::layoutStateChanged()
 {
-    const bool shown = action(QStringLiteral("acSchoolName"))->isChecked();
-    SchoolNamePanel->setVisible(shown);
-    if (shown) {
-        placeFloatingPanels();
-        mmSchool->setFocus();
-        // The name is printed on the title spread: shown at once.
-        if (FState.CurrentPage != pTitul)
-            ShowPage(pTitul);
-        return;
-    }
-    // Hidden without OK: the saved name comes back, an unconfirmed edit is dropped.
-    FStore.LoadSettings(true);
-    {
-        const QSignalBlocker block(mmSchool);
-        mmSchool->setPlainText(FState.SchoolName);
-    }
-    // The preview showed the discarded name while it was typed.
-    DrawData();
-}
-
-void TMainF::btnOKClick()
-{
-    FState.SchoolName = mmSchool->toPlainText();
-    ProcessMessages();
-    const QString error = FStore.SaveSettings();
-    if (!error.isEmpty())
-        FPendingMessages.prepend(error);
-    showPendingMessages();
-    ShowTips(lbPupils->count() == 0 ? StartTips() : ImportTips());
-    SchoolNamePanel->hide();
-    action(QStringLiteral("acSchoolName"))->setChecked(false);
-}
-
-void TMainF::mmSchoolChange()
-{
-    // The institution name on the title spread follows every keystroke.
-    const QString confirmed = std::exchange(FState.SchoolName, mmSchool->toPlainText());
-    ShowPage(pTitul);
-    FState.SchoolName = confirmed;
+    setWindowTitle(FState.Layout->WindowTitle());
+    UpdateOutputActions();
+    IdleUpdate();
 }
 
 void TMainF::lbPupilsClick()
 {
-    ClearActiveLine();
+    FLines->ClearActiveLine();
     const int row = lbPupils->currentRow();
     FState.PupilIndex = row >= 0 && row < FState.Pupils.size() ? row : -1;
-    if (FFramed.Pupil != FState.PupilIndex)
-        FFramed = {};
     DrawData();
+}
+
+void TMainF::ShowImportedGroup(const QString &sheetFile)
+{
+    FMarks->ShowMarkOptions();
+    {
+        const QSignalBlocker block(lbPupils);
+        lbPupils->clear();
+        for (const TPupil &p : std::as_const(FState.Pupils)) {
+            // A name wider than the list is read whole in its tip.
+            auto *item = new QListWidgetItem(p.FIO, lbPupils);
+            item->setToolTip(p.FIO);
+        }
+    }
+    // The first graduate is shown; with none, nothing of the previous group
+    // stays on the preview or can be printed.
+    SizePupilList();
+    if (lbPupils->count() > 0)
+        lbPupils->setCurrentRow(0);
+    lbPupilsClick();
+    FPdf->SetSheetFile(sheetFile);
+    FState.NoteRecentSheet(sheetFile);
+    UpdateOutputActions();
+    // The count of the group's problems in the status bar.
+    FCheck->CountImportedGroup();
+}
+
+void TMainF::SelectPupil(int row)
+{
+    if (row >= 0 && row < lbPupils->count())
+        lbPupils->setCurrentRow(row);
+}
+
+QList<int> TMainF::GroupPupils() const
+{
+    QList<int> all, checked;
+    for (int i = 0; i < lbPupils->count(); ++i) {
+        all.append(i);
+        if (lbPupils->item(i)->checkState() == Qt::Checked)
+            checked.append(i);
+    }
+    return checked.isEmpty() ? all : checked;
+}
+
+void TMainF::FocusPupilList()
+{
+    lbPupils->setFocus();
+}
+
+void TMainF::ShowTab(const QString &name)
+{
+    if (QWidget *tab = findChild<QWidget *>(name))
+        sPageControl1->setCurrentWidget(tab);
+}
+
+void TMainF::DrawData()
+{
+    FPreview->DrawData();
+}
+
+void TMainF::RedrawBlank()
+{
+    FPreview->RedrawBlank();
+}
+
+void TMainF::RedrawPreview()
+{
+    FPreview->RedrawPreview();
+}
+
+void TMainF::ShowPage(TPart page)
+{
+    FPreview->ShowPage(page);
+}
+
+void TMainF::FrameField(TPart spread, const QRectF &area)
+{
+    FPreview->FrameField(spread, area);
+}
+
+bool TMainF::ConfirmSchoolName(bool toPdf)
+{
+    return FSharedCommands->ConfirmSchoolName(toPdf);
+}
+
+TGroupCheck TMainF::CheckWholeGroup(bool showPanel)
+{
+    return FCheck->CheckWholeGroup(showPanel);
+}
+
+void TMainF::ScheduleGroupRecount()
+{
+    FCheck->ScheduleRecount();
+}
+
+QMarginsF TMainF::UnprintableMargins()
+{
+    return FPrint->UnprintableMargins();
+}
+
+void TMainF::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && FCameFromOutside) {
+        FCameFromOutside = false;
+        FUpdates->FormActivate();
+    }
+}
+
+bool TMainF::eventFilter(QObject *watched, QEvent *event)
+{
+    // A panel shown again while shown (a toggle clicked twice) keeps the
+    // place the focus came from the first time.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && !event->spontaneous() && FPanels.contains(watched)
+        && FPanelReturnFocus.contains(watched) == (event->type() == QEvent::Hide)) {
+        auto *panel = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show)
+            NotePanelShown(panel, FPanelReturnFocus);
+        else
+            PanelHidden(panel);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainF::UpdateOutputActions()
@@ -1176,14 +850,13 @@ void TMainF::UpdateOutputActions()
     const bool loaded = FState.Layout->Loaded();
     const bool printable = loaded && !FState.Pupils.isEmpty();
     for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf"})
-        if (!FNotReady.contains(QLatin1String(name)))
-            action(QLatin1String(name))->setEnabled(printable);
+        action(QLatin1String(name))->setEnabled(printable);
     if (lblLayoutMissing) {
         lblLayoutMissing->setToolTip(FLayoutError);
         lblLayoutMissing->setVisible(!loaded);
     }
-    if (!loaded && lblCheckStatus)
-        lblCheckStatus->clear(); // a count from pages without a layout means nothing
+    if (!loaded)
+        FCheck->ClearCount(); // a count from pages without a layout means nothing
 }
 
 bool TMainF::LayoutReadyForOutput()

@@ -1,8 +1,4 @@
-// The main window's part in moving layout lines: the preview's line controls
-// feed the line editor; a completed move shows the "Макет" tab and redraws
-// the preview once; undo and redo; the active line's position in the status
-// bar, live while it is dragged.
-#include "app/ui/main_window.h"
+#include "layout/ui/line_editing.h"
 
 #include "layout/img_line.h"
 #include "layout/line_editor.h"
@@ -10,14 +6,32 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QTabWidget>
 
 namespace blanker {
 
-void TMainF::createLineEditing()
+TLineEditing::TLineEditing(TWindowServices &services)
+    : TWindowPart(services)
 {
+    FWindow.makeAction(QStringLiteral("acUndo"), QStringLiteral("Скасувати"),
+                       QStringLiteral("<b>Скасувати</b> останню зміну макета"), QKeySequence(QStringLiteral("Ctrl+Z")),
+                       QStringLiteral("edit-undo"));
+    FWindow
+        .makeAction(QStringLiteral("acRedo"), QStringLiteral("Повторити"),
+                    QStringLiteral("<b>Повторити</b> скасовану зміну макета"),
+                    QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QStringLiteral("edit-redo"))
+        ->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
+    FStatus = new QLabel;
+    FStatus->setObjectName(QStringLiteral("statusPanel2"));
+    FStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The place may be cut on a small window: the tip keeps it whole.
+    FStatus->setMinimumWidth(1);
+}
+
+void TLineEditing::Attach(TPreviewPanel *page)
+{
+    FPreview = page;
     TLineEditor *editor = FState.Editor.get();
-    connect(FPreview, &TPreviewPanel::pageClicked, this, &TMainF::ClearActiveLine);
+    connect(FPreview, &TPreviewPanel::pageClicked, this, &TLineEditing::ClearActiveLine);
     connect(FPreview, &TPreviewPanel::linePressed, editor, &TLineEditor::MouseDown);
     connect(FPreview, &TPreviewPanel::lineDragged, editor, &TLineEditor::MouseMove);
     connect(FPreview, &TPreviewPanel::lineReleased, editor, &TLineEditor::MouseUp);
@@ -41,40 +55,39 @@ void TMainF::createLineEditing()
         // The lines linked to it and the blank's rows ruled from it move
         // with it; the data follows once the line is let go.
         FPreview->SyncLines();
-        RedrawBlank();
+        FWindow.RedrawBlank();
         ShowActiveLineStatus();
     });
     connect(editor, &TLineEditor::lineMoved, this, [this] {
-        if (QWidget *maket = findChild<QWidget *>(QStringLiteral("tshMaket")))
-            sPageControl1->setCurrentWidget(maket);
-        RedrawPreview();
+        FWindow.ShowTab(QStringLiteral("tshMaket"));
+        FWindow.RedrawPreview();
         ShowActiveLineStatus();
     });
     connect(editor, &TLineEditor::lineRestored, this, [this] {
-        RedrawPreview();
+        FWindow.RedrawPreview();
         ShowActiveLineStatus();
     });
-    connect(editor, &TLineEditor::undoStateChanged, this, &TMainF::undoStateChanged);
+    connect(editor, &TLineEditor::undoStateChanged, this, &TLineEditing::undoStateChanged);
     connect(action(QStringLiteral("acUndo")), &QAction::triggered, editor, &TLineEditor::Undo);
     connect(action(QStringLiteral("acRedo")), &QAction::triggered, editor, &TLineEditor::Redo);
     undoStateChanged();
 }
 
-void TMainF::undoStateChanged()
+void TLineEditing::undoStateChanged()
 {
     action(QStringLiteral("acUndo"))->setEnabled(FState.Editor->CanUndo());
     action(QStringLiteral("acRedo"))->setEnabled(FState.Editor->CanRedo());
 }
 
-void TMainF::ClearActiveLine()
+void TLineEditing::ClearActiveLine()
 {
     FState.Editor->SetActiveLine(nullptr);
 }
 
-void TMainF::ShowActiveLineStatus()
+void TLineEditing::ShowActiveLineStatus()
 {
-    FStatusPanels[2]->setText(ActiveLineStatus(FState.ActiveLine));
-    FStatusPanels[2]->setToolTip(FStatusPanels[2]->text());
+    FStatus->setText(ActiveLineStatus(FState.ActiveLine));
+    FStatus->setToolTip(FStatus->text());
 }
 
 } // namespace blanker

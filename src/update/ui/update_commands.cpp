@@ -1,9 +1,4 @@
-// The main window's update, help and About commands. The check and the
-// download run in the background (TUpdateClient); the window stays live and
-// reacts when they end. The automatic check runs 5 s after every activation
-// of the window, when "Перевіряти автоматично" is on, and speaks only when
-// there is something to download.
-#include "app/ui/main_window.h"
+#include "update/ui/update_commands.h"
 
 #include "app/ui/icons.h"
 #include "app/ui/ribbon.h"
@@ -17,42 +12,59 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
-#include <QEvent>
 #include <QLabel>
-#include <QTabWidget>
 #include <QTimer>
-#include <QToolButton>
 
 namespace blanker {
 
-void TMainF::createUpdates()
+TUpdateCommands::TUpdateCommands(TWindowServices &services)
+    : TWindowPart(services)
 {
+    FWindow.makeAction(QStringLiteral("acHelp"), QStringLiteral("Допомога..."),
+                       QStringLiteral("<b>Довідка в Інтернеті...</b><p>Перехід до довідкового розділу<br>на сайті програми."),
+                       QKeySequence(QStringLiteral("F1")), QStringLiteral("help-contents"));
+    FWindow.makeAction(QStringLiteral("acCheckUpdate"), QStringLiteral("Перевірити доступні оновлення зараз..."),
+                       QStringLiteral("<b>Перевірити наявність нової версії зараз!</b><p>Необхідно підключення до "
+                                      "Інтернету"),
+                       {}, QStringLiteral("system-software-update"));
+    FWindow.makeAction(QStringLiteral("acShowAbout"), QStringLiteral("Про програму..."), QStringLiteral("Про програму..."),
+                       {}, QStringLiteral("help-about"));
     FUpdateClient = new TUpdateClient(TUpdateConfig::Default(), FState.Folders.UserDataDir, this);
-    connect(FUpdateClient, &TUpdateClient::checkFinished, this, &TMainF::UpdateCheckFinished);
-    connect(FUpdateClient, &TUpdateClient::downloadStarted, this, &TMainF::DownloadWorkBegin);
-    connect(FUpdateClient, &TUpdateClient::downloadProgress, this, &TMainF::DownloadWork);
-    connect(FUpdateClient, &TUpdateClient::downloadFinished, this, &TMainF::DownloadFinished);
+    connect(FUpdateClient, &TUpdateClient::checkFinished, this, &TUpdateCommands::UpdateCheckFinished);
+    connect(FUpdateClient, &TUpdateClient::downloadStarted, this, &TUpdateCommands::DownloadWorkBegin);
+    connect(FUpdateClient, &TUpdateClient::downloadProgress, this, &TUpdateCommands::DownloadWork);
+    connect(FUpdateClient, &TUpdateClient::downloadFinished, this, &TUpdateCommands::DownloadFinished);
 
     UpdateTimer = new QTimer(this);
     UpdateTimer->setObjectName(QStringLiteral("UpdateTimer"));
     UpdateTimer->setSingleShot(true);
     UpdateTimer->setInterval(5000);
-    connect(UpdateTimer, &QTimer::timeout, this, &TMainF::UpdateTimerTimer);
-    // Whether the user has been in another program since the window was last
-    // active: only a return from outside counts, not the closing of one of
-    // our own message boxes, or every answer would bring the question back.
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive)
-            FCameFromOutside = true;
-    });
+    connect(UpdateTimer, &QTimer::timeout, this, &TUpdateCommands::UpdateTimerTimer);
+    connect(FWindow.waitPanel(), &TWaitPanel::stopClicked, this, &TUpdateCommands::btnStopClick);
 
-    connect(action(QStringLiteral("acCheckUpdate")), &QAction::triggered, this, &TMainF::acCheckUpdateExecute);
-    connect(action(QStringLiteral("acHelp")), &QAction::triggered, this, &TMainF::acHelpExecute);
-    connect(action(QStringLiteral("acShowAbout")), &QAction::triggered, this, &TMainF::btnShowAboutClick);
+    connect(action(QStringLiteral("acCheckUpdate")), &QAction::triggered, this, &TUpdateCommands::acCheckUpdateExecute);
+    connect(action(QStringLiteral("acHelp")), &QAction::triggered, this, &TUpdateCommands::acHelpExecute);
+    connect(action(QStringLiteral("acShowAbout")), &QAction::triggered, this, &TUpdateCommands::btnShowAboutClick);
     action(QStringLiteral("acCheckUpdate"))->setIconText(QStringLiteral("Перевірити\nзараз..."));
 }
 
-void TMainF::createUpdateGroup(TRibbonPage *page)
+TRibbonPage *TUpdateCommands::createPage()
+{
+    auto *help = new TRibbonPage(QStringLiteral("tshHelp"));
+    help->addGroup(QStringLiteral("Допомога"));
+    help->addButton(action(QStringLiteral("acHelp")));
+    help->addButton(action(QStringLiteral("acShowAbout")));
+    createUpdateGroup(help);
+    help->finish();
+    return help;
+}
+
+void TUpdateCommands::ShowUpdateOptions()
+{
+    cbAutoCheckUpdate->setChecked(FState.Update.AutoCheckUpdate);
+}
+
+void TUpdateCommands::createUpdateGroup(TRibbonPage *page)
 {
     page->addGroup(QStringLiteral("Доступні оновлення"));
     const QString advice = QStringLiteral(
@@ -77,35 +89,26 @@ void TMainF::createUpdateGroup(TRibbonPage *page)
     page->addButton(action(QStringLiteral("acCheckUpdate")));
 }
 
-void TMainF::changeEvent(QEvent *event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && FCameFromOutside) {
-        FCameFromOutside = false;
-        FormActivate();
-    }
-}
-
-void TMainF::FormActivate()
+void TUpdateCommands::FormActivate()
 {
     UpdateTimer->start();
 }
 
-void TMainF::UpdateTimerTimer()
+void TUpdateCommands::UpdateTimerTimer()
 {
     UpdateTimer->stop();
     // Not over a long operation or a dialog: the next activation tries again.
-    if (!FStarted || !FState.Update.AutoCheckUpdate || WaitPanel->isVisible() || QApplication::activeModalWidget())
+    if (!FWindow.IsStarted() || !FState.Update.AutoCheckUpdate || FWindow.waitPanel()->isVisible() || QApplication::activeModalWidget())
         return;
     CheckForUpdates(true);
 }
 
-void TMainF::acCheckUpdateExecute()
+void TUpdateCommands::acCheckUpdateExecute()
 {
     CheckForUpdates(false);
 }
 
-void TMainF::CheckForUpdates(bool silent)
+void TUpdateCommands::CheckForUpdates(bool silent)
 {
     if (FUpdateClient->isChecking() || FDownloading)
         return;
@@ -116,7 +119,7 @@ void TMainF::CheckForUpdates(bool silent)
     FUpdateClient->CheckUpdate(QStringLiteral(BLANKER_VERSION_FULL));
 }
 
-void TMainF::UpdateCheckFinished(const TUpdateCheckResult &result)
+void TUpdateCommands::UpdateCheckFinished(const TUpdateCheckResult &result)
 {
     const bool silent = FSilentCheck;
     if (!silent)
@@ -133,20 +136,20 @@ void TMainF::UpdateCheckFinished(const TUpdateCheckResult &result)
             Ask(QMessageBox::Critical, CannotCheckText(result.Error), QMessageBox::Ok);
         return;
     }
-    sPageControl1->setCurrentWidget(findChild<QWidget *>(QStringLiteral("tshHelp")));
+    FWindow.ShowTab(QStringLiteral("tshHelp"));
     const QString question = result.Critical()
         ? QStringLiteral("Є доступні ВАЖЛИВІ оновлення програми!\rДля коректного заповнення додатків ВКРАЙ НЕОБХІДНО "
                          "оновити версію!\r\rСкачати?")
         : QStringLiteral("Є доступні оновлення програми! Рекомендується оновити версію!\r\rСкачати?");
     if (Ask(QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    const QString file = chooseFile(true, QStringLiteral("Всі файли (*)"), {}, result.SetupFileName);
+    const QString file = FWindow.ChooseFile(true, QStringLiteral("Всі файли (*)"), {}, result.SetupFileName);
     if (file.isEmpty())
         return;
     DownloadUpdate(FUpdateClient->config().DownloadUrl(result.SetupFileName), result.Sha256, file);
 }
 
-void TMainF::DownloadUpdate(const QUrl &url, const QByteArray &sha256, const QString &fileName)
+void TUpdateCommands::DownloadUpdate(const QUrl &url, const QByteArray &sha256, const QString &fileName)
 {
     if (FDownloading || !FUpdateClient->DownloadToFile(url, sha256, fileName))
         return;
@@ -156,31 +159,31 @@ void TMainF::DownloadUpdate(const QUrl &url, const QByteArray &sha256, const QSt
     action(QStringLiteral("acCheckUpdate"))->setEnabled(false);
     ShowWait(true, QStringLiteral("Завантаження оновлення..."));
     FDownloadMeter.Begin(-1);
-    WaitPanel->setDetails(QString());
-    WaitPanel->showDetails(true);
+    FWindow.waitPanel()->setDetails(QString());
+    FWindow.waitPanel()->showDetails(true);
 }
 
-void TMainF::DownloadWorkBegin(qint64 total)
+void TUpdateCommands::DownloadWorkBegin(qint64 total)
 {
     FDownloadMeter.Begin(total);
     FDownloadClock.start();
-    WaitPanel->setProgress(0, total);
+    FWindow.waitPanel()->setProgress(0, total);
 }
 
-void TMainF::DownloadWork(qint64 received, qint64 total)
+void TUpdateCommands::DownloadWork(qint64 received, qint64 total)
 {
     if (!FDownloading)
         return;
     if (!FDownloadClock.isValid())
         FDownloadClock.start();
     FDownloadMeter.Step(received, double(FDownloadClock.elapsed()) / 1000.0);
-    WaitPanel->setDetails(FDownloadMeter.DetailText());
-    WaitPanel->setProgress(received, total);
+    FWindow.waitPanel()->setDetails(FDownloadMeter.DetailText());
+    FWindow.waitPanel()->setProgress(received, total);
 }
 
-void TMainF::DownloadFinished(const TDownloadResult &result)
+void TUpdateCommands::DownloadFinished(const TDownloadResult &result)
 {
-    WaitPanel->showDetails(false);
+    FWindow.waitPanel()->showDetails(false);
     ShowWait(false, QString());
     FDownloading = false;
     FState.StopRequested = false;
@@ -214,30 +217,29 @@ void TMainF::DownloadFinished(const TDownloadResult &result)
     }
 }
 
-void TMainF::btnStopClick()
+void TUpdateCommands::btnStopClick()
 {
-    FState.StopRequested = true;
     if (FDownloading)
         FUpdateClient->StopDownload();
 }
 
-void TMainF::acHelpExecute()
+void TUpdateCommands::acHelpExecute()
 {
     OpenUrl(FUpdateClient->config().HelpUrl());
 }
 
-void TMainF::OpenUrl(const QUrl &url)
+void TUpdateCommands::OpenUrl(const QUrl &url)
 {
     const bool opened = url.isValid() && (OpenUrlHook ? OpenUrlHook(url) : QDesktopServices::openUrl(url));
     if (!opened)
         Ask(QMessageBox::Critical, QStringLiteral("Не вдалося відкрити адресу: на цьому комп'ютері не налаштовано програми, яка відкриває посилання (браузера)."), QMessageBox::Ok);
 }
 
-void TMainF::btnShowAboutClick()
+void TUpdateCommands::btnShowAboutClick()
 {
     if (!AboutBox)
         AboutBox = new TAboutBox(FUpdateClient->config().SiteRoot, SupportEmail(),
-                                 [this](const QUrl &url) { OpenUrl(url); }, this);
+                                 [this](const QUrl &url) { OpenUrl(url); }, window());
     AboutBox->exec();
 }
 

@@ -1,7 +1,6 @@
-// The main window's print commands: one sheet, the print dialog, the whole
-// group, and the printer adaptation panel with its test sheet.
-#include "app/ui/main_window.h"
+#include "print/ui/print_tab.h"
 
+#include "app/ui/ribbon.h"
 #include "app/ui/wait_panel.h"
 #include "print/printer_adaptation.h"
 #include "print/ui/adapt_to_printer_panel.h"
@@ -9,34 +8,71 @@
 #include "render/spread_renderer.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDoubleSpinBox>
-#include <QListWidget>
 #include <QMessageBox>
-#include <QPlainTextEdit>
+#include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QStatusBar>
+#include <QStyle>
 
 #include <algorithm>
 
 namespace blanker {
 
-QPrinter &TMainF::printer()
+QPrinter &TPrintTab::printer()
 {
     if (!FPrinter)
         FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
     return *FPrinter;
 }
 
-void TMainF::createAdaptToPrinterPanel()
+TPrintTab::TPrintTab(TWindowServices &services)
+    : TWindowPart(services)
 {
-    AdaptToPrinterPanel = new TAdaptToPrinterPanel(FState.Print, this);
-    connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::closeClicked, this, &TMainF::btnCloseAdaptToPrinterPanelClick);
-    connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::testPrintClicked, this, &TMainF::btnTestPrintClick);
-    ManagePanel(AdaptToPrinterPanel, [this] { btnCloseAdaptToPrinterPanelClick(); });
+    const auto icon = [](const char *name, QStyle::StandardPixmap fallback) {
+        return QIcon::fromTheme(QLatin1String(name), QApplication::style()->standardIcon(fallback));
+    };
+    auto *adapt = FWindow.makeAction(QStringLiteral("acAdaptToPrinter"), QStringLiteral("Підлаштування до принтера..."),
+                                     QStringLiteral("<b>Підлаштування до принтера</b><p>Коригування похибок принтера<br>"
+                                                    "за допомогою роздрукування тестової розмітки"));
+    adapt->setCheckable(true);
+    adapt->setIcon(icon("document-page-setup", QStyle::SP_FileDialogInfoView));
+    adapt->setIconText(QStringLiteral("Підлаштування\nдо принтера"));
+    connect(adapt, &QAction::triggered, this, &TPrintTab::acAdaptToPrinterExecute);
+
+    auto *print = FWindow.makeAction(QStringLiteral("acPrint"), QStringLiteral("Друк на поточний принтер"),
+                                     QStringLiteral("<b>Виведення <u>на поточний</u> принтер</b><p>На принтер буде "
+                                                    "виведено<br><u>показану на даний момент сторінку</u><br>з даними "
+                                                    "виділеного зліва випускника"),
+                                     QKeySequence(QStringLiteral("Ctrl+P")));
+    print->setIcon(icon("document-print", QStyle::SP_DialogSaveButton));
+    print->setIconText(QStringLiteral("Друк на поточний\nпринтер"));
+    auto *selectPrinter = FWindow.makeAction(QStringLiteral("acSelectPrinter"), QStringLiteral("Друк із вибором принтера..."),
+                                             QStringLiteral("<b>Друк після діалогу вибору принтера</b>"),
+                                             QKeySequence(QStringLiteral("Ctrl+Alt+P")), QStringLiteral("printer"));
+    auto *printGroup = FWindow.makeAction(QStringLiteral("acPrintGroup"), QStringLiteral("Друкувати всю групу"),
+                                          QStringLiteral("<b>Друкувати всю групу</b><p>Показану сторінку всіх "
+                                                         "випускників<br>(або позначених у списку) одним завданням,<br>"
+                                                         "по аркушу на кожного"),
+                                          {}, QStringLiteral("document-print"));
+    printGroup->setIconText(QStringLiteral("Друкувати\nвсю групу"));
+    selectPrinter->setIconText(QStringLiteral("Друк із вибором\nпринтера"));
+    connect(print, &QAction::triggered, this, &TPrintTab::acPrintExecute);
+    connect(selectPrinter, &QAction::triggered, this, &TPrintTab::acSelectPrinterExecute);
+    connect(printGroup, &QAction::triggered, this, &TPrintTab::acPrintGroupExecute);
+    // Enabled by the import and the layout.
+    for (QAction *a : {print, selectPrinter, printGroup})
+        a->setEnabled(false);
+
+    AdaptToPrinterPanel = new TAdaptToPrinterPanel(FState.Print, window());
+    connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::closeClicked, this, &TPrintTab::btnCloseAdaptToPrinterPanelClick);
+    connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::testPrintClicked, this, &TPrintTab::btnTestPrintClick);
+    FWindow.ManagePanel(AdaptToPrinterPanel, [this] { btnCloseAdaptToPrinterPanelClick(); });
     PrintDialog = [this](QPrinter &p) {
-        QPrintDialog dialog(&p, this);
+        QPrintDialog dialog(&p, window());
         dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
                           QAbstractPrintDialog::PrintSelection);
         dialog.setPrintRange(QAbstractPrintDialog::Selection);
@@ -58,18 +94,7 @@ void TMainF::createAdaptToPrinterPanel()
     };
 }
 
-bool TMainF::ConfirmSchoolName(bool toPdf)
-{
-    if (!mmSchool->toPlainText().isEmpty())
-        return true;
-    return Ask(QMessageBox::Warning,
-               toPdf ? QStringLiteral("Відсутня назва навчального закладу!\r\rВсе одно зберегти у PDF?")
-                     : QStringLiteral("Відсутня назва навчального закладу!\r\rВсе одно роздрукувати?"),
-               QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes;
-}
-
-bool TMainF::PrintPupils(const QList<int> &pupils)
+bool TPrintTab::PrintPupils(const QList<int> &pupils)
 {
     if (!DrawSpread) {
         Ask(QMessageBox::Critical, QStringLiteral("Друк сторінок додатку в цій збірці програми недоступний."), QMessageBox::Ok);
@@ -108,7 +133,7 @@ bool TMainF::PrintPupils(const QList<int> &pupils)
             },
             [&](int index) {
                 if (pupils.size() > 1)
-                    WaitPanel->setStatus(QStringLiteral("Друк: %1 з %2\n%3")
+                    FWindow.waitPanel()->setStatus(QStringLiteral("Друк: %1 з %2\n%3")
                                              .arg(index + 1)
                                              .arg(pupils.size())
                                              .arg(FState.Pupils[pupils[index]].FIO));
@@ -117,7 +142,7 @@ bool TMainF::PrintPupils(const QList<int> &pupils)
         error = result.Error;
         // Where the sheets went, for the user who looks for them.
         if (ok)
-            ShowStatusMessage(QStringLiteral("Надіслано на друк аркушів: %1 — принтер «%2»")
+            FWindow.ShowStatusMessage(QStringLiteral("Надіслано на друк аркушів: %1 — принтер «%2»")
                                          .arg(pupils.size())
                                          .arg(p.printerName()),
                                      30000);
@@ -132,18 +157,18 @@ bool TMainF::PrintPupils(const QList<int> &pupils)
             QStringLiteral("Не все вмістилося на надруковані аркуші:\n\n") + FPrintWarnings.join(QStringLiteral("\n")),
             QMessageBox::Ok);
     FPrintWarnings.clear();
-    showPendingMessages();
+    FWindow.ShowQueuedMessages();
     return ok;
 }
 
-void TMainF::UsePrinter(const QString &name)
+void TPrintTab::UsePrinter(const QString &name)
 {
     printer().setOutputFileName(QString());
     printer().setPrinterName(name);
     FPrinterChosen = !name.isEmpty();
 }
 
-bool TMainF::ChoosePrinter()
+bool TPrintTab::ChoosePrinter()
 {
     QPrinter &p = printer();
     if (!PrintDialog || !PrintDialog(p))
@@ -152,7 +177,7 @@ bool TMainF::ChoosePrinter()
     return FPrinterChosen;
 }
 
-bool TMainF::EnsurePrinterChosen()
+bool TPrintTab::EnsurePrinterChosen()
 {
     if (FPrinterChosen)
         return true;
@@ -171,14 +196,14 @@ bool TMainF::EnsurePrinterChosen()
     return ChoosePrinter();
 }
 
-void TMainF::acPrintExecute()
+void TPrintTab::acPrintExecute()
 {
-    if (!LayoutReadyForOutput() || !ConfirmSchoolName() || !EnsurePrinterChosen())
+    if (!FWindow.LayoutReadyForOutput() || !FWindow.ConfirmSchoolName(false) || !EnsurePrinterChosen())
         return;
     // The graduate shown on the preview, which is the one selected.
     const int row = FState.PupilIndex;
     // Asked first, as for the whole group, when this sheet would print wrong.
-    const TGroupCheck check = CheckWholeGroup(false);
+    const TGroupCheck check = FWindow.CheckWholeGroup(false);
     const QList<TCheckProblem> errors = SheetErrors(check, row, FState.CurrentPage);
     if (!errors.isEmpty()) {
         QStringList lines;
@@ -192,45 +217,34 @@ void TMainF::acPrintExecute()
                     .arg(lines.join(u'\n')),
                 QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes) {
-            CheckWholeGroup(true);
+            FWindow.CheckWholeGroup(true);
             return;
         }
     }
     if (!PrintPupils({row}))
         return;
-    if (FState.Print.AutoNext && row + 1 < lbPupils->count())
-        lbPupils->setCurrentRow(row + 1);
+    if (FState.Print.AutoNext)
+        FWindow.SelectPupil(row + 1);
 }
 
-void TMainF::acSelectPrinterExecute()
+void TPrintTab::acSelectPrinterExecute()
 {
-    if (!LayoutReadyForOutput())
+    if (!FWindow.LayoutReadyForOutput())
         return;
     if (ChoosePrinter())
         acPrintExecute();
 }
 
-QList<int> TMainF::GroupPupils() const
+void TPrintTab::acPrintGroupExecute()
 {
-    QList<int> all, checked;
-    for (int i = 0; i < lbPupils->count(); ++i) {
-        all.append(i);
-        if (lbPupils->item(i)->checkState() == Qt::Checked)
-            checked.append(i);
-    }
-    return checked.isEmpty() ? all : checked;
-}
-
-void TMainF::acPrintGroupExecute()
-{
-    QList<int> pupils = GroupPupils();
+    QList<int> pupils = FWindow.GroupPupils();
     // Last graduate first for a printer that stacks face up.
     if (FState.Print.ReverseOrder)
         std::reverse(pupils.begin(), pupils.end());
-    if (pupils.isEmpty() || !LayoutReadyForOutput() || !ConfirmSchoolName() || !EnsurePrinterChosen())
+    if (pupils.isEmpty() || !FWindow.LayoutReadyForOutput() || !FWindow.ConfirmSchoolName(false) || !EnsurePrinterChosen())
         return;
     // Blanks are numbered and dear: errors found beforehand are asked about.
-    const TGroupCheck check = CheckWholeGroup(false);
+    const TGroupCheck check = FWindow.CheckWholeGroup(false);
     if (check.Errors > 0
         && Ask(QMessageBox::Warning,
                QStringLiteral("Перевірка групи знайшла помилок: %1 (попереджень: %2). Ці аркуші буде надруковано з "
@@ -239,13 +253,13 @@ void TMainF::acPrintGroupExecute()
                    .arg(check.Warnings),
                QMessageBox::Yes | QMessageBox::No)
                != QMessageBox::Yes) {
-        CheckWholeGroup(true);
+        FWindow.CheckWholeGroup(true);
         return;
     }
     PrintPupils(pupils);
 }
 
-void TMainF::acAdaptToPrinterExecute()
+void TPrintTab::acAdaptToPrinterExecute()
 {
     const bool shown = action(QStringLiteral("acAdaptToPrinter"))->isChecked();
     AdaptToPrinterPanel->setVisible(shown);
@@ -253,7 +267,7 @@ void TMainF::acAdaptToPrinterExecute()
         return;
     // Centred in the window's client area; the measured values and the
     // correction as they are now.
-    const QRect client = centralWidget() ? centralWidget()->geometry() : rect();
+    const QRect client = FWindow.ClientArea();
     AdaptToPrinterPanel->move(client.left() + client.width() / 2 - AdaptToPrinterPanel->width() / 2,
                               client.top() + client.height() / 2 - AdaptToPrinterPanel->height() / 2);
     AdaptToPrinterPanel->LoadFromOptions();
@@ -261,13 +275,13 @@ void TMainF::acAdaptToPrinterExecute()
     AdaptToPrinterPanel->edXFact1->setFocus();
 }
 
-void TMainF::btnCloseAdaptToPrinterPanelClick()
+void TPrintTab::btnCloseAdaptToPrinterPanelClick()
 {
     action(QStringLiteral("acAdaptToPrinter"))->setChecked(false);
     AdaptToPrinterPanel->hide();
 }
 
-void TMainF::btnTestPrintClick()
+void TPrintTab::btnTestPrintClick()
 {
     QPrinter &p = printer();
     if (!ChoosePrinter())
@@ -287,6 +301,63 @@ void TMainF::btnTestPrintClick()
     ShowWait(false, QString());
     if (!error.isEmpty())
         Ask(QMessageBox::Critical, error, QMessageBox::Ok);
+}
+
+TPrintTab::~TPrintTab() = default;
+
+TRibbonPage *TPrintTab::createPage()
+{
+    auto *print = new TRibbonPage(QStringLiteral("tshPrint"));
+    print->addGroup(QStringLiteral("Друк"));
+    for (const char *name : {"acAdaptToPrinter", "acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf"})
+        print->addButton(action(QLatin1String(name)));
+    print->addGroup(QStringLiteral("Параметри"));
+    cbAutoNext = new QCheckBox(QStringLiteral("Автоперехід\nпісля\nдруку"));
+    cbAutoNext->setObjectName(QStringLiteral("cbAutoNext"));
+    cbAutoNext->setToolTip(QStringLiteral("<b>Автоперехід після друку</b><p>Автоматичний перехід після відправлення на друк"
+                                          "<br>до наступного в списку випускника"));
+    cbPrintWithBlank = new QCheckBox(QStringLiteral("Друкувати\nразом\nіз бланком"));
+    cbPrintWithBlank->setObjectName(QStringLiteral("cbPrintWithBlank"));
+    cbPrintWithBlank->setToolTip(QStringLiteral("<b>Друкувати разом із бланком</b><p>Ввімкніть цю опцію,<br>якщо потрібно "
+                                                "друкувати не тільки самі дані,<br>а й лінії та надписи бланку"));
+    cbReverseOrder = new QCheckBox(QStringLiteral("У зворотному\nпорядку"));
+    cbReverseOrder->setObjectName(QStringLiteral("cbReverseOrder"));
+    cbReverseOrder->setAccessibleName(QStringLiteral("У зворотному порядку"));
+    cbReverseOrder->setToolTip(QStringLiteral("<b>У зворотному порядку</b><p>Група друкується й зберігається у PDF<br>"
+                                              "з останнього випускника: для принтерів, що кладуть<br>аркуші лицем "
+                                              "догори, щоб після перевертання стосу<br>звороти зустрілися зі своїми "
+                                              "титулами"));
+    ShowPrintOptions();
+    connect(cbAutoNext, &QCheckBox::toggled, this, [this](bool on) { FState.Print.AutoNext = on; });
+    connect(cbPrintWithBlank, &QCheckBox::toggled, this, [this](bool on) { FState.Print.PrintWithBlank = on; });
+    connect(cbReverseOrder, &QCheckBox::toggled, this, [this](bool on) { FState.Print.ReverseOrder = on; });
+    print->addWidget(cbAutoNext);
+    print->addWidget(cbPrintWithBlank);
+    print->addWidget(cbReverseOrder);
+    print->finish();
+    return print;
+}
+
+void TPrintTab::ShowPrintOptions()
+{
+    cbAutoNext->setChecked(FState.Print.AutoNext);
+    cbPrintWithBlank->setChecked(FState.Print.PrintWithBlank);
+    cbReverseOrder->setChecked(FState.Print.ReverseOrder);
+}
+
+QMarginsF TPrintTab::UnprintableMargins()
+{
+    // A printer chosen in the program tells its own margins (the widest side
+    // taken all round: the sheet goes in landscape); a file or no choice at
+    // all is taken as 4 mm.
+    QPrinter &p = printer();
+    if (p.printerName().isEmpty() || !p.outputFileName().isEmpty())
+        return QMarginsF(4, 4, 4, 4);
+    QPageLayout layout = p.pageLayout();
+    layout.setUnits(QPageLayout::Millimeter);
+    const QMarginsF m = layout.minimumMargins();
+    const double side = std::max({m.left(), m.top(), m.right(), m.bottom()});
+    return QMarginsF(side, side, side, side);
 }
 
 } // namespace blanker

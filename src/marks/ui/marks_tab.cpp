@@ -1,10 +1,4 @@
-// The main window's "Оцінювання" tab: the mark system, the 12-point view,
-// ECTS with its order of pieces, credits with hours, and the two floating
-// panels of mark names and ECTS ranges. The controls are kept in step with
-// the state's mark options, which is all the drawing reads.
-#include "app/ui/main_window.h"
-
-#include "check/group_check.h"
+#include "marks/ui/marks_tab.h"
 
 #include "app/ui/icons.h"
 #include "app/ui/radio_group.h"
@@ -19,12 +13,9 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QTimer>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QTabWidget>
 #include <QToolButton>
 
 namespace blanker {
@@ -37,7 +28,12 @@ QString Shown(const char *text)
 }
 } // namespace
 
-TRibbonPage *TMainF::createMarksPage()
+TMarksTab::TMarksTab(TWindowServices &services)
+    : TWindowPart(services)
+{
+}
+
+TRibbonPage *TMarksTab::createPage()
 {
     TMarkOptions &m = FState.Marks;
     auto *page = new TRibbonPage(QStringLiteral("tshMarks"));
@@ -49,7 +45,7 @@ TRibbonPage *TMainF::createMarksPage()
     rgMark12View = new TRadioGroup(QStringLiteral("rgMark12View"), QStringLiteral("Вигляд"),
                                    {QStringLiteral("Дванадцять"), QStringLiteral("12 (Дванадцять)")});
     page->addWidget(rgMark12View);
-    auto *names = makeAction(QStringLiteral("acMark5Names"), QStringLiteral("Розшифровка оцінок..."),
+    auto *names = FWindow.makeAction(QStringLiteral("acMark5Names"), QStringLiteral("Розшифровка оцінок..."),
                              QStringLiteral("<b>Вибір варіантів розшифровки оцінок</b>(тільки для 5-бальної системи)<p>"));
     names->setCheckable(true);
     names->setIconText(QStringLiteral("Розшифровка\nоцінок..."));
@@ -64,7 +60,7 @@ TRibbonPage *TMainF::createMarksPage()
     cbUseECTS->setToolTip(QStringLiteral("<b>Використовувати шкалу ECTS</b><p>Використання 100-бальної шкали<br>"
                                          "замість традиційної 5-бальної"));
     page->addWidget(cbUseECTS);
-    auto *scale = makeAction(QStringLiteral("acEctsScale"), QStringLiteral("Налаштування шкали ECTS..."),
+    auto *scale = FWindow.makeAction(QStringLiteral("acEctsScale"), QStringLiteral("Налаштування шкали ECTS..."),
                              QStringLiteral("<b>Налаштування шкали ECTS</b><p>Переведення 100-бальної шкали<br>в шкалу "
                                             "\"A, B, C, D, E, FX, F\""));
     scale->setCheckable(true);
@@ -102,7 +98,7 @@ TRibbonPage *TMainF::createMarksPage()
             FState.Marks.EctsOrder[slot] = item;
             cbEctsOrderChange();
         });
-        connect(combo, &QComboBox::activated, this, &TMainF::cbEctsOrder1CloseUp);
+        connect(combo, &QComboBox::activated, this, &TMarksTab::cbEctsOrder1CloseUp);
     }
     lblEctsExample = new QLabel(order);
     lblEctsExample->setObjectName(QStringLiteral("lblEctsExample"));
@@ -141,23 +137,23 @@ TRibbonPage *TMainF::createMarksPage()
         FState.Marks.CreditsWithHours = on;
         cbUseECTSClick();
     });
-    connect(names, &QAction::triggered, this, &TMainF::acMark5NamesExecute);
-    connect(scale, &QAction::triggered, this, &TMainF::acEctsScaleExecute);
+    connect(names, &QAction::triggered, this, &TMarksTab::acMark5NamesExecute);
+    connect(scale, &QAction::triggered, this, &TMarksTab::acEctsScaleExecute);
 
-    MarkNamesPanel = new TMarkNamesPanel(m, this);
-    connect(MarkNamesPanel, &TMarkNamesPanel::okClicked, this, &TMainF::btnMarkNamesOKClick);
-    connect(MarkNamesPanel, &TMarkNamesPanel::cancelClicked, this, &TMainF::btnCancelMarkNamesClick);
-    EctsScalePanel = new TEctsScalePanel(m, this);
-    connect(EctsScalePanel, &TEctsScalePanel::okClicked, this, &TMainF::btnEctsOKClick);
-    connect(EctsScalePanel, &TEctsScalePanel::cancelClicked, this, &TMainF::btnEctsCancelClick);
-    ManagePanel(MarkNamesPanel, [this] { btnCancelMarkNamesClick(); });
-    ManagePanel(EctsScalePanel, [this] { btnEctsCancelClick(); });
+    MarkNamesPanel = new TMarkNamesPanel(m, window());
+    connect(MarkNamesPanel, &TMarkNamesPanel::okClicked, this, &TMarksTab::btnMarkNamesOKClick);
+    connect(MarkNamesPanel, &TMarkNamesPanel::cancelClicked, this, &TMarksTab::btnCancelMarkNamesClick);
+    EctsScalePanel = new TEctsScalePanel(m, window());
+    connect(EctsScalePanel, &TEctsScalePanel::okClicked, this, &TMarksTab::btnEctsOKClick);
+    connect(EctsScalePanel, &TEctsScalePanel::cancelClicked, this, &TMarksTab::btnEctsCancelClick);
+    FWindow.ManagePanel(MarkNamesPanel, [this] { btnCancelMarkNamesClick(); });
+    FWindow.ManagePanel(EctsScalePanel, [this] { btnEctsCancelClick(); });
 
     ShowMarkOptions();
     return page;
 }
 
-void TMainF::ShowMarkOptions()
+void TMarksTab::ShowMarkOptions()
 {
     const TMarkOptions &m = FState.Marks;
     const bool scaleChanged = rgMarkSystem->ItemIndex() != m.MarkSystem;
@@ -179,7 +175,7 @@ void TMainF::ShowMarkOptions()
     UpdateEctsExample();
 }
 
-void TMainF::ShowMarkSystem(bool closeNamesPanel)
+void TMarksTab::ShowMarkSystem(bool closeNamesPanel)
 {
     if (closeNamesPanel) {
         action(QStringLiteral("acMark5Names"))->setChecked(false);
@@ -192,7 +188,7 @@ void TMainF::ShowMarkSystem(bool closeNamesPanel)
     btnMarkNames->setVisible(!twelve);
 }
 
-void TMainF::UpdateMarkControlsEnabled()
+void TMarksTab::UpdateMarkControlsEnabled()
 {
     const bool ects = cbUseECTS->isChecked();
     rgMarkSystem->setEnabled(!ects);
@@ -202,21 +198,21 @@ void TMainF::UpdateMarkControlsEnabled()
     lblEctsExample->setEnabled(ects);
 }
 
-void TMainF::UpdateEctsExample()
+void TMarksTab::UpdateEctsExample()
 {
     lblEctsExample->setText(EctsExampleText(FState.Marks));
 }
 
-void TMainF::RedrawMarksIfLoaded()
+void TMarksTab::RedrawMarksIfLoaded()
 {
     if (FState.Pupils.isEmpty())
         return;
-    DrawData();
+    FWindow.DrawData();
     // Another scale or wording may word a mark that could not be, or not.
-    FRecheckTimer->start();
+    FWindow.ScheduleGroupRecount();
 }
 
-bool TMainF::ConfirmScaleForGroup(const TMarkOptions &wanted)
+bool TMarksTab::ConfirmScaleForGroup(const TMarkOptions &wanted)
 {
     // Only a change into the mismatch asks; leaving it, or a change within
     // it, goes ahead.
@@ -231,36 +227,36 @@ bool TMainF::ConfirmScaleForGroup(const TMarkOptions &wanted)
         == QMessageBox::Yes;
 }
 
-void TMainF::rgMarkSystemChange()
+void TMarksTab::rgMarkSystemChange()
 {
     ShowMarkSystem(true);
     RedrawMarksIfLoaded();
 }
 
-void TMainF::cbUseECTSClick()
+void TMarksTab::cbUseECTSClick()
 {
     UpdateMarkControlsEnabled();
     RedrawMarksIfLoaded();
 }
 
-void TMainF::cbEctsOrderChange()
+void TMarksTab::cbEctsOrderChange()
 {
     UpdateEctsExample();
     RedrawMarksIfLoaded();
 }
 
-void TMainF::cbEctsOrder1CloseUp()
+void TMarksTab::cbEctsOrder1CloseUp()
 {
     // A choice made, the keys go back to the graduate list.
-    lbPupils->setFocus();
+    FWindow.FocusPupilList();
 }
 
-void TMainF::acMark5NamesExecute()
+void TMarksTab::acMark5NamesExecute()
 {
     const bool shown = action(QStringLiteral("acMark5Names"))->isChecked();
     if (shown) {
         MarkNamesPanel->LoadFromOptions();
-        placeFloatingPanels();
+        MarkNamesPanel->move(FWindow.PanelPlace(btnMarkNames));
         MarkNamesPanel->raise();
     }
     MarkNamesPanel->setVisible(shown);
@@ -268,7 +264,7 @@ void TMainF::acMark5NamesExecute()
         MarkNamesPanel->edMarkNames5->setFocus();
 }
 
-void TMainF::btnMarkNamesOKClick()
+void TMarksTab::btnMarkNamesOKClick()
 {
     MarkNamesPanel->ApplyToOptions();
     action(QStringLiteral("acMark5Names"))->setChecked(false);
@@ -278,18 +274,18 @@ void TMainF::btnMarkNamesOKClick()
     RedrawMarksIfLoaded();
 }
 
-void TMainF::btnCancelMarkNamesClick()
+void TMarksTab::btnCancelMarkNamesClick()
 {
     action(QStringLiteral("acMark5Names"))->setChecked(false);
     MarkNamesPanel->hide();
 }
 
-void TMainF::acEctsScaleExecute()
+void TMarksTab::acEctsScaleExecute()
 {
     const bool shown = action(QStringLiteral("acEctsScale"))->isChecked();
     if (shown) {
         EctsScalePanel->LoadFromOptions();
-        placeFloatingPanels();
+        EctsScalePanel->move(FWindow.PanelPlace(btnEctsScale));
         EctsScalePanel->raise();
     }
     EctsScalePanel->setVisible(shown);
@@ -297,7 +293,7 @@ void TMainF::acEctsScaleExecute()
         EctsScalePanel->Edit(gA, false)->setFocus();
 }
 
-void TMainF::btnEctsOKClick()
+void TMarksTab::btnEctsOKClick()
 {
     action(QStringLiteral("acEctsScale"))->setChecked(false);
     EctsScalePanel->hide();
@@ -306,7 +302,7 @@ void TMainF::btnEctsOKClick()
     RedrawMarksIfLoaded();
 }
 
-void TMainF::btnEctsCancelClick()
+void TMarksTab::btnEctsCancelClick()
 {
     action(QStringLiteral("acEctsScale"))->setChecked(false);
     EctsScalePanel->hide();

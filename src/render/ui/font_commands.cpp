@@ -1,19 +1,35 @@
-// The main window's print fonts menu and the Z style menu of the back spread.
-#include "app/ui/main_window.h"
+#include "render/ui/font_commands.h"
 
 #include "render/print_fonts.h"
 #include "render/ui/font_dialog.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QMenu>
-#include <QMessageBox>
+#include <QStyle>
 
 namespace blanker {
 
-QMenu *TMainF::createFontsMenu()
+TFontCommands::TFontCommands(TWindowServices &services)
+    : TWindowPart(services)
 {
-    auto *menu = new QMenu(this);
+    FWindow.makeAction(QStringLiteral("acFonts"), QStringLiteral("Шрифти..."),
+                       QStringLiteral("<b>Налаштування шрифтів...</b><p><p>Крім отримання бажаного зовнішнього вигляду,<br>"
+                                      "це може бути корисно, якщо, наприклад,<br>дуже довга назва навчального закладу<br>"
+                                      "не вміщується до бланку."),
+                       {}, QStringLiteral("preferences-desktop-font"));
+    auto *z = FWindow.makeAction(QStringLiteral("acZView"), QStringLiteral("Варіанти\nнаписання Z"));
+    z->setToolTip(QStringLiteral("<b>Вибір варіантів літери Z</b><p>Як буде виглядати літера Z на незаповнених рядках"));
+    z->setIcon(QIcon::fromTheme(QStringLiteral("format-text-strikethrough"),
+                                QApplication::style()->standardIcon(QStyle::SP_DialogResetButton)));
+    FFontsMenu = createFontsMenu();
+    FZViewMenu = createZViewMenu();
+}
+
+QMenu *TFontCommands::createFontsMenu()
+{
+    auto *menu = new QMenu(window());
     menu->setObjectName(QStringLiteral("FontsMenu"));
     const std::pair<int, const char *> items[] = {
         {2, "Прізвище, ім'я та по батькові..."}, {3, "Назва навчального закладу..."},
@@ -37,9 +53,9 @@ QMenu *TMainF::createFontsMenu()
     return menu;
 }
 
-QMenu *TMainF::createZViewMenu()
+QMenu *TFontCommands::createZViewMenu()
 {
-    auto *menu = new QMenu(this);
+    auto *menu = new QMenu(window());
     menu->setObjectName(QStringLiteral("ZViewMenu"));
     auto *group = new QActionGroup(menu);
     const char *const captions[4] = {"Без Z", "Одна велика Z", "Одна велика Z з поперечною рисою",
@@ -57,12 +73,19 @@ QMenu *TMainF::createZViewMenu()
     return menu;
 }
 
-void TMainF::ChooseFont(int tag)
+void TFontCommands::ShowZView()
+{
+    for (int tag = 0; tag < FZViewItems.size(); ++tag)
+        if (tag == FState.ZView)
+            FZViewItems[tag]->setChecked(true);
+}
+
+void TFontCommands::ChooseFont(int tag)
 {
     const TDtkFont *font = FState.FontByTag(tag);
     if (!font)
         return;
-    TPrintFontDialog dialog(this);
+    TPrintFontDialog dialog(window());
     // The chooser lists the installed families: a font that stands in for
     // another (Liberation Serif for Times New Roman) is the one to show.
     QFont shown = font->ToQFont();
@@ -73,7 +96,7 @@ void TMainF::ChooseFont(int tag)
         ApplyChosenFont(tag, dialog.currentFont());
 }
 
-void TMainF::ApplyChosenFont(int tag, const QFont &font)
+void TFontCommands::ApplyChosenFont(int tag, const QFont &font)
 {
     if (TDtkFont *target = FState.FontByTag(tag)) {
         // The family that stands in for the font's own keeps the font's name:
@@ -92,13 +115,13 @@ void TMainF::ApplyChosenFont(int tag, const QFont &font)
     } else {
         return;
     }
-    DrawData();
+    FWindow.DrawData();
 }
 
-void TMainF::mBigZClick(int zView)
+void TFontCommands::mBigZClick(int zView)
 {
     FState.ZView = quint8(zView);
-    DrawData();
+    FWindow.DrawData();
 }
 
 } // namespace blanker

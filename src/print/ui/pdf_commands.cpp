@@ -1,30 +1,48 @@
-// The main window's "Зберегти у PDF...": the file, the pages, the writing
-// with progress and Stop, and the saved file named in the status bar.
-#include "app/ui/main_window.h"
+#include "print/ui/pdf_commands.h"
 
 #include "app/ui/wait_panel.h"
 #include "print/ui/pdf_export_panel.h"
 #include "render/pdf_export.h"
+#include "shareddata/shared_data.h"
 #include "text/text_encoding.h"
 
-#include <QCheckBox>
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QListWidget>
-#include <QStatusBar>
 
 namespace blanker {
 
-void TMainF::acSavePdfExecute()
+TPdfCommands::TPdfCommands(TWindowServices &services)
+    : TWindowPart(services)
 {
-    if (FState.Pupils.isEmpty() || !LayoutReadyForOutput() || !ConfirmSchoolName(true))
+    auto *savePdf = FWindow.makeAction(QStringLiteral("acSavePdf"), QStringLiteral("Зберегти у PDF..."),
+                                       QStringLiteral("<b>Зберегти у PDF</b><p>Сторінки вибраного випускника або всієї "
+                                                      "групи<br>(позначених у списку) одним файлом PDF,<br>такі самі, як "
+                                                      "на папері"),
+                                       QKeySequence(QStringLiteral("Ctrl+Shift+S")), QStringLiteral("document-save-as"));
+    savePdf->setIconText(QStringLiteral("Зберегти\nу PDF..."));
+    savePdf->setEnabled(false); // by the import and the layout
+    connect(savePdf, &QAction::triggered, this, &TPdfCommands::acSavePdfExecute);
+    PdfExportPanel = new TPdfExportPanel(window());
+    // The last PDF saved; a click opens it.
+    lblPdfSaved = new QLabel;
+    lblPdfSaved->setObjectName(QStringLiteral("lblPdfSaved"));
+    lblPdfSaved->setTextFormat(Qt::RichText);
+    lblPdfSaved->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(lblPdfSaved, &QLabel::linkActivated, this, [this] { OpenSavedPdf(); });
+    lblPdfSaved->hide();
+}
+
+void TPdfCommands::acSavePdfExecute()
+{
+    if (FState.Pupils.isEmpty() || !FWindow.LayoutReadyForOutput() || !FWindow.ConfirmSchoolName(true))
         return;
     // Proposed beside the grade sheet, named after it.
     const QString proposed = FSheetFile.isEmpty()
         ? PdfNameForSheet(QStringLiteral("Група"))
         : QFileInfo(FSheetFile).absoluteDir().filePath(PdfNameForSheet(FSheetFile));
-    const QString file = chooseFile(true, QStringLiteral("Документи PDF (*.pdf)"), QStringLiteral("pdf"), proposed);
+    const QString file = FWindow.ChooseFile(true, QStringLiteral("Документи PDF (*.pdf)"), QStringLiteral("pdf"), proposed);
     if (file.isEmpty())
         return;
     // The dialog asks before replacing a file, but the group's own files are
@@ -39,8 +57,8 @@ void TMainF::acSavePdfExecute()
             return;
         }
 
-    const QList<int> group = GroupPupils();
-    const bool checkedOnly = group.size() < lbPupils->count();
+    const QList<int> group = FWindow.GroupPupils();
+    const bool checkedOnly = group.size() < FState.Pupils.size();
     const int selected = FState.PupilIndex;
     const bool hasSelected = selected >= 0 && selected < FState.Pupils.size();
     PdfExportPanel->Prepare(file, hasSelected ? FState.Pupils[selected].FIO : QString(), int(group.size()),
@@ -49,7 +67,7 @@ void TMainF::acSavePdfExecute()
         return;
     // The order chosen here is the group's order for printing too.
     FState.Print.ReverseOrder = PdfExportPanel->Reverse();
-    cbReverseOrder->setChecked(FState.Print.ReverseOrder);
+    Q_EMIT printOptionsChanged();
 
     TPdfJob job;
     job.FileName = file;
@@ -75,8 +93,8 @@ void TMainF::acSavePdfExecute()
     ShowWait(true, QStringLiteral("Збереження PDF..."));
     ProcessMessages();
     job.Progress = [this](int done, int total) {
-        WaitPanel->setProgress(done, total);
-        WaitPanel->setStatus(QStringLiteral("Збереження PDF: сторінка %1 з %2").arg(done).arg(total));
+        FWindow.waitPanel()->setProgress(done, total);
+        FWindow.waitPanel()->setStatus(QStringLiteral("Збереження PDF: сторінка %1 з %2").arg(done).arg(total));
         ProcessMessages();
     };
     job.StopRequested = [this] { return FState.StopRequested; };
@@ -84,7 +102,7 @@ void TMainF::acSavePdfExecute()
     QString error;
     const bool ok = WriteSupplementPdf(FState, FShared, job, &warnings, &error);
     const bool stopped = !ok && FState.StopRequested;
-    WaitPanel->setProgress(0, 0);
+    FWindow.waitPanel()->setProgress(0, 0);
     ShowWait(false, QString());
     FState.StopRequested = false;
 
@@ -97,7 +115,7 @@ void TMainF::acSavePdfExecute()
         lblPdfSaved->setAccessibleName(QStringLiteral("Відкрити збережений PDF"));
         lblPdfSaved->show();
     } else if (stopped) {
-        ShowStatusMessage(error, 30000);
+        FWindow.ShowStatusMessage(error, 30000);
     } else {
         Ask(QMessageBox::Critical, error, QMessageBox::Ok);
     }
@@ -108,7 +126,7 @@ void TMainF::acSavePdfExecute()
             QMessageBox::Ok);
 }
 
-void TMainF::OpenSavedPdf()
+void TPdfCommands::OpenSavedPdf()
 {
     if (FSavedPdf.isEmpty())
         return;
@@ -116,7 +134,7 @@ void TMainF::OpenSavedPdf()
         Ask(QMessageBox::Warning, QStringLiteral("Файл «%1» уже не існує.").arg(FSavedPdf), QMessageBox::Ok);
         return;
     }
-    if (!OpenWithDesktop || !OpenWithDesktop(FSavedPdf))
+    if (!FWindow.OpenPath(FSavedPdf))
         Ask(QMessageBox::Warning,
             QStringLiteral("Не вдалося відкрити «%1»: у системі немає програми для перегляду PDF.").arg(FSavedPdf),
             QMessageBox::Ok);

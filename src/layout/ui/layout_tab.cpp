@@ -1,0 +1,260 @@
+#include "layout/ui/layout_tab.h"
+
+#include "app/ui/ribbon.h"
+#include "layout/layout_files.h"
+#include "layout/ui/structure_window.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSlider>
+#include <QToolButton>
+
+namespace blanker {
+
+TLayoutTab::TLayoutTab(TWindowServices &services)
+    : TWindowPart(services)
+{
+    // Captions on two lines: the tab fits a 1024 pixel window.
+    FWindow.makeAction(QStringLiteral("acOpenBlank"), QStringLiteral("Відкрити макет..."), {}, {}, QStringLiteral("document-open"))
+        ->setIconText(QStringLiteral("Відкрити\nмакет"));
+    FWindow.makeAction(QStringLiteral("acSaveBlankAs"), QStringLiteral("Зберегти макет як..."), {}, {},
+                       QStringLiteral("document-save-as"))
+        ->setIconText(QStringLiteral("Зберегти\nмакет як"));
+    FWindow.makeAction(QStringLiteral("acSaveBlankSettings"), QStringLiteral("Зберегти зміни макету"),
+                       QStringLiteral("<b>Зберегти зміни макету</b> (Ctrl+S)"), QKeySequence(QStringLiteral("Ctrl+S")),
+                       QStringLiteral("document-save"))
+        ->setIconText(QStringLiteral("Зберегти\nзміни макету"));
+    FWindow.makeAction(QStringLiteral("acRestoreDefaultBlank"), QStringLiteral("Відновити налаштування макету за замовчуванням"),
+                       {}, {}, QStringLiteral("edit-clear"))
+        ->setIconText(QStringLiteral("Макет за\nзамовчуванням"));
+    FWindow.makeAction(QStringLiteral("acBlankStructure"), QStringLiteral("Структура бланку..."),
+                       QStringLiteral("<b>Загальна структура бланка</b><p>Розташування та порядок граф<br>в різних частинах бланка"),
+                       {}, QStringLiteral("view-list-details"))
+        ->setIconText(QStringLiteral("Структура\nбланку"));
+    connect(action(QStringLiteral("acOpenBlank")), &QAction::triggered, this, &TLayoutTab::acOpenBlankExecute);
+    connect(action(QStringLiteral("acSaveBlankAs")), &QAction::triggered, this, [this] { SaveLayoutAs(); });
+    connect(action(QStringLiteral("acSaveBlankSettings")), &QAction::triggered, this,
+            &TLayoutTab::acSaveBlankSettingsExecute);
+    connect(action(QStringLiteral("acRestoreDefaultBlank")), &QAction::triggered, this,
+            &TLayoutTab::acRestoreDefaultBlankExecute);
+    // Enabled by changes of the layout.
+    action(QStringLiteral("acSaveBlankSettings"))->setEnabled(false);
+    action(QStringLiteral("acRestoreDefaultBlank"))->setEnabled(false);
+    connect(FState.Layout.get(), &TLayoutDocument::StateChanged, this, &TLayoutTab::layoutStateChanged);
+
+    FStatus = new QLabel;
+    FStatus->setObjectName(QStringLiteral("statusPanel1"));
+    FStatus->setAlignment(Qt::AlignCenter);
+    createStructureWindow();
+}
+
+TRibbonPage *TLayoutTab::createPage(QMenu *fontsMenu)
+{
+    auto *maket = new TRibbonPage(QStringLiteral("tshMaket"));
+    maket->addGroup(QStringLiteral("Файл макета"));
+    maket->addButton(action(QStringLiteral("acOpenBlank")));
+    maket->addButton(action(QStringLiteral("acSaveBlankSettings")));
+    maket->addButton(action(QStringLiteral("acSaveBlankAs")));
+    maket->addButton(action(QStringLiteral("acRestoreDefaultBlank")));
+    maket->addGroup(QStringLiteral("Титульна сторінка"));
+    maket->addWidget(createPartsSlider());
+    maket->addGroup(QStringLiteral("Налаштування"));
+    maket->addButton(action(QStringLiteral("acBlankStructure")));
+    {
+        auto *button = maket->addButton(action(QStringLiteral("acFonts")));
+        button->setObjectName(QStringLiteral("btnFonts"));
+        button->setMenu(fontsMenu);
+        button->setPopupMode(QToolButton::InstantPopup);
+    }
+    maket->addButtonColumn({action(QStringLiteral("acUndo")), action(QStringLiteral("acRedo"))});
+    lblModified = new QLabel(QStringLiteral("Зміни не збережені!"));
+    lblModified->setToolTip(QStringLiteral("Зберегти зміни макета"));
+    lblModified->setCursor(Qt::PointingHandCursor);
+    lblModified->installEventFilter(this);
+    lblModified->setObjectName(QStringLiteral("lblModified"));
+    {
+        // Its place is kept while hidden, so the tab's buttons do not jump.
+        QSizePolicy policy = lblModified->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        lblModified->setSizePolicy(policy);
+    }
+    lblModified->hide();
+    maket->addWidget(lblModified);
+    maket->finish();
+    return maket;
+}
+
+bool TLayoutTab::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click on the unsaved-changes notice saves the layout.
+    if (watched == lblModified && event->type() == QEvent::MouseButtonRelease) {
+        acSaveBlankSettingsExecute();
+        return true;
+    }
+    return TWindowPart::eventFilter(watched, event);
+}
+
+bool TLayoutTab::acOpenBlankExecute()
+{
+    const QString file = FWindow.ChooseFile(false, QStringLiteral("Всі файли макету (*.mkt *.blm5 *.str);;"
+                                                                  "Файли макету версії 6 (*.mkt);;Файли структури (*.str);;"
+                                                                  "Файли макету бланку версії 5 (*.blm5);;Всі файли (*)"));
+    if (file.isEmpty())
+        return false;
+    QString message;
+    if (FState.Layout->OpenBlank(file, &message) != TLayoutDocument::kOpened) {
+        Ask(QMessageBox::Critical, message, QMessageBox::Ok);
+        return false;
+    }
+    return true;
+}
+
+bool TLayoutTab::SaveLayoutAs()
+{
+    const QString file = FWindow.ChooseFile(true, QStringLiteral("Файли макету (*.mkt);;Всі файли (*)"), QStringLiteral("mkt"));
+    if (file.isEmpty())
+        return false;
+    QString error;
+    if (!FState.Layout->SaveLayoutAs(file, &error)) {
+        Ask(QMessageBox::Critical, error, QMessageBox::Ok);
+        return false;
+    }
+    return true;
+}
+
+void TLayoutTab::acSaveBlankSettingsExecute()
+{
+    QString error;
+    switch (FState.Layout->SaveBlankSettings(&error)) {
+    case TLayoutDocument::kNeedsName:
+        SaveLayoutAs();
+        break;
+    case TLayoutDocument::kSaveFailed:
+        Ask(QMessageBox::Critical, error, QMessageBox::Ok);
+        break;
+    case TLayoutDocument::kSaved:
+        break;
+    }
+}
+
+void TLayoutTab::acRestoreDefaultBlankExecute()
+{
+    if (Ask(QMessageBox::Question, QStringLiteral("Ви дійсно бажаєте відновити\rналаштування макету за замовчуванням?"),
+            QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    QString error;
+    if (!FState.Layout->RestoreDefaultBlank(&error)) {
+        Ask(QMessageBox::Critical, error, QMessageBox::Ok);
+        return;
+    }
+    Ask(QMessageBox::Information, QStringLiteral("Відновлені налаштування макету за замовчуванням"), QMessageBox::Ok);
+}
+
+QWidget *TLayoutTab::createPartsSlider()
+{
+    auto *box = new QWidget;
+    auto *h = new QHBoxLayout(box);
+    h->setContentsMargins(4, 8, 4, 8);
+    h->addWidget(new QLabel(QStringLiteral("з 2-х\nчастин")));
+    sl3parts = new QSlider(Qt::Horizontal);
+    sl3parts->setObjectName(QStringLiteral("sl3parts"));
+    sl3parts->setAccessibleName(QStringLiteral("Кількість частин титульної сторінки"));
+    sl3parts->setRange(0, 1);
+    sl3parts->setPageStep(1);
+    sl3parts->setFixedWidth(44);
+    sl3parts->setValue(1);
+    sl3parts->setToolTip(QStringLiteral("<b>Кількість частин титульної сторінки</b><p>Перемикання відкриває макет "
+                                        "за замовчуванням<br>для обраної кількості частин"));
+    h->addWidget(sl3parts);
+    h->addWidget(new QLabel(QStringLiteral("з 3-х\nчастин")));
+    connect(sl3parts, &QSlider::valueChanged, this, [this](int value) {
+        QString error;
+        if (!FState.Layout->PartsSliderChanged(value == 1, &error) && !error.isEmpty())
+            Ask(QMessageBox::Critical, error, QMessageBox::Ok);
+        ShowLayoutOptions();
+    });
+    return box;
+}
+
+void TLayoutTab::ShowLayoutOptions()
+{
+    // The slider shows the parts mode in use, also after a layout of the
+    // other mode was opened.
+    if (sl3parts) {
+        const QSignalBlocker block(sl3parts);
+        sl3parts->setValue(FState.Layout->PartsSlider() ? 1 : 0);
+    }
+}
+
+void TLayoutTab::layoutStateChanged()
+{
+    action(QStringLiteral("acSaveBlankSettings"))->setEnabled(FState.Layout->Modified());
+    // Without a layout the default is the way back, also while it is the one
+    // that failed.
+    action(QStringLiteral("acRestoreDefaultBlank"))
+        ->setEnabled(FState.Layout->RestoreDefaultEnabled() || !FState.Layout->Loaded());
+    ShowLayoutOptions();
+    IdleUpdate();
+}
+
+void TLayoutTab::IdleUpdate()
+{
+    const bool modified = FState.Layout->Modified();
+    if (lblModified)
+        lblModified->setVisible(modified);
+    FStatus->setText(modified ? QStringLiteral("Зміни макету бланку не збережені!") : QString());
+}
+
+void TLayoutTab::createStructureWindow()
+{
+    StructureF = new TStructureF(FState, FShared, window());
+    connect(StructureF, &TStructureF::sized, this, [this] { FWindow.PlaceBesidePage(StructureF, FState.StructureWindowRect); });
+    connect(StructureF, &QDialog::finished, this, [this] { FState.StructureWindowRect = StructureF->geometry(); });
+    StructureF->Ask = [this](QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons) {
+        return Ask(icon, text, buttons);
+    };
+    // Queued: each runs after the window's own handler has returned; opening
+    // a layout runs while the window is still shown and closes it when a file
+    // was opened.
+    connect(
+        StructureF, &TStructureF::wmOpenMaket, this,
+        [this] {
+            if (acOpenBlankExecute())
+                StructureF->done(TStructureF::kLayoutOpened);
+        },
+        Qt::QueuedConnection);
+    connect(
+        StructureF, &TStructureF::wmOpenSharedData, this, [this] { action(QStringLiteral("acSharedData"))->trigger(); },
+        Qt::QueuedConnection);
+    connect(StructureF, &TStructureF::wmRestoreDefaultMaket, this, &TLayoutTab::acRestoreDefaultBlankExecute,
+            Qt::QueuedConnection);
+    connect(action(QStringLiteral("acBlankStructure")), &QAction::triggered, this, &TLayoutTab::acBlankStructureExecute);
+}
+
+void TLayoutTab::acBlankStructureExecute()
+{
+    switch (StructureF->exec()) {
+    case QDialog::Accepted:
+        FState.Layout->SetModified(true);
+        break;
+    case TStructureF::kLayoutOpened:
+        FState.Layout->SetModified(false);
+        break;
+    default: {
+        // Every change made in the window, and any unsaved line move, is
+        // dropped by reading the layout in use again.
+        const QString file = FState.LastMaketFileName.isEmpty() ? FState.DefaultMaket() : FState.LastMaketFileName;
+        QString error;
+        if (!FState.Layout->OpenLayoutFile(file, true, &error) && !error.isEmpty())
+            Ask(QMessageBox::Critical, error, QMessageBox::Ok);
+        break;
+    }
+    }
+    FWindow.RedrawPreview();
+}
+
+} // namespace blanker

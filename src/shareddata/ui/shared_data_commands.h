@@ -1,0 +1,45 @@
+#pragma once
+// The group's shared data on the "Дані" tab: the shared-data window and the
+// floating panel of the institution name, with what their changes do to the
+// preview.
+
+#include "app/ui/window_services.h"
+
+class QPlainTextEdit;
+
+namespace blanker {
+
+class TRibbonPage;
+class TSharedDataF;
+
+class TSharedDataCommands : public TWindowPart {
+    Q_OBJECT
+public:
+    explicit TSharedDataCommands(TWindowServices &services);
+
+    // The "Спільне для групи" group of the "Дані" tab.
+    void addGroup(TRibbonPage *page);
+    TSharedDataF *sharedDataWindow() const { return SharedDataF; }
+    // The deferred start: the saved name in the panel, then its live update.
+    void Start();
+
+    // The shared-data window, modal; OK saves the settings with the default
+    // shared data, anything else brings the saved data back.
+    void acSharedDataExecute();
+    void acSchoolNameExecute();
+    void btnOKClick();
+    // The institution name is there, or the user goes on without it; `toPdf`
+    // asks about saving rather than printing.
+    bool ConfirmSchoolName(bool toPdf);
+
+private:
+    void createSchoolNamePanel();
+    void createSharedDataWindow();
+    void mmSchoolChange();
+
+    TSharedDataF *SharedDataF = nullptr;
+    QWidget *SchoolNamePanel = nullptr;
+    QPlainTextEdit *mmSchool = nullptr;
+};
+
+} // namespace blanker

@@ -1,0 +1,72 @@
+#pragma once
+// The "Допомога" tab: help, About, and updates. The check and the download
+// run in the background (TUpdateClient); the window stays live and reacts
+// when they end. The automatic check runs 5 s after every return to the
+// window from another program, when "Перевіряти автоматично" is on, and
+// speaks only when there is something to download.
+
+#include "app/ui/window_services.h"
+#include "update/download_meter.h"
+
+#include <QElapsedTimer>
+#include <QUrl>
+
+class QCheckBox;
+class QTimer;
+
+namespace blanker {
+
+class TAboutBox;
+class TRibbonPage;
+class TUpdateClient;
+struct TDownloadResult;
+struct TUpdateCheckResult;
+
+class TUpdateCommands : public TWindowPart {
+    Q_OBJECT
+public:
+    explicit TUpdateCommands(TWindowServices &services);
+
+    TRibbonPage *createPage();
+    // The automatic check's box from the state (after loading the settings).
+    void ShowUpdateOptions();
+
+    void CheckForUpdates(bool silent);
+    void acCheckUpdateExecute();
+    // The installer at `url` into `fileName`, with the wait panel; only a whole
+    // file whose SHA-256 is `sha256` is written.
+    void DownloadUpdate(const QUrl &url, const QByteArray &sha256, const QString &fileName);
+    bool isDownloadingUpdate() const { return FDownloading; }
+    // The window became active, at start or back from another program:
+    // the automatic check is due in 5 s.
+    void FormActivate();
+    void UpdateTimerTimer();
+    void acHelpExecute();
+    void btnShowAboutClick();
+    // Opens an address in the default browser or mail program; says so when it cannot.
+    void OpenUrl(const QUrl &url);
+    TUpdateClient *updateClient() const { return FUpdateClient; }
+    QTimer *updateTimer() const { return UpdateTimer; }
+    // Tests see the address instead of a browser starting; true means opened.
+    std::function<bool(const QUrl &)> OpenUrlHook;
+
+private:
+    void createUpdateGroup(TRibbonPage *page);
+    void UpdateCheckFinished(const TUpdateCheckResult &result);
+    void DownloadWorkBegin(qint64 total);
+    void DownloadWork(qint64 received, qint64 total);
+    void DownloadFinished(const TDownloadResult &result);
+    void btnStopClick();
+
+    TUpdateClient *FUpdateClient = nullptr;
+    QTimer *UpdateTimer = nullptr;
+    QCheckBox *cbAutoCheckUpdate = nullptr;
+    TAboutBox *AboutBox = nullptr;
+    bool FSilentCheck = false;
+    bool FDownloading = false;
+    QString FDownloadFile;
+    QElapsedTimer FDownloadClock;
+    TDownloadMeter FDownloadMeter;
+};
+
+} // namespace blanker
