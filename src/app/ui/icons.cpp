@@ -1,5 +1,6 @@
 #include "app/ui/icons.h"
 
+#include <QAction>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -75,6 +76,45 @@ QIcon CommandIcon(const QString &themeName, const QString &glyph, const QColor &
 {
     const QIcon themed = QIcon::fromTheme(themeName);
     return themed.isNull() ? GlyphIcon(glyph, tile) : themed;
+}
+
+void ApplyCommandIcons(const std::function<QAction *(const QString &)> &action)
+{
+    const QColor blue(0x2f, 0x6f, 0xb7), green(0x2e, 0x8b, 0x57), orange(0xc8, 0x6a, 0x1e), grey(0x6a, 0x70, 0x7c);
+    const struct {
+        const char *action;
+        const char *theme;
+        const char *glyph;
+        QColor tile;
+    } icons[] = {
+        {"acSharedData", "x-office-address-book", "≡", blue},
+        {"acSchoolName", "go-home", "⌂", blue},
+        {"acOpenTemplate", "document-new", "+", green},
+        {"acImportFromExcel", "document-open", "↓", green},
+        {"acShowTitul", "go-first", "Т", blue},
+        {"acShowBack", "go-last", "О", blue},
+        {"acBlankAppearance", "view-preview", "◐", grey},
+        {"acOpenBlank", "document-open", "↑", orange},
+        {"acSaveBlankSettings", "document-save", "✓", orange},
+        {"acSaveBlankAs", "document-save-as", "✎", orange},
+        {"acRestoreDefaultBlank", "edit-clear", "↺", orange},
+        {"acBlankStructure", "view-list-details", "☰", orange},
+        {"acFonts", "preferences-desktop-font", "A", orange},
+        {"acUndo", "edit-undo", "↶", orange},
+        {"acRedo", "edit-redo", "↷", orange},
+        {"acAdaptToPrinter", "document-properties", "⌖", grey},
+        {"acPrint", "document-print", "⎙", blue},
+        {"acSelectPrinter", "printer", "⎙", green},
+        {"acPrintGroup", "document-print-preview", "∑", blue},
+        {"acCheckGroup", "tools-check-spelling", "✓", green},
+        {"acSavePdf", "document-save-as", "P", orange},
+        {"acHelp", "help-contents", "?", blue},
+        {"acCheckUpdate", "system-software-update", "↻", green},
+        {"acShowAbout", "help-about", "i", grey},
+    };
+    for (const auto &i : icons)
+        if (QAction *a = action(QLatin1String(i.action)); a)
+            a->setIcon(CommandIcon(QLatin1String(i.theme), QString::fromUtf8(i.glyph), i.tile));
 }
 
 } // namespace blanker

@@ -7,6 +7,10 @@
 #include <QIcon>
 #include <QString>
 
+#include <functional>
+
+class QAction;
+
 namespace blanker {
 
 // A symbol on a tile; a symbol the icon font lacks is drawn as a shape
@@ -14,5 +18,7 @@ namespace blanker {
 QIcon GlyphIcon(const QString &glyph, const QColor &tile);
 bool GlyphInIconFont(const QString &glyph);
 QIcon CommandIcon(const QString &themeName, const QString &glyph, const QColor &tile);
+// The ribbon's commands given their faces, by object name.
+void ApplyCommandIcons(const std::function<QAction *(const QString &)> &action);
 
 } // namespace blanker

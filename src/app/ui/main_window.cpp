@@ -2,7 +2,9 @@
 
 #include "app/tips.h"
 #include "app/ui/desktop_open.h"
+#include "app/ui/floating_panels.h"
 #include "app/ui/icons.h"
+#include "app/ui/message_box.h"
 #include "app/ui/ribbon.h"
 #include "app/ui/wait_panel.h"
 #include "check/ui/group_check_commands.h"
@@ -99,6 +101,7 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
             FPendingMessages.append(error);
     };
 
+    FPanels = new TFloatingPanels(this, [this] { return lbPupils; });
     WaitPanel = new TWaitPanel(this);
     connect(WaitPanel, &TWaitPanel::stopClicked, this, [this] { FState.StopRequested = true; });
     // The ribbon and the centre come first among the window's children, the
@@ -108,7 +111,7 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
     sPageControl1->setObjectName(QStringLiteral("sPageControl1"));
     sPageControl1->setDocumentMode(true);
     createParts();
-    applyIcons();
+    ApplyCommandIcons([this](const QString &name) { return action(name); });
     createRibbon();
     createCentre();
     createStatusBar();
@@ -176,45 +179,6 @@ QAction *TMainF::makeAction(const QString &name, const QString &caption, const Q
     FActions.insert(name, a);
     addAction(a);
     return a;
-}
-
-void TMainF::applyIcons()
-{
-    const QColor blue(0x2f, 0x6f, 0xb7), green(0x2e, 0x8b, 0x57), orange(0xc8, 0x6a, 0x1e), grey(0x6a, 0x70, 0x7c);
-    const struct {
-        const char *action;
-        const char *theme;
-        const char *glyph;
-        QColor tile;
-    } icons[] = {
-        {"acSharedData", "x-office-address-book", "≡", blue},
-        {"acSchoolName", "go-home", "⌂", blue},
-        {"acOpenTemplate", "document-new", "+", green},
-        {"acImportFromExcel", "document-open", "↓", green},
-        {"acShowTitul", "go-first", "Т", blue},
-        {"acShowBack", "go-last", "О", blue},
-        {"acBlankAppearance", "view-preview", "◐", grey},
-        {"acOpenBlank", "document-open", "↑", orange},
-        {"acSaveBlankSettings", "document-save", "✓", orange},
-        {"acSaveBlankAs", "document-save-as", "✎", orange},
-        {"acRestoreDefaultBlank", "edit-clear", "↺", orange},
-        {"acBlankStructure", "view-list-details", "☰", orange},
-        {"acFonts", "preferences-desktop-font", "A", orange},
-        {"acUndo", "edit-undo", "↶", orange},
-        {"acRedo", "edit-redo", "↷", orange},
-        {"acAdaptToPrinter", "document-properties", "⌖", grey},
-        {"acPrint", "document-print", "⎙", blue},
-        {"acSelectPrinter", "printer", "⎙", green},
-        {"acPrintGroup", "document-print-preview", "∑", blue},
-        {"acCheckGroup", "tools-check-spelling", "✓", green},
-        {"acSavePdf", "document-save-as", "P", orange},
-        {"acHelp", "help-contents", "?", blue},
-        {"acCheckUpdate", "system-software-update", "↻", green},
-        {"acShowAbout", "help-about", "i", grey},
-    };
-    for (const auto &i : icons)
-        if (QAction *a = action(QLatin1String(i.action)); a)
-            a->setIcon(CommandIcon(QLatin1String(i.theme), QString::fromUtf8(i.glyph), i.tile));
 }
 
 void TMainF::createRibbon()
@@ -397,16 +361,6 @@ void TMainF::createStatusBar()
     setStatusBar(bar);
 }
 
-namespace {
-// Where the focus goes back to when the panel hides.
-void NotePanelShown(QWidget *panel, QHash<QObject *, QPointer<QWidget>> &returnFocus)
-{
-    QWidget *focus = QApplication::focusWidget();
-    if (!focus || !panel->isAncestorOf(focus))
-        returnFocus.insert(panel, focus);
-}
-} // namespace
-
 void TMainF::PlaceBesidePage(QWidget *w, const QRect &remembered)
 {
     for (const QScreen *screen : QGuiApplication::screens())
@@ -445,28 +399,7 @@ QString TMainF::statusMessage() const
 
 void TMainF::ManagePanel(QWidget *panel, std::function<void()> cancel)
 {
-    FPanels.insert(panel);
-    panel->installEventFilter(this);
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), panel);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, std::move(cancel));
-    if (panel->isVisible())
-        NotePanelShown(panel, FPanelReturnFocus);
-}
-
-void TMainF::PanelHidden(QWidget *panel)
-{
-    // Runs before Qt moves the focus on from a hidden widget, so the focus
-    // lands where it was, not on the next control in the chain (a layout
-    // line, whose arrows would move it).
-    QWidget *focus = QApplication::focusWidget();
-    if (focus && focus != panel && !panel->isAncestorOf(focus) && focus->window() == window())
-        return; // the user has gone on elsewhere already
-    QWidget *back = FPanelReturnFocus.take(panel);
-    if (!back || !back->isVisible() || !back->isEnabled() || back->window() != window())
-        back = lbPupils;
-    if (back && back->isVisible())
-        back->setFocus(Qt::OtherFocusReason);
+    FPanels->Manage(panel, std::move(cancel));
 }
 
 void TMainF::SizePupilList()
@@ -615,28 +548,7 @@ void TMainF::closeEvent(QCloseEvent *event)
 QMessageBox::StandardButton TMainF::Ask(QMessageBox::Icon icon, const QString &text,
                                        QMessageBox::StandardButtons buttons)
 {
-    if (AskHook)
-        return AskHook(icon, text, buttons);
-    QString shown = text;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    shown.replace(u'\r', u'\n');
-    // A long list (what did not fit, graduate by graduate) would push the
-    // buttons off the screen: its start is shown, the whole under "details".
-    const QStringList lines = shown.split(u'\n');
-    constexpr qsizetype kShownChars = 1200; // about half a 768 pixel screen of wrapped text
-    qsizetype kept = 0, chars = 0;
-    while (kept < lines.size() && chars + lines[kept].size() <= kShownChars)
-        chars += lines[kept++].size();
-    QString details;
-    if (kept < lines.size() && lines.size() > 1) {
-        details = shown;
-        shown = lines.mid(0, std::max<qsizetype>(kept, 1)).join(u'\n')
-            + QStringLiteral("\n…\n(ще рядків: %1; увесь список — у деталях)").arg(lines.size() - std::max<qsizetype>(kept, 1));
-    }
-    QMessageBox box(icon, QStringLiteral(BLANKER_PRODUCT_NAME), shown, buttons, DialogParent());
-    if (!details.isEmpty())
-        box.setDetailedText(details);
-    return QMessageBox::StandardButton(box.exec());
+    return AskHook ? AskHook(icon, text, buttons) : ShowMessageBox(DialogParent(), icon, text, buttons);
 }
 
 QWidget *TMainF::DialogParent()
@@ -828,21 +740,6 @@ void TMainF::changeEvent(QEvent *event)
         FCameFromOutside = false;
         FUpdates->FormActivate();
     }
-}
-
-bool TMainF::eventFilter(QObject *watched, QEvent *event)
-{
-    // A panel shown again while shown (a toggle clicked twice) keeps the
-    // place the focus came from the first time.
-    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && !event->spontaneous() && FPanels.contains(watched)
-        && FPanelReturnFocus.contains(watched) == (event->type() == QEvent::Hide)) {
-        auto *panel = static_cast<QWidget *>(watched);
-        if (event->type() == QEvent::Show)
-            NotePanelShown(panel, FPanelReturnFocus);
-        else
-            PanelHidden(panel);
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainF::UpdateOutputActions()

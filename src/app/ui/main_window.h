@@ -11,8 +11,6 @@
 
 #include <QHash>
 #include <QMainWindow>
-#include <QPointer>
-#include <QSet>
 
 class QLabel;
 class QListWidget;
@@ -22,6 +20,7 @@ class QTimer;
 
 namespace blanker {
 
+class TFloatingPanels;
 class TFontCommands;
 class TGroupCheckCommands;
 class TImportCommands;
@@ -118,7 +117,6 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -126,14 +124,12 @@ protected:
 
 private:
     void createParts();
-    void applyIcons();
     void createRibbon();
     void createCentre();
     void createStatusBar();
     // The graduate list as wide as the user left it, or as its names need.
     void SizePupilList();
     void lbPupilsClick();
-    void PanelHidden(QWidget *panel);
     void IdleUpdate();
     void layoutStateChanged();
     // The window a message box or file dialog belongs over.
@@ -151,8 +147,7 @@ private:
     QString FLastFolder;
     QString FLayoutError;    // why the layout at start did not load
     QRect FNormalRect;       // the window's place when last neither maximised nor full screen
-    QSet<QObject *> FPanels; // the floating panels, by ManagePanel
-    QHash<QObject *, QPointer<QWidget>> FPanelReturnFocus; // where the focus goes when a panel hides
+    TFloatingPanels *FPanels = nullptr;
 
     TPreview *FPreview = nullptr;
     TLineEditing *FLines = nullptr;
