@@ -4,6 +4,7 @@
 #include "text/ini_document.h"
 #include "text/locale_format.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace blanker {
@@ -89,6 +90,15 @@ TSharedData::TSharedData(TAppState &state, QObject *parent)
             c.Date = today;
         FControls.append(c);
     }
+}
+
+QString TSharedData::GroupFileFor(const QString &sheetFile)
+{
+    if (sheetFile.isEmpty())
+        return QString();
+    const QFileInfo sheet(sheetFile);
+    const QString own = sheet.dir().filePath(sheet.completeBaseName() + QStringLiteral(".shd"));
+    return QFileInfo(own).isFile() ? own : QString();
 }
 
 QString TSharedData::DefaultFileName() const

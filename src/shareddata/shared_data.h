@@ -60,6 +60,10 @@ public:
 
     // UserDataDir + "default.shd".
     QString DefaultFileName() const;
+    // A group's own shared data: the .shd file beside its grade sheet with
+    // the same base name ("КН-41.shd" for "КН-41.xlsx"); empty when there is
+    // none.
+    static QString GroupFileFor(const QString &sheetFile);
 
     // The controls in creation order (the order of loading and saving).
     const QVector<TSharedControl> &Controls() const { return FControls; }

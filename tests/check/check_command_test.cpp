@@ -6,6 +6,7 @@
 #include "workbook_builder.h"
 
 #include <QDate>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -74,7 +75,6 @@ TEST_F(CheckCommand, ExitStatusAndTable)
         {"a printing option", {clean, QStringLiteral("--graduates"), QStringLiteral("1")}, 2, {},
          QStringLiteral("Використання: blanker check")},
         {"the printing order", {clean, QStringLiteral("--reverse")}, 2, {}, QStringLiteral("Використання: blanker check")},
-        {"two sheets", {clean, faulty}, 2, {}, QStringLiteral("Використання: blanker check")},
     };
     for (const Case &c : cases) {
         const TBlankerRun r = Blanker(c.args);
@@ -170,4 +170,53 @@ TEST_F(CheckCommand, ANameCannotForgeTheTableOrBreakTheJson)
             graduate = v.toObject().value(QStringLiteral("graduate")).toString();
     EXPECT_TRUE(graduate.contains(QStringLiteral("\uFFFD Петрівна"))) << graduate.toStdString();
     EXPECT_TRUE(json.err.contains(QStringLiteral("B5"))) << json.err.toStdString();
+}
+
+TEST_F(CheckCommand, SeveralSheetsEachUnderItsNameWithItsOwnSharedData)
+{
+    // Two groups with shared data of their own beside their sheets, one with the default.
+    const auto copy = [&](const QString &from, const char *name) {
+        const QString to = dir.filePath(QString::fromUtf8(name));
+        EXPECT_TRUE(QFile::copy(from, to));
+        return to;
+    };
+    const QString a = copy(clean, "КН-41.xlsx"), b = copy(faulty, "КН-42.xlsx"), c = copy(clean, "КН-43.xlsx");
+    for (const char *name : {"КН-41.shd", "КН-42.shd"}) {
+        QFile shd(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(shd.open(QIODevice::WriteOnly));
+        shd.write("[SharedData]\nmmQualification=Бакалавр\n");
+    }
+    const TBlankerRun r = Blanker({a, b, c});
+    EXPECT_EQ(r.status, 1) << "one group has an error\n" << r.err.toStdString();
+    const QString out = r.Text();
+    EXPECT_TRUE(out.contains(QStringLiteral("== КН-41.xlsx (спільні дані КН-41.shd) =="))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("== КН-43.xlsx (спільні дані default.shd) =="))) << out.toStdString();
+    // The faulty graduate's row sits under its own group.
+    const qsizetype second = out.indexOf(QStringLiteral("== КН-42.xlsx")), third = out.indexOf(QStringLiteral("== КН-43.xlsx"));
+    const qsizetype row = out.indexOf(QStringLiteral("рядок 6, Коваль Ірина Петрівна"));
+    EXPECT_TRUE(second >= 0 && row > second && row < third) << out.toStdString();
+    // A summary line per group.
+    const QString summary = out.mid(out.indexOf(QStringLiteral("Підсумок:")));
+    for (const char *group : {"КН-41.xlsx (спільні дані КН-41.shd): ", "КН-42.xlsx (спільні дані КН-42.shd): ",
+                              "КН-43.xlsx (спільні дані default.shd): "})
+        EXPECT_TRUE(summary.contains(QString::fromUtf8(group))) << group << "\n" << summary.toStdString();
+
+    // An unreadable sheet: 2, and the others are still checked.
+    const TBlankerRun missing = Blanker({a, dir.filePath(QStringLiteral("none.xlsx")), b});
+    EXPECT_EQ(missing.status, 2) << missing.err.toStdString();
+    EXPECT_TRUE(missing.Text().contains(QStringLiteral("none.xlsx: не прочитано"))) << missing.Text().toStdString();
+    EXPECT_TRUE(missing.Text().contains(QStringLiteral("== КН-42.xlsx"))) << missing.Text().toStdString();
+    // Clean groups only: 0.
+    EXPECT_EQ(Blanker({a, c}).status, 0);
+
+    // The JSON: one object per group, naming its sheet and its shared data.
+    const TBlankerRun json = Blanker({a, b, QStringLiteral("--json")});
+    EXPECT_EQ(json.status, 1);
+    QJsonParseError error;
+    const QJsonArray groups = QJsonDocument::fromJson(json.out, &error).array();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json.Text().toStdString();
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_EQ(groups[1].toObject().value(QStringLiteral("sheet")).toString(), QStringLiteral("КН-42.xlsx"));
+    EXPECT_EQ(groups[1].toObject().value(QStringLiteral("shared_data")).toString(), QStringLiteral("КН-42.shd"));
+    EXPECT_EQ(groups[1].toObject().value(QStringLiteral("errors")).toInt(), 1);
 }

@@ -435,6 +435,49 @@ TEST_F(PdfCommand, MergedGroupsFollowEachOtherInOneFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 5) << "the four sheets and all.pdf";
 }
 
+TEST_F(PdfCommand, SeveralGroupsEachTakeTheirOwnSharedData)
+{
+    const auto shd = [this](const char *name, const QString &head) {
+        blanker::test::WriteAll(Out(QString::fromUtf8(name)), ("[SharedData]\nedGolova=" + head + "\n").toUtf8());
+    };
+    const QString a = Group(QStringLiteral("КН-41.xlsx"), {QStringLiteral("Бондаренко"), QStringLiteral("Коваль")});
+    const QString b = Group(QStringLiteral("КН-42.xlsx"), {QStringLiteral("Шевченко")});
+    const QString c = Group(QStringLiteral("КН-43.xlsx"), {QStringLiteral("Мельник")});
+    shd("КН-41.shd", QStringLiteral("Голова-Перший"));
+    shd("КН-42.shd", QStringLiteral("Голова-Другий"));
+    shd("other.shd", QStringLiteral("Голова-Спільний"));
+    const QString out = Out(QStringLiteral("all.pdf"));
+    const TBlankerRun r = Blanker({a, b, c, QStringLiteral("--merge"), QStringLiteral("-o"), out, QStringLiteral("--spread"),
+                                   QStringLiteral("title")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("КН-41.xlsx: спільні дані КН-41.shd"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("КН-43.xlsx: спільні дані default.shd"))) << r.err.toStdString();
+    ASSERT_EQ(Pages(out), 4);
+    bool ok = false;
+    auto words = pdfwords::Words(out, &ok);
+    ASSERT_TRUE(ok);
+    const auto heads = [&](int page) {
+        QStringList found;
+        for (const char *head : {"Голова-Перший", "Голова-Другий", "Голова-Спільний"})
+            if (!pdfwords::Find(words, page, QString::fromUtf8(head)).empty())
+                found << QString::fromUtf8(head);
+        return found.join(u',').toStdString();
+    };
+    EXPECT_EQ(heads(1), "Голова-Перший");
+    EXPECT_EQ(heads(2), "Голова-Перший");
+    EXPECT_EQ(heads(3), "Голова-Другий");
+    EXPECT_EQ(heads(4), "") << "the group without a file of its own takes the default";
+
+    // A file named on the command line serves every group.
+    const TBlankerRun named = Blanker({a, b, QStringLiteral("--merge"), QStringLiteral("-o"), out, QStringLiteral("--spread"),
+                                       QStringLiteral("title"), QStringLiteral("--shared"), Out(QStringLiteral("other.shd"))});
+    ASSERT_EQ(named.status, 0) << named.err.toStdString();
+    words = pdfwords::Words(out, &ok);
+    ASSERT_TRUE(ok);
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_EQ(heads(page), "Голова-Спільний") << page;
+}
+
 TEST_F(PdfCommand, SeveralSheetsRefusedWhereTheyCannotGo)
 {
     const QString a = Group(QStringLiteral("a.xlsx"), {QStringLiteral("Бондаренко")});

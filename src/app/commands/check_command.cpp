@@ -7,13 +7,18 @@
 #include "check/group_check.h"
 #include "shareddata/shared_data.h"
 
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <cstdio>
 
 namespace blanker {
 
 namespace {
 const QString kCheckUsage = QStringLiteral(
-    "Використання: blanker check ВІДОМІСТЬ [--layout МАКЕТ.mkt] [--shared ДАНІ.shd] [--school НАЗВА] [--json]\n");
+    "Використання: blanker check ВІДОМІСТЬ... [--layout МАКЕТ.mkt] [--shared ДАНІ.shd|auto] [--school НАЗВА] [--json]\n"
+    "З кількома відомостями кожна група бере свої спільні дані (ВІДОМІСТЬ.shd поруч із нею), інакше типові.\n");
 } // namespace
 
 int RunCheckCommand(const QStringList &args)
@@ -28,28 +33,65 @@ int RunCheckCommand(const QStringList &args)
     });
     // Spreads, graduates, their order and the blank are the printing's
     // choices: the check always covers both spreads of the whole group.
-    if (!parsed || group.Sheets.size() != 1 || group.HasGraduates || group.WithBlank || group.Reverse
-        || !group.Spread.isEmpty()) {
+    if (!parsed || group.HasGraduates || group.WithBlank || group.Reverse || !group.Spread.isEmpty()) {
         PrintErr(kCheckUsage);
         return 2;
     }
 
     TAppState state(TFolders::Compute());
     TSharedData shared(state);
-    QList<int> pupils;
     // Whatever stops the preparation is a file that could not be read.
-    if (PrepareGroup(state, shared, group, &pupils) >= 0)
+    if (PrepareSession(state, shared, group) >= 0)
         return 2;
-
-    const TGroupCheck check = CheckGroup(state, shared);
-    if (json) {
-        const QByteArray bytes = CheckJson(state, check);
+    const bool several = group.Sheets.size() > 1;
+    // An import applies its sheet's mark system: each sheet starts from the
+    // settings' options, whichever sheets go before it.
+    const TMarkOptions settingsMarks = state.Marks;
+    QByteArrayList jsons;
+    QStringList summaries;
+    bool unread = false, errors = false;
+    for (const QString &sheet : std::as_const(group.Sheets)) {
+        const QString name = QFileInfo(sheet).fileName();
+        const QString prefix = several ? name + QStringLiteral(": ") : QString();
+        state.Marks = settingsMarks;
+        bool sharedFailed = false;
+        const QString sharedUsed = UseGroupSharedData(shared, group, sheet, &sharedFailed);
+        QList<int> pupils;
+        if (sharedFailed || ImportGroup(state, sheet, group, &pupils, prefix) >= 0) {
+            unread = true;
+            summaries << QStringLiteral("%1: не прочитано").arg(name);
+            continue;
+        }
+        const TGroupCheck check = CheckGroup(state, shared);
+        errors = errors || check.Errors > 0;
+        const QString sharedName = QFileInfo(sharedUsed).fileName();
+        if (json) {
+            QByteArray one = CheckJson(state, check);
+            if (several) {
+                // Each group's object names its sheet and its shared data.
+                QJsonObject object = QJsonDocument::fromJson(one).object();
+                object.insert(QStringLiteral("sheet"), name);
+                object.insert(QStringLiteral("shared_data"), sharedName);
+                one = QJsonDocument(object).toJson(QJsonDocument::Indented);
+            }
+            jsons << one.trimmed();
+        } else {
+            if (several)
+                PrintOut(QStringLiteral("== %1 (спільні дані %2) ==\n").arg(name, sharedName));
+            PrintOut(CheckTable(state, check));
+            if (several)
+                PrintOut(QStringLiteral("\n"));
+        }
+        summaries << QStringLiteral("%1 (спільні дані %2): %3").arg(name, sharedName, CheckSummary(check));
+    }
+    if (json && !jsons.isEmpty()) {
+        const QByteArray bytes = several ? "[\n" + jsons.join(",\n") + "\n]\n" : jsons.value(0) + '\n';
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
         std::fflush(stdout);
-    } else {
-        PrintOut(CheckTable(state, check));
+    } else if (several) {
+        PrintOut(QStringLiteral("Підсумок:\n") + summaries.join(u'\n') + u'\n');
     }
-    return check.Errors > 0 ? 1 : 0;
+    return unread ? 2 : errors ? 1 : 0;
 }
 
 } // namespace blanker

@@ -10,6 +10,7 @@
 #include "text/text_utils.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace blanker {
 
@@ -46,6 +47,9 @@ bool ParseGroupArgs(const QStringList &args, TGroupArgs *out,
         if (!ok)
             return false;
     }
+    // Several groups take each its own shared data unless one file is named.
+    if (out->SharedFile.isEmpty() && out->Sheets.size() > 1)
+        out->SharedFile = QStringLiteral("auto");
     return !out->Sheets.isEmpty();
 }
 
@@ -53,7 +57,7 @@ int PrepareSession(TAppState &state, TSharedData &shared, const TGroupArgs &args
 {
     TSettingsStore store(state);
     store.OpenSharedData = [&] {
-        if (args.SharedFile.isEmpty()) {
+        if (args.SharedFile.isEmpty() || args.SharedFile == QLatin1String("auto")) {
             QString message;
             shared.OpenSharedData(QString(), &message);
             if (!message.isEmpty())
@@ -78,7 +82,7 @@ int PrepareSession(TAppState &state, TSharedData &shared, const TGroupArgs &args
         return 1;
     }
 
-    if (!args.SharedFile.isEmpty()) {
+    if (!args.SharedFile.isEmpty() && args.SharedFile != QLatin1String("auto")) {
         QString message;
         if (!shared.OpenSharedData(args.SharedFile, &message)) {
             PrintErr(message + u'\n');
@@ -127,10 +131,31 @@ int ImportGroup(TAppState &state, const QString &sheet, const TGroupArgs &args, 
     return -1;
 }
 
+QString UseGroupSharedData(TSharedData &shared, const TGroupArgs &args, const QString &sheet, bool *failed)
+{
+    *failed = false;
+    if (args.SharedFile != QLatin1String("auto"))
+        return args.SharedFile.isEmpty() ? shared.DefaultFileName() : args.SharedFile;
+    const QString own = TSharedData::GroupFileFor(sheet);
+    QString message;
+    if (!shared.OpenSharedData(own, &message)) {
+        PrintErr(QFileInfo(sheet).fileName() + QStringLiteral(": ") + message + u'\n');
+        *failed = true;
+        return QString();
+    }
+    if (!message.isEmpty())
+        PrintErr(QFileInfo(sheet).fileName() + QStringLiteral(": ") + message + u'\n');
+    return own.isEmpty() ? shared.DefaultFileName() : own;
+}
+
 int PrepareGroup(TAppState &state, TSharedData &shared, const TGroupArgs &args, QList<int> *pupils)
 {
     if (const int status = PrepareSession(state, shared, args); status >= 0)
         return status;
+    bool failed = false;
+    UseGroupSharedData(shared, args, args.Sheets.value(0), &failed);
+    if (failed)
+        return 1;
     return ImportGroup(state, args.Sheets.value(0), args, pupils);
 }
 

@@ -20,7 +20,7 @@ struct TGroupArgs {
     QStringList Sheets; // in the order given; at least one after parsing
     QString Spread; // the caller sets the default
     QString Layout;
-    QString SharedFile;
+    QString SharedFile; // "auto": each sheet's own shared data, else the default
     QString School;
     QString Graduates;
     bool WithBlank = false;
@@ -47,6 +47,13 @@ int PrepareSession(TAppState &state, TSharedData &shared, const TGroupArgs &args
 // list that does not fit the sheet.
 int ImportGroup(TAppState &state, const QString &sheet, const TGroupArgs &args, QList<int> *pupils,
                 const QString &messagePrefix = QString());
+
+// The shared data of `sheet`'s group into `shared`: with "--shared auto" the
+// sheet's own file (beside it, same base name) or else the default one;
+// otherwise what the session loaded stays. Returns the file's name for the
+// command to report (empty when nothing was loaded), or sets `failed` with
+// the message printed.
+QString UseGroupSharedData(TSharedData &shared, const TGroupArgs &args, const QString &sheet, bool *failed);
 
 // Both steps for a command that takes one sheet (the first of `args`).
 int PrepareGroup(TAppState &state, TSharedData &shared, const TGroupArgs &args, QList<int> *pupils);

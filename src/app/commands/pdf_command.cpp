@@ -27,7 +27,8 @@ const QString kUsage = QStringLiteral(
     "       blanker pdf ВІДОМІСТЬ... -o ТЕКА/ [ПАРАМЕТРИ]       (по файлу на групу)\n"
     "       blanker pdf ВІДОМІСТЬ... --merge -o ФАЙЛ.pdf [ПАРАМЕТРИ] (групи одна за одною)\n"
     "Параметри: [--spread title|back|both] [--order interleaved|spreads] [--reverse] [--with-blank]\n"
-    "       [--layout МАКЕТ] [--shared ФАЙЛ.shd] [--school ТЕКСТ] [--graduates 1,3-5] [--force]\n");
+    "       [--layout МАКЕТ] [--shared ФАЙЛ.shd|auto] [--school ТЕКСТ] [--graduates 1,3-5] [--force]\n"
+    "З кількома відомостями кожна група бере свої спільні дані (ВІДОМІСТЬ.shd поруч із нею), інакше типові.\n");
 
 // Why the output must not be written, or empty: it is one of the inputs, a
 // symbolic link (written through, it would put the file elsewhere; --force
@@ -150,7 +151,9 @@ int RunPdfCommand(const QStringList &args)
     // leaves no group half done.
     const QStringList outputs = toFolder ? FolderOutputs(QDir(output), sheets)
                                          : QStringList(merge ? 1 : sheets.size(), output);
-    const QStringList inputs = sheets + QStringList{group.Layout, group.SharedFile};
+    QStringList inputs = sheets + QStringList{group.Layout, group.SharedFile};
+    for (const QString &sheet : sheets)
+        inputs.append(TSharedData::GroupFileFor(sheet));
     for (const QString &out : outputs)
         if (const QString refusal = OutputRefusal(out, inputs, force); !refusal.isEmpty()) {
             PrintErr(refusal + u'\n');
@@ -207,6 +210,14 @@ int RunPdfCommand(const QStringList &args)
         const QString sheetName = QFileInfo(sheets[i]).fileName();
         const QString prefix = several ? sheetName + QStringLiteral(": ") : QString();
         state.Marks = settingsMarks;
+        bool sharedFailed = false;
+        const QString sharedUsed = UseGroupSharedData(shared, group, sheets[i], &sharedFailed);
+        if (sharedFailed) {
+            ++unread;
+            continue;
+        }
+        if (group.SharedFile == QLatin1String("auto"))
+            PrintErr(QStringLiteral("%1: спільні дані %2\n").arg(sheetName, QFileInfo(sharedUsed).fileName()));
         QList<int> pupils;
         if (const int status = ImportGroup(state, sheets[i], group, &pupils, prefix); status == 2) {
             return 2; // a graduate list that does not fit: only with one sheet
