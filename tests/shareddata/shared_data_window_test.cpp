@@ -1,5 +1,6 @@
 #include "app/ui/main_window.h"
 #include "print/ui/preview.h"
+#include "import/ui/import_commands.h"
 #include "shareddata/ui/shared_data_commands.h"
 #include "layout/structure.h"
 #include "print/ui/preview_panel.h"
@@ -366,4 +367,52 @@ TEST_F(SharedDataWindowTest, OpensBesideThePageWhereTheUserLeftItAndWrapsLongLin
         TClose::Cancel);
     EXPECT_NE(left, first);
     Run([&](TSharedDataF &f) { EXPECT_EQ(f.geometry(), left); }, TClose::Cancel);
+}
+
+TEST_F(SharedDataWindowTest, AGroupWithItsOwnFileIsEditedThereAndTheDefaultComesBackWithout)
+{
+    // Two copies of the sample: КН-41 with its own shared data beside it, КН-42 without.
+    Run([](TSharedDataF &f) { Control<QLineEdit>(f, "edDirector")->setText(QStringLiteral("Типовий")); }, TClose::Ok);
+    const QString own = dir.filePath(QStringLiteral("КН-41.xlsx")), other = dir.filePath(QStringLiteral("КН-42.xlsx"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"), own));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"), other));
+    const QString ownShd = dir.filePath(QStringLiteral("КН-41.shd"));
+    WriteAll(ownShd, QStringLiteral("[SharedData]\nedDirector=Груповий\n").toUtf8());
+    const auto groupValue = [&] {
+        return TIniDocument(ownShd).readString(QStringLiteral("SharedData"), QStringLiteral("edDirector"), QString());
+    };
+    auto *label = window.findChild<QLabel *>(QStringLiteral("lblGroupShared"));
+    ASSERT_NE(label, nullptr);
+
+    window.imports()->ImportSheet(own);
+    EXPECT_EQ(window.sharedData().Text(QStringLiteral("edDirector")), QStringLiteral("Груповий"));
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text(), QStringLiteral("Спільні дані групи: КН-41.shd"));
+    EXPECT_TRUE(window.windowTitle().contains(QStringLiteral("КН-41.shd"))) << window.windowTitle().toStdString();
+
+    // Cancel brings the group's data back, OK saves into the group's file; the default stays.
+    Run([](TSharedDataF &f) { Control<QLineEdit>(f, "edDirector")->setText(QStringLiteral("Скасовано")); },
+        TClose::Cancel);
+    EXPECT_EQ(window.sharedData().Text(QStringLiteral("edDirector")), QStringLiteral("Груповий"));
+    Run([](TSharedDataF &f) { Control<QLineEdit>(f, "edDirector")->setText(QStringLiteral("Змінений")); }, TClose::Ok);
+    EXPECT_EQ(groupValue(), QStringLiteral("Змінений"));
+    EXPECT_EQ(Saved("edDirector"), QStringLiteral("Типовий"));
+
+    // A sheet without a file of its own takes the default set again.
+    window.imports()->ImportSheet(other);
+    EXPECT_EQ(window.sharedData().Text(QStringLiteral("edDirector")), QStringLiteral("Типовий"));
+    EXPECT_FALSE(label->isVisible());
+    EXPECT_FALSE(window.windowTitle().contains(QStringLiteral(".shd"))) << window.windowTitle().toStdString();
+
+    // Saved as beside that sheet, under its name: from then on the group's own.
+    chosenFile = dir.filePath(QStringLiteral("КН-42.shd"));
+    Run([](TSharedDataF &f) {
+        Control<QLineEdit>(f, "edDirector")->setText(QStringLiteral("Для КН-42"));
+        Control<QPushButton>(f, "btnSaveSharedData")->click();
+    }, TClose::Ok);
+    EXPECT_EQ(label->text(), QStringLiteral("Спільні дані групи: КН-42.shd"));
+    EXPECT_EQ(TIniDocument(chosenFile).readString(QStringLiteral("SharedData"), QStringLiteral("edDirector"), QString()),
+              QStringLiteral("Для КН-42"));
+    EXPECT_EQ(Saved("edDirector"), QStringLiteral("Типовий"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }

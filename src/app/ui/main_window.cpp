@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,22 +84,11 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
     setWindowTitle(QStringLiteral("%1 %2").arg(QStringLiteral(BLANKER_PRODUCT_NAME), QStringLiteral(BLANKER_VERSION)));
     setStyleSheet(QString::fromUtf8(kStyleSheet));
 
-    FStore.OpenSharedData = [this] {
-        QString message;
-        FShared.OpenSharedData(QString(), &message);
-        if (!message.isEmpty())
-            FPendingMessages.append(message);
-    };
     FStore.InitLayout = [this] {
         QString error;
         if (!FState.Layout->InitLayout(&error) && !error.isEmpty())
             FPendingMessages.append(error);
         FLayoutError = FState.Layout->Loaded() ? QString() : error;
-    };
-    FStore.SaveSharedData = [this] {
-        QString error;
-        if (!FShared.SaveSharedData(QString(), &error))
-            FPendingMessages.append(error);
     };
 
     FPanels = new TFloatingPanels(this, [this] { return lbPupils; });
@@ -326,6 +316,12 @@ void TMainF::createStatusBar()
     bar->addWidget(FPreview->zoomLabel());
     // The group check's count: never cut, the other panels give way first.
     bar->addWidget(FCheck->checkStatusLabel());
+    // Which shared data the group uses, when it has its own.
+    lblGroupShared = new QLabel(bar);
+    lblGroupShared->setObjectName(QStringLiteral("lblGroupShared"));
+    lblGroupShared->setAccessibleName(QStringLiteral("Спільні дані групи"));
+    lblGroupShared->hide();
+    bar->addWidget(lblGroupShared);
     // Passing words (a job sent): the room that is left, cut before anything else is.
     lblStatusMessage = new QLabel(bar);
     lblStatusMessage->setObjectName(QStringLiteral("lblStatusMessage"));
@@ -622,7 +618,9 @@ void TMainF::IdleUpdate()
 
 void TMainF::layoutStateChanged()
 {
-    setWindowTitle(FState.Layout->WindowTitle());
+    setWindowTitle(FGroupShared.isEmpty() ? FState.Layout->WindowTitle()
+                                          : QStringLiteral("%1 — спільні дані групи: %2")
+                                                .arg(FState.Layout->WindowTitle(), FGroupShared));
     UpdateOutputActions();
     IdleUpdate();
 }
@@ -635,8 +633,27 @@ void TMainF::lbPupilsClick()
     DrawData();
 }
 
+void TMainF::QueueMessage(const QString &text, bool first)
+{
+    if (first)
+        FPendingMessages.prepend(text);
+    else
+        FPendingMessages.append(text);
+}
+
+void TMainF::ShowGroupSharedData(const QString &fileName)
+{
+    FGroupShared = fileName.isEmpty() ? QString() : QFileInfo(fileName).fileName();
+    lblGroupShared->setText(FGroupShared.isEmpty() ? QString() : QStringLiteral("Спільні дані групи: %1").arg(FGroupShared));
+    lblGroupShared->setToolTip(QDir::toNativeSeparators(fileName));
+    lblGroupShared->setVisible(!FGroupShared.isEmpty());
+    layoutStateChanged(); // the title
+}
+
 void TMainF::ShowImportedGroup(const QString &sheetFile)
 {
+    // The group's own shared data (beside its sheet), or the default set.
+    FSharedCommands->UseGroupOf(sheetFile);
     FMarks->ShowMarkOptions();
     {
         const QSignalBlocker block(lbPupils);

@@ -85,12 +85,13 @@ public:
     void FrameField(TPart spread, const QRectF &area) override;
     void ShowTab(const QString &name) override;
     void ShowImportedGroup(const QString &sheetFile) override;
+    void ShowGroupSharedData(const QString &fileName) override;
     void SelectPupil(int row) override;
     QList<int> GroupPupils() const override;
     void FocusPupilList() override;
     QMessageBox::StandardButton Ask(QMessageBox::Icon icon, const QString &text,
                                     QMessageBox::StandardButtons buttons) override;
-    void QueueMessage(const QString &text) override { FPendingMessages.prepend(text); }
+    void QueueMessage(const QString &text, bool first = true) override;
     void ShowQueuedMessages() override;
     QString ChooseFile(bool save, const QString &filter, const QString &defaultSuffix = {},
                        const QString &proposedName = {}) override;
@@ -146,6 +147,7 @@ private:
     QString FStartupSheet;
     QString FLastFolder;
     QString FLayoutError;    // why the layout at start did not load
+    QString FGroupShared;    // the group's own shared data file shown in the title
     QRect FNormalRect;       // the window's place when last neither maximised nor full screen
     TFloatingPanels *FPanels = nullptr;
 
@@ -168,6 +170,7 @@ private:
     QLabel *lblHelp2 = nullptr;
     QLabel *lblStatusMessage = nullptr;
     QLabel *lblLayoutMissing = nullptr;
+    QLabel *lblGroupShared = nullptr;
     QTimer *FStatusMessageTimer = nullptr;
     QTimer *FIdleTimer = nullptr;
     TWaitPanel *WaitPanel = nullptr;

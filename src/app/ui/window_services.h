@@ -51,6 +51,8 @@ public:
     // The graduate list: the group as imported, the one to show, the ones a
     // group job takes (the checked ones, or all), the keys back to it.
     virtual void ShowImportedGroup(const QString &sheetFile) = 0;
+    // The window's title and status bar name the group's own shared data.
+    virtual void ShowGroupSharedData(const QString &fileName) = 0;
     virtual void SelectPupil(int row) = 0;
     virtual QList<int> GroupPupils() const = 0;
     virtual void FocusPupilList() = 0;
@@ -58,8 +60,8 @@ public:
     // Every message box of the window, with the product name as caption.
     virtual QMessageBox::StandardButton Ask(QMessageBox::Icon icon, const QString &text,
                                             QMessageBox::StandardButtons buttons) = 0;
-    // A message kept until the window is free to show it, first in line.
-    virtual void QueueMessage(const QString &text) = 0;
+    // A message kept until the window is free to show it, first in line or last.
+    virtual void QueueMessage(const QString &text, bool first = true) = 0;
     virtual void ShowQueuedMessages() = 0;
     virtual QString ChooseFile(bool save, const QString &filter, const QString &defaultSuffix = {},
                                const QString &proposedName = {}) = 0;

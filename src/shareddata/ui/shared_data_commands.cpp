@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,6 +34,46 @@ TSharedDataCommands::TSharedDataCommands(TWindowServices &services)
     connect(school, &QAction::triggered, this, &TSharedDataCommands::acSchoolNameExecute);
     createSchoolNamePanel();
     createSharedDataWindow();
+    // The settings load and save the shared data in use: the group's own
+    // file, or the default one.
+    FStore.OpenSharedData = [this] {
+        QString message;
+        FShared.OpenSharedData(FGroupFile, &message);
+        if (!message.isEmpty())
+            FWindow.QueueMessage(message, false);
+    };
+    FStore.SaveSharedData = [this] {
+        QString error;
+        if (!FShared.SaveSharedData(FGroupFile, &error))
+            FWindow.QueueMessage(error, false);
+    };
+}
+
+void TSharedDataCommands::UseGroupOf(const QString &sheetFile)
+{
+    FSheetFile = sheetFile;
+    const QString own = TSharedData::GroupFileFor(sheetFile);
+    if (own.isEmpty() && FGroupFile.isEmpty())
+        return; // the default set stays as it is
+    QString message;
+    if (!FShared.OpenSharedData(own, &message)) {
+        // The group's file cannot be read: the data stays as it was, and says so.
+        Ask(QMessageBox::Warning, message, QMessageBox::Ok);
+        return;
+    }
+    if (!message.isEmpty())
+        Ask(QMessageBox::Warning, message, QMessageBox::Ok);
+    FGroupFile = own;
+    FWindow.ShowGroupSharedData(FGroupFile);
+}
+
+void TSharedDataCommands::AdoptSavedGroupFile()
+{
+    const QString own = TSharedData::GroupFileFor(FSheetFile);
+    if (!FGroupFile.isEmpty() || own.isEmpty())
+        return;
+    FGroupFile = own;
+    FWindow.ShowGroupSharedData(FGroupFile);
 }
 
 void TSharedDataCommands::addGroup(TRibbonPage *page)
@@ -146,8 +188,14 @@ void TSharedDataCommands::createSharedDataWindow()
     SharedDataF->Ask = [this](QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons) {
         return Ask(icon, text, buttons);
     };
+    // Saved as: beside the group's sheet, under its name, is proposed.
     SharedDataF->ChooseFile = [this](bool save, const QString &filter, const QString &suffix) {
-        return FWindow.ChooseFile(save, filter, suffix);
+        QString proposed;
+        if (save && !FSheetFile.isEmpty()) {
+            const QFileInfo sheet(FSheetFile);
+            proposed = sheet.dir().filePath(sheet.completeBaseName() + QStringLiteral(".shd"));
+        }
+        return FWindow.ChooseFile(save, filter, suffix, proposed);
     };
     // Queued: each reaction runs after the window's own handler has returned.
     connect(
@@ -174,7 +222,10 @@ void TSharedDataCommands::acSharedDataExecute()
     if (SchoolNamePanel->isVisible())
         btnOKClick();
     SharedDataF->SetStructureAvailable(action(QStringLiteral("acBlankStructure"))->isEnabled());
-    if (SharedDataF->exec() == QDialog::Accepted) {
+    const int result = SharedDataF->exec();
+    // Saved beside the group's sheet: from now on the group's own.
+    AdoptSavedGroupFile();
+    if (result == QDialog::Accepted) {
         const QString error = FStore.SaveSettings();
         if (!error.isEmpty())
             FWindow.QueueMessage(error);

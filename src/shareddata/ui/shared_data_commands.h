@@ -20,6 +20,12 @@ public:
     // The "Спільне для групи" group of the "Дані" tab.
     void addGroup(TRibbonPage *page);
     TSharedDataF *sharedDataWindow() const { return SharedDataF; }
+    // The shared data of the group of `sheetFile`: its own file beside the
+    // sheet when there is one (edited and saved there from now on), else the
+    // default set.
+    void UseGroupOf(const QString &sheetFile);
+    // The file the shared data is read from and saved to; empty: the default.
+    const QString &groupFile() const { return FGroupFile; }
     // The deferred start: the saved name in the panel, then its live update.
     void Start();
 
@@ -37,7 +43,13 @@ private:
     void createSharedDataWindow();
     void mmSchoolChange();
 
+    // A group's own file beside its sheet, adopted once the user saves the
+    // shared data there.
+    void AdoptSavedGroupFile();
+
     TSharedDataF *SharedDataF = nullptr;
+    QString FSheetFile; // the grade sheet imported last
+    QString FGroupFile; // its own shared data file; empty: the default one
     QWidget *SchoolNamePanel = nullptr;
     QPlainTextEdit *mmSchool = nullptr;
 };
