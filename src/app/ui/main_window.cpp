@@ -5,6 +5,7 @@
 #include "app/ui/desktop_open.h"
 #include "app/ui/icons.h"
 #include "app/ui/ribbon.h"
+#include "layout/ui/scan_commands.h"
 #include "app/ui/wait_panel.h"
 #include "import/grade_sheet_import.h"
 #include "layout/layout_files.h"
@@ -434,6 +435,7 @@ void TMainF::createRibbon()
     }
     lblModified->hide();
     maket->addWidget(lblModified);
+    FScanCommands = AddScanGroup(*maket, *this);
     maket->finish();
 
     auto *print = new TRibbonPage(QStringLiteral("tshPrint"));

@@ -43,6 +43,7 @@ namespace blanker {
 
 class TSharedDataF;
 class TStructureF;
+class TScanCommands;
 class TWaitPanel;
 class TAdaptToPrinterPanel;
 class TGroupCheckPanel;
@@ -125,6 +126,7 @@ public:
     void ShowPageLines(bool visible);
     TZoomModel &zoom() { return FZoom; }
     class TPreviewPanel *preview() const { return FPreview; }
+    TScanCommands *scanCommands() const { return FScanCommands; }
     // Warnings of the last data drawing (subjects left off the sheet).
     const QStringList &drawWarnings() const { return FDrawWarnings; }
 
@@ -378,6 +380,7 @@ private:
     TWaitPanel *WaitPanel = nullptr;
     TSharedDataF *SharedDataF = nullptr;
     TStructureF *StructureF = nullptr;
+    TScanCommands *FScanCommands = nullptr;
     QWidget *SchoolNamePanel = nullptr;
     QPlainTextEdit *mmSchool = nullptr;
     QTimer *FIdleTimer = nullptr;

@@ -4,6 +4,7 @@
 
 #include "layout/img_line.h"
 #include "layout/line_set.h"
+#include "layout/ui/scan_commands.h"
 #include "print/ui/preview_panel.h"
 #include "render/spread_renderer.h"
 
@@ -46,7 +47,11 @@ void TMainF::RedrawBlank()
     if (!FPreview || !FState.Lines->Created())
         return;
     TSpreadRenderer renderer(FState, FShared);
-    FPreview->RedrawBlank([&](QPainter &painter) { renderer.DrawBlank(painter); });
+    FPreview->RedrawBlank([&](QPainter &painter) {
+        renderer.DrawBlank(painter);
+        if (FScanCommands)
+            FScanCommands->DrawScan(painter);
+    });
 }
 
 void TMainF::RedrawPreview()
