@@ -378,8 +378,15 @@ QImage StraightenedSheet(const QImage &grayImage, double dpi, const TScanPlaceme
     const double kO = outDpi / 25.4;
     double px = placement.CornerX, py = placement.CornerY;
     cv::Mat reduced;
-    if (kO < 0.9 * kS) { // averaged down first, so thin rules do not vanish
+    if (kO < 0.9 * kS) { // averaged down first
         const double f = kO / kS;
+        // Ink spread to about a pixel of the result first, so that rules
+        // thinner than a pixel stay as dark as they are printed.
+        const int spread = 2 * int(0.5 / f) + 1;
+        if (spread > 1) {
+            cv::erode(src, reduced, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(spread, spread)));
+            src = reduced;
+        }
         cv::resize(src, reduced, cv::Size(), f, f, cv::INTER_AREA);
         src = reduced;
         kS *= f;

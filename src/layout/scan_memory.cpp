@@ -49,7 +49,7 @@ bool TScanMemory::Read(const QString &layoutKey, TPart part, TScanSettings *out)
     p.ShiftXMm = std::clamp(ini.readFloat(s, QStringLiteral("ShiftX"), 0), -50.0, 50.0);
     p.ShiftYMm = std::clamp(ini.readFloat(s, QStringLiteral("ShiftY"), 0), -50.0, 50.0);
     p.EdgesFound = ini.readBool(s, QStringLiteral("EdgesFound"), false);
-    t.Opacity = std::clamp(ini.readInteger(s, QStringLiteral("Opacity"), 60), 0, 100);
+    t.Opacity = std::clamp(ini.readInteger(s, QStringLiteral("Opacity"), 80), 0, 100);
     t.BlankToo = ini.readBool(s, QStringLiteral("BlankToo"), true);
     *out = t;
     return true;

@@ -17,7 +17,7 @@ struct TScanSettings {
     QString File;
     double Dpi = 0;
     TScanPlacement Placement;
-    int Opacity = 60;       // per cent
+    int Opacity = 80;       // per cent
     bool BlankToo = true;   // the grey blank drawn over the scan
     bool operator==(const TScanSettings &) const = default;
 };
