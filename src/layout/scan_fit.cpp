@@ -637,9 +637,9 @@ QString LineMoveText(const TLineMove &m)
                      .arg(m.NewX - m.OldX);
     if (m.NewY != m.OldY)
         parts << QStringLiteral("Y %1 → %2 мм (%3%4)")
-                     .arg(f.FormatFixed(m.OldY, 4, 1), f.FormatFixed(m.NewY, 4, 1),
+                     .arg(f.FormatFixed(m.OldY, 0, 1), f.FormatFixed(m.NewY, 0, 1),
                           m.NewY > m.OldY ? QStringLiteral("+") : QString(),
-                          f.FormatFixed(m.NewY - m.OldY, 4, 1));
+                          f.FormatFixed(m.NewY - m.OldY, 0, 1));
     return FitLineName(m.Line) + QStringLiteral(": ") + parts.join(QStringLiteral("; "));
 }
 

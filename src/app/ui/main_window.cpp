@@ -421,7 +421,9 @@ void TMainF::createRibbon()
         button->setMenu(createFontsMenu());
         button->setPopupMode(QToolButton::InstantPopup);
     }
-    maket->addButtonColumn({action(QStringLiteral("acUndo")), action(QStringLiteral("acRedo"))});
+    FScanCommands = MakeScanCommands(*this);
+    maket->addButtonColumn({action(QStringLiteral("acUndo")), action(QStringLiteral("acRedo")), FScanCommands->MenuAction()});
+    FScanCommands->AttachTo(*maket);
     lblModified = new QLabel(QStringLiteral("Зміни не збережені!"));
     lblModified->setToolTip(QStringLiteral("Зберегти зміни макета"));
     lblModified->setCursor(Qt::PointingHandCursor);
@@ -435,7 +437,6 @@ void TMainF::createRibbon()
     }
     lblModified->hide();
     maket->addWidget(lblModified);
-    FScanCommands = AddScanGroup(*maket, *this);
     maket->finish();
 
     auto *print = new TRibbonPage(QStringLiteral("tshPrint"));

@@ -1,6 +1,7 @@
 #include "layout/ui/scan_commands.h"
 
 #include "app/app_state.h"
+#include "app/ui/icons.h"
 #include "app/ui/main_window.h"
 #include "app/ui/ribbon.h"
 #include "layout/img_line.h"
@@ -18,6 +19,8 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QWidgetAction>
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
@@ -92,17 +95,20 @@ TScanCommands::TScanCommands(TAppState &state, TSharedData &shared, QWidget *win
     , FWindow(window)
     , FMemory(state.Folders.UserDataDir + QStringLiteral("blank_scans.ini"))
 {
+    FMenuAction = new QAction(QStringLiteral("Скан бланка"), this);
+    FMenuAction->setObjectName(QStringLiteral("acScanBlank"));
+    FMenuAction->setToolTip(QStringLiteral("<b>Скан бланка</b><p>Скан порожнього бланка під лініями макета<br>"
+                                           "і підгонка ліній до нього"));
+    FMenuAction->setIcon(CommandIcon(QStringLiteral("scanner"), QStringLiteral("▦"), QColor(0x3a, 0x6e, 0xa5)));
     FOpen = new QAction(QStringLiteral("Скан бланка..."), this);
     FOpen->setObjectName(QStringLiteral("acOpenScan"));
-    FOpen->setIconText(QStringLiteral("Скан\nбланка"));
-    FOpen->setToolTip(QStringLiteral("<b>Скан бланка</b><p>Показати під лініями макета скан порожнього бланка<br>"
-                                     "(PNG, JPEG, TIFF або PDF) для показаної сторінки"));
-    FOpen->setIcon(QIcon::fromTheme(QStringLiteral("scanner"), QIcon::fromTheme(QStringLiteral("image-x-generic"))));
+    FOpen->setToolTip(QStringLiteral("Показати під лініями макета скан порожнього бланка (PNG, JPEG, TIFF або PDF) "
+                                     "для показаної сторінки"));
+    FOpen->setIcon(QIcon::fromTheme(QStringLiteral("document-open")));
     FFit = new QAction(QStringLiteral("Підігнати лінії до скану"), this);
     FFit->setObjectName(QStringLiteral("acFitToScan"));
-    FFit->setIconText(QStringLiteral("Підігнати\nлінії до скану"));
-    FFit->setToolTip(QStringLiteral("<b>Підігнати лінії до скану</b><p>Знайти лінії бланка на скані й перенести<br>"
-                                    "на них лінії макета цієї сторінки (одним кроком,<br>який скасовує «Скасувати»)"));
+    FFit->setToolTip(QStringLiteral("Знайти лінії бланка на скані й перенести на них лінії макета цієї сторінки "
+                                    "(одним кроком, який скасовує «Скасувати»)"));
     FFit->setIcon(QIcon::fromTheme(QStringLiteral("zoom-fit-best")));
     FRemove = new QAction(QStringLiteral("Прибрати скан"), this);
     FRemove->setObjectName(QStringLiteral("acRemoveScan"));
@@ -120,23 +126,19 @@ TScanCommands::TScanCommands(TAppState &state, TSharedData &shared, QWidget *win
     FControls = new QWidget;
     FControls->setObjectName(QStringLiteral("ScanControls"));
     auto *grid = new QGridLayout(FControls);
-    grid->setContentsMargins(2, 0, 2, 0);
+    grid->setContentsMargins(8, 4, 8, 4);
     grid->setVerticalSpacing(2);
     auto *opacityLabel = new QLabel(QStringLiteral("Видимість скану"), FControls);
     FOpacity = new QSlider(Qt::Horizontal, FControls);
     FOpacity->setObjectName(QStringLiteral("sldScanOpacity"));
     FOpacity->setAccessibleName(QStringLiteral("Видимість скану"));
     FOpacity->setRange(0, 100);
-    FOpacity->setFixedWidth(90);
+    FOpacity->setMinimumWidth(120);
     opacityLabel->setBuddy(FOpacity);
     FBlankToo = new QCheckBox(QStringLiteral("Сірий бланк"), FControls);
     FBlankToo->setObjectName(QStringLiteral("cbScanWithBlank"));
     FBlankToo->setAccessibleName(QStringLiteral("Сірий бланк разом зі сканом"));
     FBlankToo->setToolTip(QStringLiteral("Показувати сірий бланк програми разом зі сканом"));
-    auto *remove = new QToolButton(FControls);
-    remove->setDefaultAction(FRemove);
-    remove->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    remove->setAccessibleName(FRemove->text());
     auto spin = [&](const char *name, const QString &accessible) {
         auto *s = new QDoubleSpinBox(FControls);
         s->setObjectName(QLatin1String(name));
@@ -154,8 +156,7 @@ TScanCommands::TScanCommands(TAppState &state, TSharedData &shared, QWidget *win
     shiftLabel->setBuddy(FShiftX);
     grid->addWidget(opacityLabel, 0, 0);
     grid->addWidget(FOpacity, 0, 1);
-    grid->addWidget(FBlankToo, 1, 0);
-    grid->addWidget(remove, 1, 1, Qt::AlignLeft);
+    grid->addWidget(FBlankToo, 1, 0, 1, 2);
     grid->addWidget(shiftLabel, 2, 0);
     auto *shifts = new QHBoxLayout;
     shifts->addWidget(FShiftX);
@@ -176,7 +177,28 @@ TScanCommands::TScanCommands(TAppState &state, TSharedData &shared, QWidget *win
     connect(FShiftX, &QDoubleSpinBox::valueChanged, this, shifted);
     connect(FShiftY, &QDoubleSpinBox::valueChanged, this, shifted);
     FReport = new TScanFitReport(window);
+
+    FMenu = new QMenu(window);
+    FMenu->setObjectName(QStringLiteral("ScanMenu"));
+    FMenu->addAction(FOpen);
+    FMenu->addAction(FFit);
+    FMenu->addSeparator();
+    auto *controls = new QWidgetAction(FMenu);
+    controls->setDefaultWidget(FControls);
+    FMenu->addAction(controls);
+    FMenu->addSeparator();
+    FMenu->addAction(FRemove);
     UpdateControls();
+}
+
+void TScanCommands::AttachTo(TRibbonPage &page)
+{
+    for (QToolButton *button : page.findChildren<QToolButton *>())
+        if (button->defaultAction() == FMenuAction) {
+            button->setMenu(FMenu);
+            button->setPopupMode(QToolButton::InstantPopup);
+            button->setAccessibleName(FMenuAction->text());
+        }
 }
 
 void TScanCommands::UpdateControls()
@@ -390,7 +412,7 @@ void TScanCommands::FitToScan()
     FReport->Show(fit);
 }
 
-TScanCommands *AddScanGroup(TRibbonPage &page, TMainF &window)
+TScanCommands *MakeScanCommands(TMainF &window)
 {
     auto *commands = new TScanCommands(window.state(), window.sharedData(), &window);
     commands->ChooseFile = [&window](const QString &filter) {
@@ -400,10 +422,6 @@ TScanCommands *AddScanGroup(TRibbonPage &page, TMainF &window)
     };
     commands->Tell = [&window](QMessageBox::Icon icon, const QString &text) { window.Ask(icon, text, QMessageBox::Ok); };
     commands->Redraw = [&window] { window.RedrawPreview(); };
-    page.addGroup(QStringLiteral("Скан бланка"));
-    page.addButton(commands->OpenAction());
-    page.addButton(commands->FitAction());
-    page.addWidget(commands->Controls());
     return commands;
 }
 

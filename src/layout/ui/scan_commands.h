@@ -26,6 +26,7 @@ class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QPainter;
 class QSlider;
 class QToolButton;
@@ -56,6 +57,11 @@ class TScanCommands : public QObject {
 public:
     TScanCommands(TAppState &state, TSharedData &shared, QWidget *window);
 
+    // "Скан бланка" on the ribbon: a button whose menu holds the commands
+    // and the controls below.
+    QAction *MenuAction() const { return FMenuAction; }
+    // Gives the button made for MenuAction on `page` its menu.
+    void AttachTo(TRibbonPage &page);
     QAction *OpenAction() const { return FOpen; }
     QAction *FitAction() const { return FFit; }
     QAction *RemoveAction() const { return FRemove; }
@@ -96,6 +102,8 @@ private:
     TSharedData &FShared;
     QWidget *FWindow;
     TScanMemory FMemory;
+    QAction *FMenuAction;
+    QMenu *FMenu;
     QAction *FOpen;
     QAction *FFit;
     QAction *FRemove;
@@ -116,8 +124,7 @@ private:
     bool FSyncing = false;
 };
 
-// Makes the commands for `window`, with its file choice, messages and
-// redraw, and puts them as the group "Скан бланка" on `page`.
-TScanCommands *AddScanGroup(TRibbonPage &page, TMainF &window);
+// Makes the commands for `window`, with its file choice, messages and redraw.
+TScanCommands *MakeScanCommands(TMainF &window);
 
 } // namespace blanker
