@@ -175,11 +175,19 @@ TEST_P(ScanFitCases, FitRecoversEveryLine)
     }
 }
 
-const TScanRecipe kClean{pTitul, 300, 0, false, 0, 0, false, 2};
+const TScanRecipe kClean{pTitul, 300, 0, false, 0, 0, false, 2, false};
 
 TScanRecipe Worn(TPart part, double angle, bool dark, int dpi = 300, bool filled = false)
 {
-    return TScanRecipe{part, dpi, angle, dark, 1.0, 12, filled, 2};
+    return TScanRecipe{part, dpi, angle, dark, 1.0, 12, filled, 2, false};
+}
+
+// A filled form with a round stamp across the rules.
+TScanRecipe Stamped(TPart part, double angle)
+{
+    TScanRecipe r = Worn(part, angle, false, 300, true);
+    r.Stamp = true;
+    return r;
 }
 
 const std::vector<TShift> kTitleShifts = {
@@ -202,6 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFitCase{"title_worn_jpeg_turned_1deg", true, Worn(pTitul, 1.0, false), "jpg", kTitleShifts},
                       TFitCase{"title_dark_canvas", true, Worn(pTitul, -0.7, true), "jpg", kTitleShifts},
                       TFitCase{"title_filled", true, Worn(pTitul, 0.5, false, 300, true), "jpg", kTitleShifts},
+                      TFitCase{"title_filled_stamped", true, Stamped(pTitul, -0.3), "jpg", kTitleShifts},
+                      TFitCase{"back_filled_stamped", true, Stamped(pBack, 0.3), "jpg", kBackShifts},
                       TFitCase{"title_200dpi", true, Worn(pTitul, -0.6, false, 200), "jpg", kTitleShifts},
                       TFitCase{"title_two_parts_tiff", false, Worn(pTitul, 0.8, false), "tif", kTwoPartShifts},
                       TFitCase{"back_worn_jpeg", true, Worn(pBack, 0.8, false), "jpg", kBackShifts},

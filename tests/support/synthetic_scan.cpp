@@ -45,6 +45,19 @@ QImage MakeScan(TAppState &state, const TSharedData &shared, const TScanRecipe &
             renderer.DrawData(painter);
         }
         renderer.DrawBlank(painter);
+        if (recipe.Stamp) {
+            // Two rings and a word, over rules and texts, as a seal lands.
+            const QPointF c(75 * k, 165 * k);
+            painter.setPen(QPen(QColor(40, 40, 90), 0.5 * k));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(c, 19 * k, 19 * k);
+            painter.drawEllipse(c, 13 * k, 13 * k);
+            QFont f(QStringLiteral("Liberation Sans"));
+            f.setPixelSize(int(4 * k));
+            painter.setFont(f);
+            painter.drawText(QRectF(c.x() - 12 * k, c.y() - 3 * k, 24 * k, 6 * k), Qt::AlignCenter,
+                             QStringLiteral("ПЕЧАТКА"));
+        }
         state.Draw = saved;
         state.CurrentPage = page;
     }

@@ -25,6 +25,7 @@ struct TScanRecipe {
     double Noise = 0;         // sigma of the grey noise
     bool Filled = false;      // the graduate's data printed too
     int PenPx = 2;            // width of the printed rules
+    bool Stamp = false;       // a round stamp over the lower rows of the left part
 };
 
 // Where the sheet's top-left corner lies on a dark-canvas scan, in
