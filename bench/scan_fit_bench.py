@@ -4,8 +4,7 @@
 Builds a Release tree (build/release-bench) unless --build names another, and
 runs bench_scan_fit: reading a 300 dpi JPEG scan, finding the sheet on it,
 straightening it and fitting the lines of one spread, each spread once the
-sheet's size and once on a larger dark canvas (median over the runs); then
-`blanker fit-layout` of such a scan as a whole process.
+sheet's size and once on a larger dark canvas (median over the runs).
 Target: the fit of one spread under 1 s.
 """
 import os

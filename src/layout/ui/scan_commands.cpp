@@ -15,6 +15,7 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -397,8 +398,10 @@ void TScanCommands::FitToScan()
         return;
     }
     const TPart part = FState.CurrentPage;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor); // under a second
     const QImage sheet = StraightenedSheet(FScan.Gray, FScan.Dpi, FSettings.Placement, FScan.Dpi);
     const TScanFit fit = FitLinesToSheet(FState, FShared, part, sheet, FScan.Dpi);
+    QGuiApplication::restoreOverrideCursor();
     if (fit.Found.isEmpty()) {
         if (Tell)
             Tell(QMessageBox::Warning, QStringLiteral("На скані не знайдено жодної лінії бланка; лінії макета лишилися на місці.\n"
