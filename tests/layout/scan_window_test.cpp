@@ -7,6 +7,7 @@
 #include "layout/img_line.h"
 #include "layout/line_set.h"
 #include "layout/scan_fit.h"
+#include "layout/scan_memory.h"
 #include "layout/ui/scan_commands.h"
 #include "print/ui/preview_panel.h"
 
@@ -254,4 +255,32 @@ TEST_F(ScanWindow, ControlsAreNamedForScreenReaders)
     }
     EXPECT_FALSE(scan->OpenAction()->text().isEmpty());
     EXPECT_FALSE(scan->FitAction()->text().isEmpty());
+}
+
+// Each layout keeps its own scans: saved under a new name the layout takes
+// its scan along; another layout opened shows none; the first one opened
+// again shows its scan.
+TEST_F(ScanWindow, EachLayoutKeepsItsOwnScan)
+{
+    const QString file = MakeTitleScan(QStringLiteral("свій.png"));
+    Open(file);
+    ASSERT_TRUE(scan->HasScan());
+    const QString mine = dir.filePath(QStringLiteral("мій.mkt"));
+    window->FileDialogHook = [&](bool, const QString &) { return mine; };
+    ASSERT_TRUE(window->SaveLayoutAs());
+    EXPECT_TRUE(scan->HasScan()) << "the scan goes with the layout's new name";
+    TScanSettings kept;
+    EXPECT_TRUE(scan->Memory().Read(ScanLayoutKey(*state), pTitul, &kept));
+    EXPECT_EQ(kept.File, scan->Settings().File);
+
+    window->FileDialogHook = [&](bool, const QString &) { return state->Folders.ExeDir + QStringLiteral("default2p.mkt"); };
+    ASSERT_TRUE(window->acOpenBlankExecute());
+    ProcessEvents();
+    EXPECT_FALSE(scan->HasScan());
+    window->FileDialogHook = [&](bool, const QString &) { return mine; };
+    ASSERT_TRUE(window->acOpenBlankExecute());
+    ProcessEvents();
+    EXPECT_TRUE(scan->HasScan());
+    EXPECT_TRUE(scan->Settings().File.endsWith(QStringLiteral("свій.png")));
+    window->FileDialogHook = nullptr;
 }

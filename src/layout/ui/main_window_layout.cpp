@@ -3,6 +3,8 @@
 #include "app/ui/main_window.h"
 
 #include "layout/layout_files.h"
+#include "layout/scan_memory.h"
+#include "layout/ui/scan_commands.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,10 +34,12 @@ bool TMainF::SaveLayoutAs()
     if (file.isEmpty())
         return false;
     QString error;
+    const QString scanKey = ScanLayoutKey(FState);
     if (!FState.Layout->SaveLayoutAs(file, &error)) {
         Ask(QMessageBox::Critical, error, QMessageBox::Ok);
         return false;
     }
+    FScanCommands->LayoutSavedAs(scanKey);
     return true;
 }
 

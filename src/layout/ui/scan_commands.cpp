@@ -310,6 +310,21 @@ void TScanCommands::RemoveScan()
         Redraw();
 }
 
+void TScanCommands::LayoutSavedAs(const QString &oldLayoutKey)
+{
+    const QString key = ScanLayoutKey(FState);
+    if (key == oldLayoutKey)
+        return;
+    for (const TPart part : {pTitul, pBack}) {
+        TScanSettings s;
+        QString error;
+        if (FMemory.Read(oldLayoutKey, part, &s) && !FMemory.Write(key, part, s, &error) && Tell)
+            Tell(QMessageBox::Warning, QStringLiteral("Скан бланка не запам'ятовано для макета: %1").arg(error));
+    }
+    // The scan on view stays; it now belongs to the new name.
+    FKey = key + (FState.CurrentPage == pBack ? QStringLiteral("|back") : QStringLiteral("|title"));
+}
+
 void TScanCommands::Remember()
 {
     QString error;

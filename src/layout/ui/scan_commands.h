@@ -83,6 +83,8 @@ public:
     bool OpenScan(const QString &fileName);
     void FitToScan();
     void RemoveScan();
+    // The layout in use was saved under another name: its scans go with it.
+    void LayoutSavedAs(const QString &oldLayoutKey);
     bool HasScan();
     const TScanSettings &Settings() const { return FSettings; }
     void SetOpacity(int percent);
