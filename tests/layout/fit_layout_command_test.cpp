@@ -131,6 +131,8 @@ TEST_F(FitLayoutCommand, ExitStatusAndMessages)
         {"unreadable layout", {emptyScan, "--layout", badLayout, "-o", out}, 2, "bad.mkt"},
         {"no output", {emptyScan}, 2, "Використання"},
         {"unknown spread", {emptyScan, "--spread", "inside", "-o", out}, 2, "Використання"},
+        {"two scans", {emptyScan, emptyScan, "-o", out}, 2, "Використання"},
+        {"an option of the group commands", {emptyScan, "--graduates", "1", "-o", out}, 2, "Використання"},
         {"bad resolution", {emptyScan, "--dpi", "abc", "-o", out}, 2, "--dpi"},
         {"output is the scan", {emptyScan, "-o", emptyScan}, 2, "вхідним файлом"},
     };

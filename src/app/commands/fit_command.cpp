@@ -23,33 +23,23 @@ const QString kUsage = QStringLiteral(
 
 int RunFitLayoutCommand(const QStringList &args)
 {
-    QString scanFile, output, layout, spread = QStringLiteral("title"), dpiText;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        auto value = [&](QString *to) {
-            if (i + 1 >= args.size())
-                return false;
-            *to = args.at(++i);
-            return true;
-        };
-        bool ok = true;
-        if (a == QLatin1String("-o") || a == QLatin1String("--output"))
-            ok = value(&output);
-        else if (a == QLatin1String("--layout"))
-            ok = value(&layout);
-        else if (a == QLatin1String("--spread"))
-            ok = value(&spread);
-        else if (a == QLatin1String("--dpi"))
-            ok = value(&dpiText);
-        else if (a.startsWith(u'-') || !scanFile.isEmpty())
-            ok = false;
-        else
-            scanFile = a;
-        if (!ok) {
-            PrintErr(kUsage);
-            return 2;
-        }
+    TGroupArgs group; // the scan takes the place of the sheet
+    group.Spread = QStringLiteral("title");
+    QString output, dpiText;
+    const bool parsed = ParseGroupArgs(args, &group, [&](const QString &option, const TTakeValue &value) {
+        if (option == QLatin1String("--dpi"))
+            return value(&dpiText);
+        return (option == QLatin1String("-o") || option == QLatin1String("--output")) && value(&output);
+    });
+    // Options of the group commands that mean nothing here are refused too.
+    if (!parsed || group.Sheets.size() != 1 || group.WithBlank || group.Reverse || group.HasSchool
+        || group.HasGraduates || !group.SharedFile.isEmpty()) {
+        PrintErr(kUsage);
+        return 2;
     }
+    const QString scanFile = group.Sheets.first();
+    const QString layout = group.Layout;
+    const QString spread = group.Spread;
     double dpi = 0;
     if (!dpiText.isEmpty()) {
         bool ok = false;
@@ -86,8 +76,6 @@ int RunFitLayoutCommand(const QStringList &args)
 
     TAppState state(TFolders::Compute());
     TSharedData shared(state);
-    TGroupArgs group;
-    group.Layout = layout;
     if (PrepareSession(state, shared, group) >= 0)
         return 2;
 
