@@ -284,3 +284,22 @@ TEST_F(ScanWindow, EachLayoutKeepsItsOwnScan)
     EXPECT_TRUE(scan->Settings().File.endsWith(QStringLiteral("свій.png")));
     window->FileDialogHook = nullptr;
 }
+
+// The scan shifted by hand is fitted where it is shown: 1.4 mm up, the
+// surname's rule meets its line and the attestation table is 1.6 mm off.
+TEST_F(ScanWindow, HandShiftIsWhatTheFitSees)
+{
+    TImgLine *surname = state->Lines->SurnameLine;
+    TImgLine *gos = state->Lines->GosFirstLine;
+    const double surnameY = surname->Y(), gosY = gos->Y();
+    Open(MakeTitleScan(QStringLiteral("зсув.png")));
+    ASSERT_TRUE(scan->HasScan());
+    window->findChild<QDoubleSpinBox *>(QStringLiteral("spnScanShiftY"))->setValue(-1.4);
+    EXPECT_EQ(scan->Settings().Placement.ShiftYMm, -1.4);
+    scan->FitAction()->trigger();
+    ProcessEvents();
+    EXPECT_NEAR(surname->Y(), surnameY, 0.3);
+    EXPECT_NEAR(gos->Y(), gosY + 1.6, 0.3);
+    EXPECT_TRUE(scan->Report()->Items().filter(QStringLiteral("(SurnameLine)")).isEmpty())
+        << scan->Report()->Items().join(u'\n').toStdString();
+}
