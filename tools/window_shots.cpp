@@ -1,17 +1,31 @@
 // Pictures of the main window for looking at it and for the README: every
-// ribbon tab and both spreads, with a sample group imported. Runs on the
-// offscreen platform: window_shots OUT_FOLDER [SHEET]
+// ribbon tab and both spreads, with a sample group imported; with
+// --scan-demo also a scan of the title spread's blank the program makes
+// itself (some rules placed off the layout), under the preview before and
+// after "Підігнати лінії до скану". Runs on the offscreen platform unless
+// QT_QPA_PLATFORM says otherwise: window_shots OUT_FOLDER [SHEET] [--scan-demo]
 #include "app/app_state.h"
 #include "app/folders.h"
 #include "app/ui/main_window.h"
+#include "layout/ui/layout_tab.h"
+#include "print/ui/preview.h"
+#include "print/ui/preview_panel.h"
 #include "check/ui/group_check_commands.h"
 #include "check/ui/group_check_panel.h"
+#include "layout/line_set.h"
+#include "layout/scan_fit.h"
+#include "layout/ui/scan_commands.h"
+#include "print/ui/preview_panel.h"
+
+#include "synthetic_scan.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QListWidget>
+#include <QMenu>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -23,9 +37,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const bool scanDemo = args.removeAll(QStringLiteral("--scan-demo")) > 0;
     if (args.size() < 2) {
-        fprintf(stderr, "usage: window_shots OUT_FOLDER [SHEET]\n");
+        fprintf(stderr, "usage: window_shots OUT_FOLDER [SHEET] [--scan-demo]\n");
         return 2;
     }
     const QString out = args[1];
@@ -38,7 +53,7 @@ int main(int argc, char **argv)
     };
     if (args.size() > 2)
         window.setStartupSheet(args[2]);
-    window.resize(1366, 800);
+    window.resize(1366, 768);
     window.show();
     QElapsedTimer t;
     t.start();
@@ -84,6 +99,60 @@ int main(int argc, char **argv)
                 break;
             }
         }
+    }
+    if (scanDemo) {
+        // The printing house's rules a little off the layout: the surname's
+        // part 1.4 mm lower, the attestation table 3 mm lower, the second
+        // part's first line 2.6 mm lower and 1 mm to the right.
+        window.action(QStringLiteral("acShowTitul"))->trigger();
+        tabs->setCurrentWidget(window.findChild<QWidget *>(QStringLiteral("tshMaket")));
+        TLineSet &L = *state.Lines;
+        auto move = [](TImgLine *l, int dx, double dy) {
+            return TLineMove{l, l->StoredX(), l->StoredY(), l->StoredX() + dx, l->StoredY() + dy};
+        };
+        const QList<TLineMove> moves = {move(L.SurnameLine, 0, 1.4), move(L.LowerRightLine, 0, 1.4),
+                                        move(L.GosFirstLine, 0, 3.0), move(L.InstTypeLine, 1, 2.6)};
+        ApplyLineMoves(L, moves);
+        test::TScanRecipe recipe;
+        recipe.AngleDeg = 0.6;
+        recipe.Blur = 1;
+        recipe.Noise = 8;
+        recipe.DarkCanvas = true;
+        const QImage scan = test::MakeScan(state, window.sharedData(), recipe);
+        ApplyLineMoves(L, moves, true);
+        const QString file = out + QStringLiteral("/demo-scan.jpg");
+        test::WriteScan(scan, file, QStringLiteral("jpg"), 80);
+        TScanCommands *commands = window.layoutTab()->scanCommands();
+        commands->OpenScan(file);
+        commands->SetBlankToo(false);
+        QCoreApplication::processEvents();
+        auto *menu = window.findChild<QMenu *>(QStringLiteral("ScanMenu"));
+        auto *button = window.findChild<QToolButton *>(QStringLiteral("btnScanBlank"));
+        if (menu && button) {
+            menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+            for (int i = 0; i < 10; ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            menu->grab().save(out + QStringLiteral("/scan-menu.png"));
+            menu->hide();
+        }
+        window.grab().save(out + QStringLiteral("/scan-before.png"));
+        // The left and middle parts at 200 %, where the rules are off.
+        for (int i = 0; i < 30 && window.preview()->zoom().Position() < 200; ++i)
+            window.action(QStringLiteral("acZoomIn"))->trigger();
+        QCoreApplication::processEvents();
+        auto part = [&] {
+            const double k = double(state.Draw.ScaleX);
+            return window.preview()->panel()->grab(QRect(QPoint(int(5 * k), int(15 * k)), QPoint(int(200 * k), int(95 * k))));
+        };
+        part().save(out + QStringLiteral("/scan-before-preview.png"));
+        commands->FitAction()->trigger();
+        QCoreApplication::processEvents();
+        part().save(out + QStringLiteral("/scan-after-preview.png"));
+        window.action(QStringLiteral("acZoomToFit"))->trigger();
+        QCoreApplication::processEvents();
+        window.grab().save(out + QStringLiteral("/scan-after.png"));
+        commands->Report()->grab().save(out + QStringLiteral("/scan-fit-report.png"));
+        commands->RemoveScan();
     }
     return 0;
 }

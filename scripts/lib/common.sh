@@ -8,6 +8,7 @@ RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   libquazip1-qt6-dev libsodium-dev libxlsxwriter-dev
+  libopencv-imgproc-dev libpoppler-qt6-dev qt6-image-formats-plugins
   fonts-liberation2 fontconfig zip unzip qt6-translations-l10n ca-certificates
 )
 # What the tests need on top.

@@ -156,14 +156,36 @@ void TLineEditor::Restore(TImgLine *line, int x, double y)
     emit lineRestored(line);
 }
 
+void TLineEditor::MoveLines(const QList<TLinePlace> &places)
+{
+    if (places.isEmpty())
+        return;
+    const int step = ++FLastStep;
+    FLayout.SetModified(true);
+    for (const TLinePlace &p : places) {
+        FUndo.append(TPrevPos{p.Line, p.Line->X(), p.Line->Y(), step});
+        p.Line->SetX(p.X);
+        p.Line->SetY(p.Y);
+        p.Line->ReScale();
+        UpdateLinkedLines(p.Line);
+    }
+    FRedo.clear();
+    FLayout.SetRestoreDefaultEnabled(true);
+    emit undoStateChanged();
+    emit lineMoved(places.last().Line);
+}
+
 void TLineEditor::Undo()
 {
     if (FUndo.isEmpty())
         return;
-    const TPrevPos top = FUndo.last();
-    FRedo.append(TPrevPos{top.Line, top.Line->X(), top.Line->Y()});
-    Restore(top.Line, top.OldX, top.OldY);
-    FUndo.removeLast();
+    const int step = FUndo.last().Step;
+    do {
+        const TPrevPos top = FUndo.last();
+        FRedo.append(TPrevPos{top.Line, top.Line->X(), top.Line->Y(), top.Step});
+        Restore(top.Line, top.OldX, top.OldY);
+        FUndo.removeLast();
+    } while (step != 0 && !FUndo.isEmpty() && FUndo.last().Step == step);
     if (FUndo.isEmpty()) {
         // Back where the moves started: the layout counts as unchanged.
         FLayout.SetModified(false);
@@ -176,9 +198,12 @@ void TLineEditor::Redo()
 {
     if (FRedo.isEmpty())
         return;
-    const TPrevPos next = FRedo.takeLast();
-    FUndo.append(TPrevPos{next.Line, next.Line->X(), next.Line->Y()});
-    Restore(next.Line, next.OldX, next.OldY);
+    const int step = FRedo.last().Step;
+    do {
+        const TPrevPos next = FRedo.takeLast();
+        FUndo.append(TPrevPos{next.Line, next.Line->X(), next.Line->Y(), next.Step});
+        Restore(next.Line, next.OldX, next.OldY);
+    } while (step != 0 && !FRedo.isEmpty() && FRedo.last().Step == step);
     FLayout.SetModified(true);
     FLayout.SetRestoreDefaultEnabled(true);
     emit undoStateChanged();

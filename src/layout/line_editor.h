@@ -29,11 +29,20 @@ namespace blanker {
 class TLineSet;
 class TLayoutDocument;
 
-// One completed move: the line and where it was before.
+// One completed move: the line and where it was before. Moves made as one
+// step (the fit to a scan) share a non-zero Step and are undone together.
 struct TPrevPos {
     TImgLine *Line = nullptr;
     int OldX = 0;
     double OldY = 0;
+    int Step = 0;
+};
+
+// Where a line is to go.
+struct TLinePlace {
+    TImgLine *Line = nullptr;
+    int X = 0;
+    double Y = 0;
 };
 
 class TLineEditor : public QObject {
@@ -65,6 +74,11 @@ public:
     // among the hidden lines.
     void UpdateLinkedLines(TImgLine *line);
 
+    // Moves several lines as one step: the layout is changed, the lines and
+    // the lines linked to them placed, and one undo puts them all back;
+    // lineMoved is emitted once, for the last. Nothing happens without a line.
+    void MoveLines(const QList<TLinePlace> &places);
+
     bool CanUndo() const { return !FUndo.isEmpty(); }
     bool CanRedo() const { return !FRedo.isEmpty(); }
     void Undo();
@@ -94,6 +108,7 @@ private:
     double FOldY = 0;
     QVector<TPrevPos> FUndo;
     QVector<TPrevPos> FRedo; // the position each undo left, to step forward to
+    int FLastStep = 0;
 };
 
 } // namespace blanker

@@ -250,6 +250,8 @@ void TPagePainter::VLineMm(int x, double y1, double y2)
 
 void TPagePainter::LineMm(int x1, int x2, double y1, double y2)
 {
+    if (FRules)
+        FRules->append(TRule{double(x1), y1, double(x2), y2});
     StrokeLine(QPoint(FState.PxX(x1), FState.PxY(y1)), QPoint(FState.PxX(x2), FState.PxY(y2)));
 }
 

@@ -53,6 +53,16 @@ struct TInk {
     QFont MeasureFont; // the font it was measured in (at the measuring resolution)
 };
 
+// One straight rule as drawn, in millimetres from the sheet's corner: the
+// blank's rows and the layout lines printed with it. The fit of a layout to a
+// scanned blank reads the rules the blank draws from these.
+struct TRule {
+    double X1 = 0;
+    double Y1 = 0;
+    double X2 = 0;
+    double Y2 = 0;
+};
+
 // The millimetre width of `text` in a measuring font (see TPagePainter::MeasureFont).
 double MeasuredWidthMm(const QFont &measureFont, const QString &text);
 // An advance in a measuring font (QFontMetricsF of it), in millimetres.
@@ -128,6 +138,9 @@ public:
     void SetInkRecord(QList<TInk> *record) { FInk = record; }
     QList<TInk> *InkRecord() const { return FInk; }
     void SetInkField(const QString &field, const QString &caption, bool shared = false);
+    // Where the rules drawn from now on are noted (nullptr: nowhere); noted
+    // when measuring only, too.
+    void SetRuleRecord(QList<TRule> *record) { FRules = record; }
     void SetInkCell(double left, double right);
     // The box of the text noted last (nullptr when none was).
     TInk *LastInk() const { return FInk && !FInk->isEmpty() ? &FInk->last() : nullptr; }
@@ -162,6 +175,7 @@ private:
     QFontMetricsF FMeasureMetrics{QFont()};
     bool FMeasureOnly = false;
     QList<TInk> *FInk = nullptr;
+    QList<TRule> *FRules = nullptr;
     TInk FInkField; // the field, caption and cell of texts noted from now on
 };
 

@@ -307,3 +307,37 @@ TEST_F(LineEditorTest, StatusTextOfTheActiveLine)
         EXPECT_EQ(ActiveLineStatus(state.ActiveLine), c.Text);
     }
 }
+
+// The fit to a scan moves many lines as one step: one undo takes all of them
+// back (and not the key move made before), one redo brings all of them again.
+TEST_F(LineEditorTest, SeveralLinesMovedAsOneStepUndoTogether)
+{
+    TImgLine *a = lines.SurnameLine, *b = lines.GosFirstLine, *key = lines.SeriaLine;
+    Place(a, 40, 30);
+    Place(b, 20, 60);
+    Place(key, 100, 20);
+    editor.SetActiveLine(key);
+    editor.KeyUp(Qt::Key_Right, Qt::NoModifier); // a step of its own first
+    int moved = 0;
+    QObject::connect(&editor, &TLineEditor::lineMoved, [&] { ++moved; });
+    editor.MoveLines({{a, 42, 31.4}, {b, 20, 57.2}});
+    EXPECT_EQ(moved, 1) << "one redraw for the whole step";
+    EXPECT_EQ(LinePos(*a), (TLinePos{42, a->Length(), 31.4}));
+    EXPECT_EQ(b->Y(), 57.2);
+    EXPECT_TRUE(layout.Modified());
+
+    editor.Undo();
+    EXPECT_EQ(LinePos(*a), (TLinePos{40, a->Length(), 30.0}));
+    EXPECT_EQ(b->Y(), 60.0);
+    EXPECT_EQ(key->X(), 101) << "the key move before is a step of its own";
+    editor.Redo();
+    EXPECT_EQ(LinePos(*a), (TLinePos{42, a->Length(), 31.4}));
+    EXPECT_EQ(b->Y(), 57.2);
+    editor.Undo();
+    editor.Undo();
+    EXPECT_EQ(key->X(), 100);
+    EXPECT_FALSE(editor.CanUndo());
+    EXPECT_FALSE(layout.Modified());
+    editor.MoveLines({});
+    EXPECT_FALSE(editor.CanUndo());
+}

@@ -26,5 +26,9 @@ int RunPdfCommand(const QStringList &args);
 int RunPrintCommand(const QStringList &args);
 // `blanker check SHEET ...`: the problems of the whole group, as a table or JSON.
 int RunCheckCommand(const QStringList &args);
+// `blanker fit-layout SCAN -o OUT.mkt [--layout IN.mkt] [--spread title|back]
+// [--dpi N]`: the lines of that spread fitted to a scan of the empty blank;
+// 0 when at least one line was fitted, 1 when none, 2 on unreadable input.
+int RunFitLayoutCommand(const QStringList &args);
 
 } // namespace blanker

@@ -12,6 +12,7 @@
 #include "layout/layout_files.h"
 #include "layout/ui/layout_tab.h"
 #include "layout/ui/line_editing.h"
+#include "layout/ui/scan_commands.h"
 #include "marks/ui/marks_tab.h"
 #include "print/ui/pdf_commands.h"
 #include "print/ui/preview.h"
@@ -103,6 +104,7 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
     createParts();
     ApplyCommandIcons([this](const QString &name) { return action(name); });
     createRibbon();
+    FPreview->OverBlank = [this](QPainter &painter) { FLayout->scanCommands()->DrawScan(painter); };
     createCentre();
     createStatusBar();
     connect(FState.Layout.get(), &TLayoutDocument::StateChanged, this, &TMainF::layoutStateChanged);

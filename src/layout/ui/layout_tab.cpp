@@ -2,6 +2,8 @@
 
 #include "app/ui/ribbon.h"
 #include "layout/layout_files.h"
+#include "layout/scan_memory.h"
+#include "layout/ui/scan_commands.h"
 #include "layout/ui/structure_window.h"
 
 #include <QAction>
@@ -69,7 +71,9 @@ TRibbonPage *TLayoutTab::createPage(QMenu *fontsMenu)
         button->setMenu(fontsMenu);
         button->setPopupMode(QToolButton::InstantPopup);
     }
-    maket->addButtonColumn({action(QStringLiteral("acUndo")), action(QStringLiteral("acRedo"))});
+    FScanCommands = MakeScanCommands(FWindow);
+    maket->addButtonColumn({action(QStringLiteral("acUndo")), action(QStringLiteral("acRedo")), FScanCommands->MenuAction()});
+    FScanCommands->AttachTo(*maket);
     lblModified = new QLabel(QStringLiteral("Зміни не збережені!"));
     lblModified->setToolTip(QStringLiteral("Зберегти зміни макета"));
     lblModified->setCursor(Qt::PointingHandCursor);
@@ -118,10 +122,13 @@ bool TLayoutTab::SaveLayoutAs()
     if (file.isEmpty())
         return false;
     QString error;
+    const QString scanKey = ScanLayoutKey(FState);
     if (!FState.Layout->SaveLayoutAs(file, &error)) {
         Ask(QMessageBox::Critical, error, QMessageBox::Ok);
         return false;
     }
+    // The layout's scans go with it under its new name.
+    FScanCommands->LayoutSavedAs(scanKey);
     return true;
 }
 

@@ -12,6 +12,7 @@ class QSlider;
 namespace blanker {
 
 class TRibbonPage;
+class TScanCommands;
 class TStructureF;
 
 class TLayoutTab : public TWindowPart {
@@ -24,6 +25,8 @@ public:
     // The unsaved-changes notice for the status bar.
     QLabel *statusLabel() const { return FStatus; }
     TStructureF *structureWindow() const { return StructureF; }
+    // The scanned blank under the preview and the lines fitted to it.
+    TScanCommands *scanCommands() const { return FScanCommands; }
 
     // True when a layout was opened.
     bool acOpenBlankExecute();
@@ -49,6 +52,7 @@ private:
     QLabel *lblModified = nullptr;
     QLabel *FStatus = nullptr;
     TStructureF *StructureF = nullptr;
+    TScanCommands *FScanCommands = nullptr;
 };
 
 } // namespace blanker

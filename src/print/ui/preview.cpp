@@ -254,7 +254,11 @@ void TPreview::RedrawBlank()
     if (!FState.Lines->Created())
         return;
     TSpreadRenderer renderer(FState, FShared);
-    FPreview->RedrawBlank([&](QPainter &painter) { renderer.DrawBlank(painter); });
+    FPreview->RedrawBlank([&](QPainter &painter) {
+        renderer.DrawBlank(painter);
+        if (OverBlank)
+            OverBlank(painter);
+    });
 }
 
 void TPreview::RedrawPreview()

@@ -10,6 +10,7 @@
 #include <QRectF>
 
 class QLabel;
+class QPainter;
 class QMenu;
 class QScrollArea;
 class QSlider;
@@ -62,6 +63,8 @@ public:
     // The part of the page the user sees, in screen pixels.
     QRect VisiblePageOnScreen() const;
     void IdleUpdate();
+    // Drawn over the grey blank, under the data (a scan of the blank).
+    std::function<void(QPainter &)> OverBlank;
 
 Q_SIGNALS:
     // The data was drawn again; `sameSpread` when the graduate and spread
