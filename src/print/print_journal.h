@@ -138,6 +138,16 @@ private:
     QString FKeptAside;
 };
 
+// A sheet about to be printed and its earlier print, not marked spoiled.
+struct TReprint {
+    int Index = 0; // in the list asked about
+    TJournalRecord Before;
+};
+// The sheets of `sheets` printed before, in the order given.
+QList<TReprint> PrintedBefore(const TPrintJournal &journal, const QList<TJournalSheet> &sheets);
+// "Бойко Іван (В24 000001), титул — 13.12.2026 о 15:32, принтер «Canon»".
+QString ReprintLine(const TJournalRecord &before);
+
 // The system user who runs the program.
 QString SystemUserName();
 // SHA-256 of a file's content in hex; empty when it cannot be read.

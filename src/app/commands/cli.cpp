@@ -87,6 +87,10 @@ const QList<TCliCommand> &CliCommands()
          "перевірити всю групу перед друком: помилки й попередження (також --layout МАКЕТ, --shared ФАЙЛ.shd, "
          "--school ТЕКСТ); код 0 — помилок немає, 1 — є помилки, 2 — файл не прочитано",
          RunCheckCommand, true},
+        {"journal", "[--from ДАТА] [--to ДАТА] [--group ГРУПА]",
+         "показати журнал друку бланків або записати його у файл (також --graduate ТЕКСТ, --xlsx ФАЙЛ.xlsx "
+         "або --csv ФАЙЛ.csv)",
+         RunJournalCommand, false},
     };
     return commands;
 }
