@@ -533,6 +533,8 @@ QString SystemUserName()
 
 QString FileSha256(const QString &path)
 {
+    if (path.isEmpty())
+        return QString();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return QString();
@@ -572,7 +574,7 @@ TJournalJob MakeJournalJob(const TAppState &state, const QString &sheetFile, con
     TJournalJob job;
     job.PrintedAt = QDateTime::currentDateTime();
     job.Printer = printer;
-    job.SheetFile = QFileInfo(sheetFile).absoluteFilePath();
+    job.SheetFile = sheetFile.isEmpty() ? QString() : QFileInfo(sheetFile).absoluteFilePath();
     job.SheetSha256 = FileSha256(sheetFile);
     job.Group = QFileInfo(sheetFile).completeBaseName();
     job.Layout = QFileInfo(state.LastMaketFileName.isEmpty() ? state.DefaultMaket() : state.LastMaketFileName).fileName();

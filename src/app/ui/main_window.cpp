@@ -12,6 +12,7 @@
 #include "marks/ui/mark_names_panel.h"
 #include "print/ui/pdf_export_panel.h"
 #include "print/ui/preview_panel.h"
+#include "print/ui/print_journal_ui.h"
 #include "version.h"
 
 #include <QAction>
@@ -108,6 +109,8 @@ TMainF::TMainF(TAppState &state, QWidget *parent)
     };
 
     createActions();
+    FJournalUi = new TPrintJournalUi(FState, this, [this](QMessageBox::Icon icon, const QString &text,
+                                                          QMessageBox::StandardButtons buttons) { return Ask(icon, text, buttons); });
     createUpdates();
     createPreviewActions();
     applyIcons();
@@ -444,6 +447,7 @@ void TMainF::createRibbon()
     print->addButton(action(QStringLiteral("acPrintGroup")));
     print->addButton(action(QStringLiteral("acCheckGroup")));
     print->addButton(action(QStringLiteral("acSavePdf")));
+    print->addButton(FJournalUi->JournalAction());
     print->addGroup(QStringLiteral("Параметри"));
     cbAutoNext = new QCheckBox(QStringLiteral("Автоперехід\nпісля\nдруку"));
     cbAutoNext->setObjectName(QStringLiteral("cbAutoNext"));
@@ -510,6 +514,7 @@ void TMainF::createRibbon()
     printMenu->addAction(action(QStringLiteral("acSelectPrinter")));
     printMenu->addAction(action(QStringLiteral("acPrintGroup")));
     printMenu->addAction(action(QStringLiteral("acCheckGroup")));
+    printMenu->addAction(FJournalUi->JournalAction());
     menu->addAction(action(QStringLiteral("acSavePdf")));
     menu->addSeparator();
     menu->addAction(action(QStringLiteral("acHelp")));

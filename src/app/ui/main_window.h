@@ -398,6 +398,7 @@ private:
     QLabel *lblLayoutMissing = nullptr;
     QString FLayoutError; // why the layout at start did not load
     TPdfExportPanel *PdfExportPanel = nullptr;
+    class TPrintJournalUi *FJournalUi = nullptr; // the print journal: its window, the reprint question, recording
     QString FSheetFile;  // the grade sheet imported last
     QString FSavedPdf;   // the PDF saved last
     TRadioGroup *rgMarkSystem = nullptr;

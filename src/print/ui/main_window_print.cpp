@@ -6,6 +6,7 @@
 #include "print/printer_adaptation.h"
 #include "print/ui/adapt_to_printer_panel.h"
 #include "print/ui/print_job.h"
+#include "print/ui/print_journal_ui.h"
 #include "render/spread_renderer.h"
 
 #include <QAction>
@@ -69,8 +70,9 @@ bool TMainF::ConfirmSchoolName(bool toPdf)
         == QMessageBox::Yes;
 }
 
-bool TMainF::PrintPupils(const QList<int> &pupils)
+bool TMainF::PrintPupils(const QList<int> &asked)
 {
+    QList<int> pupils = asked;
     if (!DrawSpread) {
         Ask(QMessageBox::Critical, QStringLiteral("Друк сторінок додатку в цій збірці програми недоступний."), QMessageBox::Ok);
         return false;
@@ -80,11 +82,13 @@ bool TMainF::PrintPupils(const QList<int> &pupils)
             Ask(QMessageBox::Critical, QStringLiteral("Не вибрано випускника для друку."), QMessageBox::Ok);
             return false;
         }
+    QPrinter &p = printer();
+    if (!FJournalUi->BeforeJob(pupils, FState.CurrentPage, p.outputFileName().isEmpty()))
+        return false;
     ShowWait(true, QStringLiteral("Виведення на друк..."));
     ProcessMessages();
     FState.StopRequested = false;
     FPrintWarnings.clear();
-    QPrinter &p = printer();
     QString error;
     bool ok = false;
     if (SetupPrinterPage(p, true, &error, FState.PageHeightMm, FState.PageWidthMm)) {
@@ -115,6 +119,7 @@ bool TMainF::PrintPupils(const QList<int> &pupils)
             });
         ok = result.Ok;
         error = result.Error;
+        FJournalUi->AfterJob(result, FSheetFile, withBlank, p.printerName());
         // Where the sheets went, for the user who looks for them.
         if (ok)
             ShowStatusMessage(QStringLiteral("Надіслано на друк аркушів: %1 — принтер «%2»")
