@@ -3,7 +3,7 @@
 // 40 groups, one sheet in ten spoiled) is built in a temporary folder, then
 // each step is timed as the window and `blanker journal` do it, the median
 // of RUNS: opening (with the integrity check), a filter (one group and a
-// quarter's dates; a name searched in the whole journal; everything), and
+// quarter's dates; a graduate searched in the whole journal; everything), and
 // the export of the filter's records to .xlsx and CSV.
 // Target: open + filter + export under 1 s, also for the whole journal.
 //
@@ -94,7 +94,7 @@ int main(int argc, char **argv)
     };
     const TCase cases[] = {
         {"one group, a quarter", {QStringLiteral("Група-7"), {}, QDate(2025, 10, 1), QDate(2025, 12, 31)}},
-        {"a name in the whole journal", {{}, QStringLiteral("шевчук"), {}, {}}},
+        {"a graduate in the whole journal", {{}, QStringLiteral("шевчук ім'я по-батькові 7"), {}, {}}},
         {"the whole journal", {}},
     };
     std::printf("journal of %d sheets, median of %d runs\n", records, runs);

@@ -5,11 +5,13 @@
 #include "app/folders.h"
 #include "app/ui/main_window.h"
 #include "check/ui/group_check_panel.h"
+#include "print/ui/print_journal_window.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -82,6 +84,18 @@ int main(int argc, char **argv)
                 window.grab().save(out + QStringLiteral("/check-framed.png"));
                 break;
             }
+        }
+    }
+    // The print journal of the user folder, as it is (nothing is changed in it).
+    if (QAction *journal = window.findChild<QAction *>(QStringLiteral("acPrintJournal"))) {
+        journal->trigger();
+        if (auto *w = window.findChild<TPrintJournalWindow *>()) {
+            w->resize(1340, 680);
+            QCoreApplication::processEvents();
+            w->grab().save(out + QStringLiteral("/journal-window.png"));
+            w->edGraduate->setText(QStringLiteral("ко"));
+            QCoreApplication::processEvents();
+            w->grab().save(out + QStringLiteral("/journal-window-search.png"));
         }
     }
     return 0;

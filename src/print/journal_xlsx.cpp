@@ -170,11 +170,12 @@ bool ExportJournalXlsx(const QList<TJournalRecord> &records, const QString &capt
         text(kHeadRow, lxw_col_t(c), columns[c], head);
     lxw_row_t row = kHeadRow + 1;
     int spoiledCount = 0;
+    TJournalRowTexts texts;
     for (const TJournalRecord &r : records) {
         lxw_format *f = r.Spoiled ? spoiled : cell;
         spoiledCount += r.Spoiled ? 1 : 0;
         x.worksheet_write_number(sheet, row, 0, double(row - kHeadRow), f);
-        const QStringList values = JournalRowTexts(r);
+        const QStringList values = texts(r);
         for (qsizetype c = 0; c < values.size(); ++c)
             text(row, lxw_col_t(c + 1), values[c], f);
         text(row, lxw_col_t(columns.size() - 1), QString(), f);

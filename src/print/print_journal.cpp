@@ -97,29 +97,47 @@ const char *const kRecordColumns =
     " j.with_blank, j.printed_by, s.graduate, s.seria, s.number, s.reg_number, s.spread, s.spoiled_reason,"
     " s.spoiled_by, s.spoiled_at FROM sheets s JOIN jobs j ON j.id = s.job_id";
 
-TJournalRecord RecordFrom(const QSqlQuery &q)
+// A row of kRecordColumns. The sheets of a job come one after another and
+// share the job's texts (read and parsed once, then shared by copy): a
+// journal of 100,000 sheets is read in a fraction of the time.
+TJournalRecord RecordFrom(const QSqlQuery &q, const TJournalRecord *previous = nullptr)
 {
     TJournalRecord r;
     r.Id = q.value(0).toLongLong();
     r.JobId = q.value(1).toLongLong();
-    r.PrintedAt = StampFrom(q.value(2).toString());
-    r.Printer = q.value(3).toString();
-    r.JobNumber = q.value(4).toLongLong();
-    r.SheetFile = q.value(5).toString();
-    r.SheetSha256 = q.value(6).toString();
-    r.Group = q.value(7).toString();
-    r.Layout = q.value(8).toString();
-    r.WithBlank = q.value(9).toInt() != 0;
-    r.PrintedBy = q.value(10).toString();
+    if (previous && previous->JobId == r.JobId) {
+        r.PrintedAt = previous->PrintedAt;
+        r.Printer = previous->Printer;
+        r.JobNumber = previous->JobNumber;
+        r.SheetFile = previous->SheetFile;
+        r.SheetSha256 = previous->SheetSha256;
+        r.Group = previous->Group;
+        r.Layout = previous->Layout;
+        r.WithBlank = previous->WithBlank;
+        r.PrintedBy = previous->PrintedBy;
+    } else {
+        r.PrintedAt = StampFrom(q.value(2).toString());
+        r.Printer = q.value(3).toString();
+        r.JobNumber = q.value(4).toLongLong();
+        r.SheetFile = q.value(5).toString();
+        r.SheetSha256 = q.value(6).toString();
+        r.Group = q.value(7).toString();
+        r.Layout = q.value(8).toString();
+        r.WithBlank = q.value(9).toInt() != 0;
+        r.PrintedBy = q.value(10).toString();
+    }
     r.Sheet.Graduate = q.value(11).toString();
     r.Sheet.Seria = q.value(12).toString();
     r.Sheet.Number = q.value(13).toString();
     r.Sheet.RegNum = q.value(14).toString();
     r.Sheet.Spread = q.value(15).toString() == QLatin1String("back") ? pBack : pTitul;
-    r.Spoiled = !q.value(18).isNull();
-    r.SpoiledReason = q.value(16).toString();
-    r.SpoiledBy = q.value(17).toString();
-    r.SpoiledAt = StampFrom(q.value(18).toString());
+    const QVariant spoiledAt = q.value(18);
+    r.Spoiled = !spoiledAt.isNull();
+    if (r.Spoiled) {
+        r.SpoiledReason = q.value(16).toString();
+        r.SpoiledBy = q.value(17).toString();
+        r.SpoiledAt = StampFrom(spoiledAt.toString());
+    }
     return r;
 }
 
@@ -415,7 +433,7 @@ QList<TJournalRecord> TPrintJournal::Records(const TJournalFilter &filter) const
     if (!q.exec())
         return out;
     while (q.next())
-        out.append(RecordFrom(q));
+        out.append(RecordFrom(q, out.isEmpty() ? nullptr : &out.last()));
     return out;
 }
 
@@ -599,26 +617,44 @@ QStringList JournalColumns()
             QStringLiteral("Причина"),        QStringLiteral("Позначив"),     QStringLiteral("Коли позначено")};
 }
 
-QStringList JournalRowTexts(const TJournalRecord &r)
+QStringList TJournalRowTexts::operator()(const TJournalRecord &r)
 {
-    return {ShownTime(r.PrintedAt),
-            r.Group,
+    // The job's texts (its time, file name, …) are made once per job.
+    if (FJobId != r.JobId || FJob.isEmpty()) {
+        FJobId = r.JobId;
+        FJob = {ShownTime(r.PrintedAt),
+                r.Group,
+                r.WithBlank ? QStringLiteral("так") : QStringLiteral("ні"),
+                r.Printer,
+                r.JobNumber > 0 ? QString::number(r.JobNumber) : QString(),
+                QFileInfo(r.SheetFile).fileName(),
+                r.SheetSha256,
+                r.Layout,
+                r.PrintedBy};
+    }
+    return {FJob[0],
+            FJob[1],
             r.Sheet.Graduate,
             r.Sheet.Seria,
             r.Sheet.Number,
             r.Sheet.RegNum,
             SpreadName(r.Sheet.Spread),
-            r.WithBlank ? QStringLiteral("так") : QStringLiteral("ні"),
-            r.Printer,
-            r.JobNumber > 0 ? QString::number(r.JobNumber) : QString(),
-            QFileInfo(r.SheetFile).fileName(),
-            r.SheetSha256,
-            r.Layout,
-            r.PrintedBy,
+            FJob[2],
+            FJob[3],
+            FJob[4],
+            FJob[5],
+            FJob[6],
+            FJob[7],
+            FJob[8],
             r.Spoiled ? QStringLiteral("так") : QString(),
             r.SpoiledReason,
             r.SpoiledBy,
             ShownTime(r.SpoiledAt)};
+}
+
+QStringList JournalRowTexts(const TJournalRecord &record)
+{
+    return TJournalRowTexts()(record);
 }
 
 QString JournalFilterCaption(const TJournalFilter &filter)
@@ -652,8 +688,9 @@ bool ExportJournalCsv(const QList<TJournalRecord> &records, const QString &path,
         bytes += "\r\n";
     };
     line(JournalColumns());
+    TJournalRowTexts texts;
     for (const TJournalRecord &r : records)
-        line(JournalRowTexts(r));
+        line(texts(r));
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         if (error)

@@ -172,6 +172,15 @@ bool ExportJournalCsv(const QList<TJournalRecord> &records, const QString &path,
 QStringList JournalColumns();
 // The texts of a record under JournalColumns().
 QStringList JournalRowTexts(const TJournalRecord &record);
+// The same for many records in a row: the texts of a job are made once.
+class TJournalRowTexts {
+public:
+    QStringList operator()(const TJournalRecord &record);
+
+private:
+    qint64 FJobId = -1;
+    QStringList FJob;
+};
 // "з 01.12.2026 по 13.12.2026, група КН-41, пошук «Бойко»" or "усі записи".
 QString JournalFilterCaption(const TJournalFilter &filter);
 
