@@ -93,7 +93,7 @@ int main(int argc, char **argv)
             w->resize(1340, 680);
             QCoreApplication::processEvents();
             w->grab().save(out + QStringLiteral("/journal-window.png"));
-            w->edGraduate->setText(QStringLiteral("ко"));
+            w->edGraduate->setText(QStringLiteral("мороз")); // a graduate of sample-5
             QCoreApplication::processEvents();
             w->grab().save(out + QStringLiteral("/journal-window-search.png"));
         }

@@ -22,8 +22,9 @@
 
 namespace blanker {
 
-// The records as a table: the columns of the export (the grade sheet's hash
-// and the "Зіпсовано" flag left out: a spoiled row shows its reason in red).
+// The records as a table: the columns of the export but the grade sheet's
+// hash and layout (in the sheet's tooltip), with the reason a sheet was
+// spoiled early on; a spoiled row is struck out in red.
 class TJournalModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
@@ -46,7 +47,7 @@ public:
     {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
             return {};
-        return JournalColumns().value(kShown[section]);
+        return QString::fromUtf8(kHeads[section]);
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -61,8 +62,10 @@ public:
             if (it == FTexts.end())
                 it = FTexts.insert(r.Id, JournalRowTexts(r));
             if (role == Qt::ToolTipRole)
-                return kShown[index.column()] == kSheetColumn ? r.SheetFile + QStringLiteral("\nSHA-256: ") + r.SheetSha256
-                                                              : QVariant();
+                return kShown[index.column()] == kSheetColumn
+                    ? QVariant(r.SheetFile + QStringLiteral("\nSHA-256: ") + r.SheetSha256 + QStringLiteral("\nМакет: ")
+                               + r.Layout)
+                    : QVariant();
             return it->value(kShown[index.column()]);
         }
         case Qt::ForegroundRole:
@@ -83,7 +86,19 @@ private:
     // Indexes into JournalColumns().
     static constexpr int kSheetColumn = 10;
     static constexpr int kSpoiledColumn = 14;
-    static constexpr int kShown[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 15, 16, 17};
+    static constexpr int kShown[] = {0, 1, 2, 3, 4, 5, 6, 7, 15, 8, 9, 10, 13, 16, 17};
+
+public:
+    static constexpr const char *kHeads[] = {"Дата і час", "Група",     "Випускник", "Серія",      "Номер",
+                                             "Реєстр. №",  "Розворот",  "З бланком", "Зіпсовано",  "Принтер",
+                                             "Завдання",   "Відомість", "Надрукував", "Позначив", "Коли позначено"};
+    // Texts as wide as a column's usual content.
+    static constexpr const char *kWidest[] = {"00.00.0000 00:00:00", "КН-41-2026", "Вакуленко-Сіра Дарина Василівна",
+                                              "ВА24", "0000000", "24/0000", "Розворот", "З бланком", "зім'ятий аркуш",
+                                              "Canon_LBP6030", "Завдання", "КН-41-2026.xlsx", "Надрукував",
+                                              "Позначив", "00.00.0000 00:00:00"};
+
+private:
     QList<TJournalRecord> FRecords;
     mutable QHash<qint64, QStringList> FTexts;
 };
@@ -193,9 +208,12 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
     tvRecords->verticalHeader()->hide();
     tvRecords->verticalHeader()->setDefaultSectionSize(tvRecords->fontMetrics().height() + 6);
     tvRecords->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {130, 70, 220, 50, 70, 90, 65, 70, 110, 65, 110, 90, 130, 90, 130};
-    for (int c = 0; c < int(std::size(widths)); ++c)
-        tvRecords->setColumnWidth(c, widths[c]);
+    const QFontMetrics metrics(tvRecords->font());
+    const QFontMetrics headMetrics(tvRecords->horizontalHeader()->font());
+    for (int c = 0; c < FModel->columnCount(); ++c)
+        tvRecords->setColumnWidth(c, std::max(metrics.horizontalAdvance(QString::fromUtf8(TJournalModel::kWidest[c])),
+                                              headMetrics.horizontalAdvance(QString::fromUtf8(TJournalModel::kHeads[c])))
+                                         + 18);
 
     lblTotals = new QLabel;
     lblTotals->setObjectName(QStringLiteral("lblTotals"));
@@ -230,8 +248,11 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(filters);
     layout->addWidget(tvRecords, 1);
-    layout->addWidget(lblTotals);
-    layout->addWidget(lblStatus);
+    auto *totals = new QHBoxLayout;
+    totals->addWidget(lblTotals);
+    totals->addSpacing(24);
+    totals->addWidget(lblStatus, 1);
+    layout->addLayout(totals);
     layout->addLayout(buttons);
 
     AskReason = [this](const QStringList &offered) { return AskReasonDialog(this, offered); };
