@@ -46,7 +46,7 @@ namespace {
     X(worksheet_set_paper) \
     X(worksheet_set_row) \
     X(worksheet_write_number) \
-    X(worksheet_write_string) \
+    X(worksheet_write_string)
 
 struct TXlsxWriter {
 #define BLANKER_XLSX_POINTER(name) decltype(&::name) name = nullptr;

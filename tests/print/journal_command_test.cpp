@@ -315,3 +315,22 @@ TEST(JournalCommand, RefusesWhatItCannotDoAndWritesNothing)
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(ReadAll(user.filePath(aside[0])), QByteArray("not a journal at all"));
 }
+
+TEST(JournalCommand, PrintRefusesWhenTheJournalCannotBeOpenedAndMovesNothing)
+{
+    TCupsPdfQueue queue;
+    ASSERT_TRUE(queue.Ok()) << queue.Error().toStdString();
+    QTemporaryDir user;
+    // A folder where the journal's file belongs: neither a journal nor damage to keep aside.
+    ASSERT_TRUE(QDir().mkpath(JournalPath(user)));
+    const TBlankerRun r = RunBlanker({QStringLiteral("print"), kSheet, QStringLiteral("--graduates"), QStringLiteral("1"),
+                                      QStringLiteral("--printer"), queue.Name()},
+                                     user.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Не вдалося відкрити журнал друку"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Нічого не надруковано.")));
+    EXPECT_TRUE(QFileInfo(JournalPath(user)).isDir());
+    EXPECT_TRUE(QDir(user.path()).entryList({QStringLiteral("print-journal.*-*")}).isEmpty());
+    QString error;
+    EXPECT_TRUE(queue.WaitForPdfs(0, &error, 3000).isEmpty());
+}
