@@ -1,6 +1,7 @@
 #include "print/ui/print_journal_window.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -416,8 +417,11 @@ void TPrintJournalWindow::Export(bool xlsx)
     if (!path.endsWith(suffix, Qt::CaseInsensitive))
         path += suffix;
     QString error;
+    // A whole journal of many years takes seconds as an Excel book.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = xlsx ? ExportJournalXlsx(Shown(), JournalFilterCaption(filter), path, &error)
                          : ExportJournalCsv(Shown(), path, &error);
+    QApplication::restoreOverrideCursor();
     if (!ok) {
         ShowError(error);
         return;
