@@ -18,11 +18,13 @@
 #include "print/ui/preview_panel.h"
 
 #include "synthetic_scan.h"
+#include "print/ui/print_journal_window.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QToolButton>
@@ -153,6 +155,18 @@ int main(int argc, char **argv)
         window.grab().save(out + QStringLiteral("/scan-after.png"));
         commands->Report()->grab().save(out + QStringLiteral("/scan-fit-report.png"));
         commands->RemoveScan();
+    }
+    // The print journal of the user folder, as it is (nothing is changed in it).
+    if (QAction *journal = window.findChild<QAction *>(QStringLiteral("acPrintJournal"))) {
+        journal->trigger();
+        if (auto *w = window.findChild<TPrintJournalWindow *>()) {
+            w->resize(1340, 680);
+            QCoreApplication::processEvents();
+            w->grab().save(out + QStringLiteral("/journal-window.png"));
+            w->edGraduate->setText(QStringLiteral("мороз")); // a graduate of sample-5
+            QCoreApplication::processEvents();
+            w->grab().save(out + QStringLiteral("/journal-window-search.png"));
+        }
     }
     return 0;
 }

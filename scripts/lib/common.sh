@@ -7,14 +7,14 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
-  libquazip1-qt6-dev libsodium-dev libxlsxwriter-dev
+  libquazip1-qt6-dev libsodium-dev libxlsxwriter-dev libqt6sql6-sqlite
   libopencv-imgproc-dev libpoppler-qt6-dev qt6-image-formats-plugins
   fonts-liberation2 fontconfig zip unzip qt6-translations-l10n ca-certificates
 )
 # What the tests need on top.
 TEST_PACKAGES=(
   googletest libgtest-dev poppler-utils xvfb xauth
-  cups printer-driver-cups-pdf openssl python3
+  cups printer-driver-cups-pdf openssl python3 python3-openpyxl
 )
 
 # What ./scripts/package needs on top (the package test uses them too).

@@ -56,7 +56,7 @@ bool AllowedLatin(const QString &word)
 {
     static const QStringList allowed = {
         // names of things and formats
-        "ECTS", "PDF", "Ctrl", "Shift", "Alt", "Tab", "Esc", "Enter", "Home", "End", "PgUp", "PgDown", "MS", "Excel", "LibreOffice", "Calc", "OpenDocument", "xlsx", "xls", "ods", "xltx", "shd", "mkt",
+        "ECTS", "PDF", "Ctrl", "Shift", "Alt", "Tab", "Esc", "Enter", "Home", "End", "PgUp", "PgDown", "MS", "Excel", "LibreOffice", "Calc", "OpenDocument", "xlsx", "xls", "ods", "CSV", "csv", "xltx", "shd", "mkt",
         "blm", "str", "dat", "png", "jpg", "PNG", "JPEG", "TIFF", "dpi", "CUPS", "Times", "New", "Roman", "Liberation", "Serif", "Sans", "Arial",
         "Courier", "DejaVu", "Linux", "Debian", "Qt", "SHA", "URL", "http", "https", "www", "KB", "MB", "OK",
         // the ECTS grades and mark codes

@@ -10,6 +10,7 @@
 #include "app/ui/wait_panel.h"
 #include "cups_pdf_queue.h"
 #include "printed_pdf.h"
+#include "print/ui/print_journal_ui.h"
 #include "render/page_painter.h"
 
 #include <QApplication>
@@ -85,6 +86,11 @@ protected:
                 return QMessageBox::Yes;
             Questions.append(m);
             return Answer ? QMessageBox::Yes : QMessageBox::No;
+        };
+        // The same sheets printed twice are these tests' own doing: the
+        // journal's question is answered "print all" (it has its own tests).
+        Window->findChild<TPrintJournalUi *>(QStringLiteral("PrintJournalUi"))->AskReprint = [](const QString &, bool) {
+            return TReprintAnswer::PrintAll;
         };
         Window->printTab()->DrawSpread = [this](TPagePainter &p, int pupil, TPart part, bool withBlank) {
             Drawn.push_back({pupil, part, withBlank, p.State().DrawTarget == TDrawTarget::Printer &&

@@ -92,6 +92,10 @@ const QList<TCliCommand> &CliCommands()
          "--dpi N); виводить переміщені й не знайдені лінії; код 0 — підігнано хоч одну лінію, 1 — жодної, "
          "2 — скан чи макет не прочитано",
          RunFitLayoutCommand, true},
+        {"journal", "[--from ДАТА] [--to ДАТА] [--group ГРУПА]",
+         "показати журнал друку бланків або записати його у файл (також --graduate ТЕКСТ, --xlsx ФАЙЛ.xlsx "
+         "або --csv ФАЙЛ.csv)",
+         RunJournalCommand, false},
     };
     return commands;
 }

@@ -24,6 +24,10 @@ int RunPdfCommand(const QStringList &args);
 // first), with the printer correction of the settings. The default printer
 // unless one is named.
 int RunPrintCommand(const QStringList &args);
+// `blanker journal [--from DATE] [--to DATE] [--group NAME] [--graduate TEXT]
+// [--xlsx OUT | --csv OUT]`: the print journal's records, newest first, as a
+// table on stdout with the totals, or exported.
+int RunJournalCommand(const QStringList &args);
 // `blanker check SHEET ...`: the problems of the whole group, as a table or JSON.
 int RunCheckCommand(const QStringList &args);
 // `blanker fit-layout SCAN -o OUT.mkt [--layout IN.mkt] [--spread title|back]

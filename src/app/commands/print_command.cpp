@@ -4,6 +4,7 @@
 #include "app/commands/cli.h"
 #include "app/commands/group_command.h"
 #include "app/folders.h"
+#include "print/print_journal.h"
 #include "print/ui/print_job.h"
 #include "render/pdf_export.h"
 #include "render/spread_renderer.h"
@@ -64,6 +65,27 @@ int RunPrintCommand(const QStringList &args)
     order.Back = !order.Title;
     order.Reverse = group.Reverse;
     const QList<TPdfPage> sheets = PdfPageOrder(order);
+
+    // Every blank is accounted for: no journal, no printing.
+    TPrintJournal journal(TPrintJournal::DefaultPath(state.Folders));
+    const bool journalOpen = journal.Open();
+    if (!journal.Notice().isEmpty())
+        PrintErr(journal.Notice() + u'\n');
+    if (!journalOpen) {
+        PrintErr(journal.Error() + QStringLiteral("\nНічого не надруковано.\n"));
+        return 1;
+    }
+    QList<int> printOrder;
+    for (const TPdfPage &sheet : sheets)
+        printOrder.append(sheet.Graduate);
+    TJournalJob job = MakeJournalJob(state, group.Sheets.first(), printOrder, order.Title ? pTitul : pBack,
+                                     group.WithBlank, printer.printerName());
+    const QList<TReprint> reprints = PrintedBefore(journal, job.Sheets);
+    if (!reprints.isEmpty()) {
+        PrintErr(QStringLiteral("Уже друкувалися раніше (не позначені зіпсованими): %1\n").arg(reprints.size()));
+        for (const TReprint &r : reprints)
+            PrintErr(QStringLiteral("  %1\n").arg(ReprintLine(r.Before)));
+    }
     QStringList warnings;
     TSpreadRenderer renderer(state, shared);
     const TPrintResult printed = RunPrintJob(
@@ -79,6 +101,17 @@ int RunPrintCommand(const QStringList &args)
         });
     for (const QString &w : std::as_const(warnings))
         PrintErr(w + u'\n');
+    // What reached the print system is recorded, all of it or nothing.
+    if (printed.HandedOver) {
+        job.Sheets = job.Sheets.mid(0, printed.PagesPrinted);
+        job.PrintedAt = QDateTime::currentDateTime();
+        job.JobNumber = LastPrintJobNumber(printer.printerName());
+        QString error;
+        if (!journal.RecordJob(job, &error)) {
+            PrintErr(error + u'\n');
+            return 1;
+        }
+    }
     if (!printed.Ok) {
         PrintErr(printed.Error + u'\n');
         return 1;

@@ -17,6 +17,7 @@
 #include "print/ui/pdf_commands.h"
 #include "print/ui/preview.h"
 #include "print/ui/preview_panel.h"
+#include "print/ui/print_journal_ui.h"
 #include "print/ui/print_tab.h"
 #include "render/ui/font_commands.h"
 #include "shareddata/ui/shared_data_commands.h"
@@ -212,6 +213,7 @@ void TMainF::createRibbon()
     printMenu->addAction(action(QStringLiteral("acSelectPrinter")));
     printMenu->addAction(action(QStringLiteral("acPrintGroup")));
     printMenu->addAction(action(QStringLiteral("acCheckGroup")));
+    printMenu->addAction(FPrint->journal()->JournalAction());
     menu->addAction(action(QStringLiteral("acSavePdf")));
     menu->addSeparator();
     menu->addAction(action(QStringLiteral("acHelp")));
@@ -673,6 +675,7 @@ void TMainF::ShowImportedGroup(const QString &sheetFile)
         lbPupils->setCurrentRow(0);
     lbPupilsClick();
     FPdf->SetSheetFile(sheetFile);
+    FPrint->SetSheetFile(sheetFile);
     FState.NoteRecentSheet(sheetFile);
     UpdateOutputActions();
     // The count of the group's problems in the status bar.

@@ -209,6 +209,7 @@ TPrintResult RunPrintJob(QPrinter &printer, TDrawState &state, const TPrintOptio
         result.Error = QStringLiteral("Принтер не прийняв завдання друку.");
         return result;
     }
+    result.HandedOver = result.PagesPrinted > 0;
     // A job still being handed over: wait for it, keeping the window alive.
     QElapsedTimer wait;
     wait.start();

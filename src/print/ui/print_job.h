@@ -40,6 +40,7 @@ struct TPrintResult {
     bool Ok = false;
     bool Stopped = false;  // Stop was asked for: the sheets after it were not sent
     int PagesPrinted = 0;  // whole sheets drawn and sent
+    bool HandedOver = false; // the job (its first PagesPrinted sheets) reached the print system
     QString Error;         // why it failed or stopped, for the user
 };
 

@@ -5,6 +5,7 @@
 #include "print/printer_adaptation.h"
 #include "print/ui/adapt_to_printer_panel.h"
 #include "print/ui/print_job.h"
+#include "print/ui/print_journal_ui.h"
 #include "render/spread_renderer.h"
 
 #include <QAction>
@@ -67,6 +68,10 @@ TPrintTab::TPrintTab(TWindowServices &services)
     for (QAction *a : {print, selectPrinter, printGroup})
         a->setEnabled(false);
 
+    FJournalUi = new TPrintJournalUi(FState, window(), [this](QMessageBox::Icon icon, const QString &text,
+                                                              QMessageBox::StandardButtons buttons) {
+        return Ask(icon, text, buttons);
+    });
     AdaptToPrinterPanel = new TAdaptToPrinterPanel(FState.Print, window());
     connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::closeClicked, this, &TPrintTab::btnCloseAdaptToPrinterPanelClick);
     connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::testPrintClicked, this, &TPrintTab::btnTestPrintClick);
@@ -94,8 +99,9 @@ TPrintTab::TPrintTab(TWindowServices &services)
     };
 }
 
-bool TPrintTab::PrintPupils(const QList<int> &pupils)
+bool TPrintTab::PrintPupils(const QList<int> &asked)
 {
+    QList<int> pupils = asked;
     if (!DrawSpread) {
         Ask(QMessageBox::Critical, QStringLiteral("Друк сторінок додатку в цій збірці програми недоступний."), QMessageBox::Ok);
         return false;
@@ -105,11 +111,13 @@ bool TPrintTab::PrintPupils(const QList<int> &pupils)
             Ask(QMessageBox::Critical, QStringLiteral("Не вибрано випускника для друку."), QMessageBox::Ok);
             return false;
         }
+    QPrinter &p = printer();
+    if (!FJournalUi->BeforeJob(pupils, FState.CurrentPage, p.outputFileName().isEmpty()))
+        return false;
     ShowWait(true, QStringLiteral("Виведення на друк..."));
     ProcessMessages();
     FState.StopRequested = false;
     FPrintWarnings.clear();
-    QPrinter &p = printer();
     QString error;
     bool ok = false;
     if (SetupPrinterPage(p, true, &error, FState.PageHeightMm, FState.PageWidthMm)) {
@@ -140,6 +148,7 @@ bool TPrintTab::PrintPupils(const QList<int> &pupils)
             });
         ok = result.Ok;
         error = result.Error;
+        FJournalUi->AfterJob(result, FSheetFile, withBlank, p.printerName());
         // Where the sheets went, for the user who looks for them.
         if (ok)
             FWindow.ShowStatusMessage(QStringLiteral("Надіслано на друк аркушів: %1 — принтер «%2»")
@@ -311,6 +320,7 @@ TRibbonPage *TPrintTab::createPage()
     print->addGroup(QStringLiteral("Друк"));
     for (const char *name : {"acAdaptToPrinter", "acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf"})
         print->addButton(action(QLatin1String(name)));
+    print->addButton(FJournalUi->JournalAction());
     print->addGroup(QStringLiteral("Параметри"));
     cbAutoNext = new QCheckBox(QStringLiteral("Автоперехід\nпісля\nдруку"));
     cbAutoNext->setObjectName(QStringLiteral("cbAutoNext"));

@@ -16,6 +16,7 @@ namespace blanker {
 
 class TAdaptToPrinterPanel;
 class TPagePainter;
+class TPrintJournalUi;
 class TRibbonPage;
 
 class TPrintTab : public TWindowPart {
@@ -35,6 +36,10 @@ public:
     // The margins of the sheet the chosen printer cannot reach, in millimetres.
     QMarginsF UnprintableMargins();
     TAdaptToPrinterPanel *adaptToPrinterPanel() const { return AdaptToPrinterPanel; }
+    // The journal of printed blanks: its window, the reprint question, recording.
+    TPrintJournalUi *journal() const { return FJournalUi; }
+    // The grade sheet the group came from, recorded with every sheet printed.
+    void SetSheetFile(const QString &fileName) { FSheetFile = fileName; }
     // The print dialog: true when the user confirms a printer. Replaceable,
     // so a test can choose the printer without a modal dialog.
     std::function<bool(QPrinter &)> PrintDialog;
@@ -71,6 +76,8 @@ private:
     bool FPrinterChosen = false; // chosen by the user in the print dialog
     QStringList FPrintWarnings;  // "graduate, spread: what was left off" of the running job
     TAdaptToPrinterPanel *AdaptToPrinterPanel = nullptr;
+    TPrintJournalUi *FJournalUi = nullptr;
+    QString FSheetFile;
     QCheckBox *cbAutoNext = nullptr;
     QCheckBox *cbPrintWithBlank = nullptr;
     QCheckBox *cbReverseOrder = nullptr;

@@ -1,0 +1,336 @@
+// The print journal from the command line: `blanker print` records what it
+// hands to a real CUPS queue (also when killed in the middle of a long job),
+// and `blanker journal` shows, filters and exports the records as files a
+// spreadsheet reads (the .xlsx read back with openpyxl).
+
+#include "blanker_run.h"
+#include "cups_pdf_queue.h"
+#include "print/print_journal.h"
+#include "test_files.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace blanker;
+using blanker::test::ReadAll;
+using blanker::test::RunBlanker;
+using blanker::test::TBlankerRun;
+using blanker::testing::TCupsPdfQueue;
+
+namespace {
+
+const QString kSheet = QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx");
+
+QString JournalPath(const QTemporaryDir &user)
+{
+    return user.filePath(QStringLiteral("print-journal.sqlite"));
+}
+
+// The cells of the first sheet of an .xlsx, as openpyxl reads them: rows of
+// texts (empty for an empty cell).
+QList<QStringList> ReadXlsx(const QString &path, QString *error)
+{
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), // Debian's, with python3-openpyxl
+             {QStringLiteral("-c"),
+              QStringLiteral("import json, sys, openpyxl\n"
+                             "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                             "print(json.dumps([[('' if c is None else str(c)) for c in r] "
+                             "for r in ws.iter_rows(values_only=True)]))\n"),
+              path});
+    if (!py.waitForFinished(60000) || py.exitCode() != 0) {
+        *error = QString::fromUtf8(py.readAllStandardError());
+        return {};
+    }
+    QList<QStringList> rows;
+    for (const QJsonValue &row : QJsonDocument::fromJson(py.readAllStandardOutput()).array()) {
+        QStringList cells;
+        for (const QJsonValue &c : row.toArray())
+            cells << c.toString();
+        rows.append(cells);
+    }
+    return rows;
+}
+
+void Fill(const QString &path)
+{
+    TPrintJournal journal(path);
+    ASSERT_TRUE(journal.Open()) << journal.Error().toStdString();
+    struct TJobRow {
+        QString group;
+        QDateTime at;
+        QStringList names;
+    };
+    const TJobRow jobs[] = {
+        {QStringLiteral("КН-41"), QDateTime(QDate(2026, 6, 1), QTime(9, 0)), {QStringLiteral("Антоненко Анна"), QStringLiteral("Бойко Іван")}},
+        {QStringLiteral("ЕК-11"), QDateTime(QDate(2026, 6, 5), QTime(14, 30)), {QStringLiteral("Ярошенко Богдана")}},
+        {QStringLiteral("КН-41"), QDateTime(QDate(2026, 6, 9), QTime(16, 45)), {QStringLiteral("Бойко Іван")}},
+    };
+    int number = 1;
+    for (const TJobRow &j : jobs) {
+        TJournalJob job;
+        job.PrintedAt = j.at;
+        job.Printer = QStringLiteral("Canon-LBP");
+        job.JobNumber = 100 + number;
+        job.Group = j.group;
+        job.SheetFile = QStringLiteral("/home/s/%1.xlsx").arg(j.group);
+        job.SheetSha256 = QStringLiteral("0f").repeated(32);
+        job.Layout = QStringLiteral("default.mkt");
+        job.PrintedBy = QStringLiteral("secretary");
+        for (const QString &n : j.names)
+            job.Sheets.append({n, QStringLiteral("В24"), QStringLiteral("00000%1").arg(number++), QStringLiteral("1/01"), pTitul});
+        QString error;
+        ASSERT_TRUE(journal.RecordJob(job, &error)) << error.toStdString();
+    }
+    QString error;
+    ASSERT_TRUE(journal.MarkSpoiled({journal.Records().last().Id}, QStringLiteral("зсув"), QStringLiteral("registrar"),
+                                    QDateTime(QDate(2026, 6, 1), QTime(9, 30)), &error));
+}
+
+} // namespace
+
+TEST(JournalCommand, PrintRecordsEverySheetWithTheQueuesJobNumberAndAReprintIsNamed)
+{
+    TCupsPdfQueue queue;
+    ASSERT_TRUE(queue.Ok()) << queue.Error().toStdString();
+    QTemporaryDir user;
+    const QStringList args = {QStringLiteral("print"), kSheet, QStringLiteral("--spread"), QStringLiteral("back"),
+                              QStringLiteral("--graduates"), QStringLiteral("2-4"), QStringLiteral("--printer"), queue.Name()};
+    const TBlankerRun printed = RunBlanker(args, user.path());
+    ASSERT_EQ(printed.status, 0) << printed.err.toStdString();
+    EXPECT_FALSE(printed.err.contains(QStringLiteral("Уже друкувалися")));
+    QString error;
+    const QString pdf = queue.WaitForPdf(&error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QString jobNumber = QRegularExpression(QStringLiteral("job_(\\d+)\\.pdf$")).match(pdf).captured(1);
+    ASSERT_FALSE(jobNumber.isEmpty()) << pdf.toStdString();
+
+    {
+        TPrintJournal journal(JournalPath(user));
+        ASSERT_TRUE(journal.Open());
+        const QList<TJournalRecord> records = journal.Records();
+        ASSERT_EQ(records.size(), 3); // one row per sheet
+        const QByteArray sha = QCryptographicHash::hash(ReadAll(kSheet), QCryptographicHash::Sha256).toHex();
+        QStringList names;
+        for (const TJournalRecord &r : records) {
+            names.prepend(r.Sheet.Graduate);
+            EXPECT_EQ(r.JobId, records[0].JobId);
+            EXPECT_EQ(r.Printer, queue.Name());
+            EXPECT_EQ(QString::number(r.JobNumber), jobNumber);
+            EXPECT_EQ(r.Group, QStringLiteral("sample-5"));
+            EXPECT_EQ(r.SheetFile, kSheet);
+            EXPECT_EQ(r.SheetSha256, QString::fromLatin1(sha));
+            EXPECT_EQ(r.Sheet.Spread, pBack);
+            EXPECT_FALSE(r.WithBlank);
+            EXPECT_FALSE(r.Sheet.Number.isEmpty());
+            EXPECT_FALSE(r.PrintedBy.isEmpty());
+            EXPECT_FALSE(r.Layout.isEmpty());
+        }
+        // Graduates 2 to 4 of the sheet, in the order they went out.
+        const TBlankerRun dump = RunBlanker({QStringLiteral("dump"), kSheet}, user.path());
+        const QJsonArray pupils = QJsonDocument::fromJson(dump.out).object().value(QStringLiteral("pupils")).toArray();
+        ASSERT_GE(pupils.size(), 4);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(names[i], pupils[i + 1].toObject().value(QStringLiteral("FIO")).toString().trimmed()) << i;
+    }
+
+    // The same sheets again: printed, recorded again, and the earlier print named.
+    const TBlankerRun again = RunBlanker(args, user.path());
+    ASSERT_EQ(again.status, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.err.contains(QStringLiteral("Уже друкувалися раніше (не позначені зіпсованими): 3")))
+        << again.err.toStdString();
+    EXPECT_TRUE(again.err.contains(queue.Name()));
+    queue.WaitForPdfs(2, &error);
+    TPrintJournal journal(JournalPath(user));
+    ASSERT_TRUE(journal.Open());
+    EXPECT_EQ(journal.Records().size(), 6);
+}
+
+TEST(JournalCommand, KilledDuringALongGroupJobLeavesWholeJobsOnly)
+{
+    TCupsPdfQueue queue;
+    ASSERT_TRUE(queue.Ok()) << queue.Error().toStdString();
+    QTemporaryDir user;
+    const QStringList args = {QStringLiteral("print"), kSheet, QStringLiteral("--printer"), queue.Name()};
+    // A whole group first, to learn how long a job takes here.
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(RunBlanker(args, user.path()).status, 0);
+    const qint64 jobMs = clock.elapsed();
+    // Then killed at points across the job: early, in the middle, near the end.
+    for (const double at : {0.3, 0.6, 0.9, 0.97}) {
+        SCOPED_TRACE(at);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("BLANKER_USER_DIR"), user.path());
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(BLANKER_BIN_DIR "/blanker"), args);
+        ASSERT_TRUE(p.waitForStarted());
+        p.waitForFinished(int(jobMs * at));
+        if (p.state() != QProcess::NotRunning)
+            ::kill(pid_t(p.processId()), SIGKILL);
+        p.waitForFinished();
+
+        TPrintJournal journal(JournalPath(user));
+        ASSERT_TRUE(journal.Open()) << journal.Error().toStdString();
+        EXPECT_TRUE(journal.KeptAside().isEmpty());
+        QHash<qint64, int> perJob;
+        for (const TJournalRecord &r : journal.Records())
+            ++perJob[r.JobId];
+        for (auto it = perJob.cbegin(); it != perJob.cend(); ++it)
+            EXPECT_EQ(it.value(), 25) << "job " << it.key();
+    }
+}
+
+TEST(JournalCommand, ShowsFiltersAndTotals)
+{
+    QTemporaryDir user;
+    Fill(JournalPath(user));
+    struct TCase {
+        QStringList args;
+        QStringList shown; // graduates, newest first
+        QString totals;
+    };
+    const TCase cases[] = {
+        {{}, {"Бойко Іван", "Ярошенко Богдана", "Бойко Іван", "Антоненко Анна"}, "Аркушів: 4, зіпсовано: 1 (усі записи)."},
+        {{"--group", "КН-41"}, {"Бойко Іван", "Бойко Іван", "Антоненко Анна"}, "Аркушів: 3, зіпсовано: 1 (група КН-41)."},
+        {{"--from", "2026-06-02", "--to", "09.06.2026"}, {"Бойко Іван", "Ярошенко Богдана"},
+         "Аркушів: 2, зіпсовано: 0 (з 02.06.2026, по 09.06.2026)."},
+        {{"--graduate", "бойко", "--to", "2026-06-05"}, {"Бойко Іван"}, "Аркушів: 1, зіпсовано: 0 (по 05.06.2026, пошук «бойко»)."},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const TBlankerRun r = RunBlanker(QStringList{QStringLiteral("journal")} + c.args, user.path());
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        QStringList lines = r.Text().split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), c.shown.size() + 2) << r.Text().toStdString();
+        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Дата і час")));
+        EXPECT_EQ(lines.last(), c.totals);
+        for (qsizetype i = 0; i < c.shown.size(); ++i)
+            EXPECT_TRUE(lines[i + 1].contains(c.shown[i])) << lines[i + 1].toStdString();
+    }
+    const TBlankerRun all = RunBlanker({QStringLiteral("journal")}, user.path());
+    EXPECT_TRUE(all.Text().contains(QStringLiteral("01.06.2026 09:00:00  КН-41  Антоненко Анна")));
+    EXPECT_TRUE(all.Text().contains(QStringLiteral("В24 000001")));
+    EXPECT_TRUE(all.Text().contains(QStringLiteral("зсув")));
+}
+
+TEST(JournalCommand, ExportsTheFilteredRecordsAsXlsxAndCsv)
+{
+    QTemporaryDir user, out;
+    Fill(JournalPath(user));
+    const QString xlsx = out.filePath(QStringLiteral("книга.xlsx"));
+    const TBlankerRun r = RunBlanker({QStringLiteral("journal"), QStringLiteral("--group"), QStringLiteral("КН-41"),
+                                      QStringLiteral("--xlsx"), xlsx},
+                                     user.path());
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Аркушів: 3, зіпсовано: 1")));
+    QString error;
+    const QList<QStringList> rows = ReadXlsx(xlsx, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_GE(rows.size(), 8);
+    EXPECT_EQ(rows[0][0], QStringLiteral("Журнал друку бланків додатків до диплома"));
+    EXPECT_TRUE(rows[1][0].contains(QStringLiteral("група КН-41")));
+    EXPECT_EQ(rows[3], QStringList{QStringLiteral("№")} + JournalColumns() + QStringList{QStringLiteral("Підпис")});
+    // The sheets, newest first, numbered.
+    const QStringList expected[] = {
+        {"1", "09.06.2026 16:45:00", "КН-41", "Бойко Іван", "В24", "000004", "1/01", "титул", "ні", "Canon-LBP", "104",
+         "КН-41.xlsx"},
+        {"2", "01.06.2026 09:00:00", "КН-41", "Бойко Іван", "В24", "000002", "1/01", "титул", "ні", "Canon-LBP", "101",
+         "КН-41.xlsx"},
+        {"3", "01.06.2026 09:00:00", "КН-41", "Антоненко Анна", "В24", "000001", "1/01", "титул", "ні", "Canon-LBP",
+         "101", "КН-41.xlsx"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[4 + i].mid(0, expected[i].size()), expected[i]);
+    }
+    const QStringList spoiled = rows[6];
+    const qsizetype reason = JournalColumns().indexOf(QStringLiteral("Причина")) + 1;
+    EXPECT_EQ(spoiled[reason - 1], QStringLiteral("так"));
+    EXPECT_EQ(spoiled[reason], QStringLiteral("зсув"));
+    EXPECT_EQ(spoiled[reason + 1], QStringLiteral("registrar"));
+    EXPECT_EQ(spoiled[reason + 2], QStringLiteral("01.06.2026 09:30:00"));
+    EXPECT_TRUE(rows[8][0].contains(QStringLiteral("Усього аркушів: 3, з них зіпсовано: 1")));
+
+    const QString csv = out.filePath(QStringLiteral("журнал.csv"));
+    const TBlankerRun c = RunBlanker({QStringLiteral("journal"), QStringLiteral("--from"), QStringLiteral("2026-06-05"),
+                                      QStringLiteral("--csv"), csv},
+                                     user.path());
+    ASSERT_EQ(c.status, 0) << c.err.toStdString();
+    const QStringList lines = QString::fromUtf8(ReadAll(csv).mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("09.06.2026 16:45:00;КН-41;Бойко Іван;В24;000004;")));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("05.06.2026 14:30:00;ЕК-11;Ярошенко Богдана;")));
+}
+
+TEST(JournalCommand, RefusesWhatItCannotDoAndWritesNothing)
+{
+    QTemporaryDir user, out;
+    Fill(JournalPath(user));
+    struct TCase {
+        QStringList args;
+        int status;
+        QString message;
+    };
+    const QString missing = out.filePath(QStringLiteral("немає/книга.xlsx"));
+    const TCase cases[] = {
+        {{"--from", "32.13.2026"}, 2, QStringLiteral("Неправильна дата «32.13.2026»")},
+        {{"--from", "2026-06-09", "--to", "2026-06-01"}, 2, QStringLiteral("пізніша за кінцеву")},
+        {{"--xlsx", "a.xlsx", "--csv", "a.csv"}, 2, QStringLiteral("Використання: blanker journal")},
+        {{"--group"}, 2, QStringLiteral("Використання: blanker journal")},
+        {{"--order", "x"}, 2, QStringLiteral("Використання: blanker journal")},
+        {{"--xlsx", missing}, 1, QStringLiteral("Не вдалося записати")},
+        {{"--csv", missing}, 1, QStringLiteral("Не вдалося записати")},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const TBlankerRun r = RunBlanker(QStringList{QStringLiteral("journal")} + c.args, user.path());
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+
+    // A damaged journal: kept aside with a message, and an empty one shown.
+    test::WriteAll(JournalPath(user), "not a journal at all");
+    const TBlankerRun r = RunBlanker({QStringLiteral("journal")}, user.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Журнал друку пошкоджено"))) << r.err.toStdString();
+    EXPECT_TRUE(r.Text().contains(QStringLiteral("Аркушів: 0")));
+    const QStringList aside = QDir(user.path()).entryList({QStringLiteral("print-journal.damaged-*.sqlite")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(ReadAll(user.filePath(aside[0])), QByteArray("not a journal at all"));
+}
+
+TEST(JournalCommand, PrintRefusesWhenTheJournalCannotBeOpenedAndMovesNothing)
+{
+    TCupsPdfQueue queue;
+    ASSERT_TRUE(queue.Ok()) << queue.Error().toStdString();
+    QTemporaryDir user;
+    // A folder where the journal's file belongs: neither a journal nor damage to keep aside.
+    ASSERT_TRUE(QDir().mkpath(JournalPath(user)));
+    const TBlankerRun r = RunBlanker({QStringLiteral("print"), kSheet, QStringLiteral("--graduates"), QStringLiteral("1"),
+                                      QStringLiteral("--printer"), queue.Name()},
+                                     user.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Не вдалося відкрити журнал друку"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Нічого не надруковано.")));
+    EXPECT_TRUE(QFileInfo(JournalPath(user)).isDir());
+    EXPECT_TRUE(QDir(user.path()).entryList({QStringLiteral("print-journal.*-*")}).isEmpty());
+    QString error;
+    EXPECT_TRUE(queue.WaitForPdfs(0, &error, 3000).isEmpty());
+}
