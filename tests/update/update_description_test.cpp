@@ -154,9 +154,16 @@ TEST(UpdateSite, EnvironmentReplacesTheBuiltInRoot)
     const QByteArray saved = qgetenv("BLANKER_UPDATE_SITE");
     qputenv("BLANKER_UPDATE_SITE", "https://mirror.example.net/blanker");
     EXPECT_EQ(TUpdateConfig::Default().HelpUrl(), QUrl(QStringLiteral("https://mirror.example.net/blanker/help")));
+    EXPECT_EQ(TUpdateConfig::Default(QStringLiteral("https://settings.example.net")).SiteRoot,
+              QUrl(QStringLiteral("https://mirror.example.net/blanker")))
+        << "the environment wins over the settings";
     qunsetenv("BLANKER_UPDATE_SITE");
+    EXPECT_EQ(TUpdateConfig::Default(QStringLiteral(" https://settings.example.net/b ")).DescriptionUrl(),
+              QUrl(QStringLiteral("https://settings.example.net/b/last_versions.ini")));
+    // The build has no site of its own: the program is updated with the system.
     const TUpdateConfig builtIn = TUpdateConfig::Default();
-    EXPECT_EQ(builtIn.SiteRoot.scheme(), QStringLiteral("https"));
+    EXPECT_FALSE(builtIn.HasSite());
+    EXPECT_TRUE(builtIn.SiteRoot.isEmpty());
     EXPECT_EQ(builtIn.TimeoutMs, 20000);
     EXPECT_EQ(builtIn.PublicKey, BuiltInUpdatePublicKey());
     EXPECT_TRUE(builtIn.CaCertificates.isEmpty());

@@ -287,6 +287,9 @@ void TMainF::createActions()
     makeAction(QStringLiteral("acCheckUpdate"), QStringLiteral("Перевірити доступні оновлення зараз..."),
                QStringLiteral("<b>Перевірити наявність нової версії зараз!</b><p>Необхідно підключення до Інтернету"), {},
                QStringLiteral("system-software-update"));
+    makeAction(QStringLiteral("acUpdateSite"), QStringLiteral("Адреса оновлень..."),
+               QStringLiteral("<b>Адреса оновлень</b><p>Сайт, на якому ваша установа розміщує<br>оновлення програми"));
+    action(QStringLiteral("acUpdateSite"))->setIconText(QStringLiteral("Адреса\nоновлень..."));
     makeAction(QStringLiteral("acShowAbout"), QStringLiteral("Про програму..."), QStringLiteral("Про програму..."), {},
                QStringLiteral("help-about"));
 
@@ -351,6 +354,7 @@ void TMainF::applyIcons()
         {"acHelp", "help-contents", "?", blue},
         {"acCheckUpdate", "system-software-update", "↻", green},
         {"acShowAbout", "help-about", "i", grey},
+        {"acUpdateSite", "network-server", "⌂", grey},
     };
     for (const auto &i : icons)
         if (QAction *a = action(QLatin1String(i.action)); a)

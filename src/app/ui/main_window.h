@@ -237,6 +237,7 @@ public:
     void UpdateTimerTimer();
     void btnStopClick();
     void acHelpExecute();
+    void acUpdateSiteExecute();
     void btnShowAboutClick();
     // Opens an address in the default browser or mail program; says so when it cannot.
     void OpenUrl(const QUrl &url);
@@ -340,6 +341,7 @@ private:
                        const QString &proposedName = {});
     void createUpdates();
     void createUpdateGroup(TRibbonPage *page);
+    void ShowUpdateSite();
     void UpdateCheckFinished(const TUpdateCheckResult &result);
     void DownloadWorkBegin(qint64 total);
     void DownloadWork(qint64 received, qint64 total);
@@ -413,6 +415,7 @@ private:
     TUpdateClient *FUpdateClient = nullptr;
     QTimer *UpdateTimer = nullptr;
     QCheckBox *cbAutoCheckUpdate = nullptr;
+    QLabel *lblUpdatedBySystem = nullptr;
     TAboutBox *AboutBox = nullptr;
     bool FSilentCheck = false;
     QRect FNormalRect; // the window's place when last neither maximised nor full screen

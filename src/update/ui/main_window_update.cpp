@@ -2,13 +2,16 @@
 // download run in the background (TUpdateClient); the window stays live and
 // reacts when they end. The automatic check runs 5 s after every activation
 // of the window, when "Перевіряти автоматично" is on, and speaks only when
-// there is something to download.
+// there is something to download. Without an update site (the default: the
+// program is updated with the system) there is no check at all: the group
+// says so and shows the installed version, and so does "Перевірити зараз...".
 #include "app/ui/main_window.h"
 
 #include "app/ui/icons.h"
 #include "app/ui/ribbon.h"
 #include "app/ui/wait_panel.h"
 #include "update/ui/about_box.h"
+#include "update/ui/update_site_dialog.h"
 #include "update/update_client.h"
 #include "version.h"
 
@@ -27,7 +30,7 @@ namespace blanker {
 
 void TMainF::createUpdates()
 {
-    FUpdateClient = new TUpdateClient(TUpdateConfig::Default(), FState.Folders.UserDataDir, this);
+    FUpdateClient = new TUpdateClient(TUpdateConfig::Default(FState.Update.Site), FState.Folders.UserDataDir, this);
     connect(FUpdateClient, &TUpdateClient::checkFinished, this, &TMainF::UpdateCheckFinished);
     connect(FUpdateClient, &TUpdateClient::downloadStarted, this, &TMainF::DownloadWorkBegin);
     connect(FUpdateClient, &TUpdateClient::downloadProgress, this, &TMainF::DownloadWork);
@@ -50,6 +53,28 @@ void TMainF::createUpdates()
     connect(action(QStringLiteral("acHelp")), &QAction::triggered, this, &TMainF::acHelpExecute);
     connect(action(QStringLiteral("acShowAbout")), &QAction::triggered, this, &TMainF::btnShowAboutClick);
     action(QStringLiteral("acCheckUpdate"))->setIconText(QStringLiteral("Перевірити\nзараз..."));
+    connect(action(QStringLiteral("acUpdateSite")), &QAction::triggered, this, &TMainF::acUpdateSiteExecute);
+}
+
+void TMainF::acUpdateSiteExecute()
+{
+    auto *dialog = new TUpdateSiteDialog(FState.Update.Site, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        FState.Update.Site = dialog->address();
+        FUpdateClient->setConfig(TUpdateConfig::Default(FState.Update.Site));
+        ShowUpdateSite();
+    });
+    dialog->open();
+}
+
+void TMainF::ShowUpdateSite()
+{
+    const bool site = FUpdateClient->config().HasSite();
+    cbAutoCheckUpdate->setVisible(site);
+    lblUpdatedBySystem->setVisible(!site);
+    if (!site)
+        UpdateTimer->stop();
 }
 
 void TMainF::createUpdateGroup(TRibbonPage *page)
@@ -74,7 +99,15 @@ void TMainF::createUpdateGroup(TRibbonPage *page)
     cbAutoCheckUpdate->setChecked(FState.Update.AutoCheckUpdate);
     connect(cbAutoCheckUpdate, &QCheckBox::toggled, this, [this](bool on) { FState.Update.AutoCheckUpdate = on; });
     page->addWidget(cbAutoCheckUpdate);
+    // Without a site, in the check box's place: how the program is updated.
+    lblUpdatedBySystem = new QLabel(QStringLiteral("Оновлюється\nразом із системою\nВерсія " BLANKER_VERSION_FULL));
+    lblUpdatedBySystem->setObjectName(QStringLiteral("lblUpdatedBySystem"));
+    lblUpdatedBySystem->setToolTip(UpdatedWithSystemText(QStringLiteral(BLANKER_VERSION_FULL)));
+    lblUpdatedBySystem->setAccessibleName(lblUpdatedBySystem->text().replace(u'\n', u' '));
+    page->addWidget(lblUpdatedBySystem);
     page->addButton(action(QStringLiteral("acCheckUpdate")));
+    page->addButton(action(QStringLiteral("acUpdateSite")));
+    ShowUpdateSite();
 }
 
 void TMainF::changeEvent(QEvent *event)
@@ -95,13 +128,18 @@ void TMainF::UpdateTimerTimer()
 {
     UpdateTimer->stop();
     // Not over a long operation or a dialog: the next activation tries again.
-    if (!FStarted || !FState.Update.AutoCheckUpdate || WaitPanel->isVisible() || QApplication::activeModalWidget())
+    if (!FStarted || !FState.Update.AutoCheckUpdate || !FUpdateClient->config().HasSite() || WaitPanel->isVisible()
+        || QApplication::activeModalWidget())
         return;
     CheckForUpdates(true);
 }
 
 void TMainF::acCheckUpdateExecute()
 {
+    if (!FUpdateClient->config().HasSite()) {
+        Ask(QMessageBox::Information, UpdatedWithSystemText(QStringLiteral(BLANKER_VERSION_FULL)), QMessageBox::Ok);
+        return;
+    }
     CheckForUpdates(false);
 }
 
