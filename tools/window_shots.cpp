@@ -1,5 +1,6 @@
-// Pictures of the main window for looking at it and for the README: every
-// ribbon tab and both spreads, with a sample group imported. Runs on the
+// Pictures of the main window for looking at it, for the README and for the
+// user manual (scripts/manual-pictures): every ribbon tab, both spreads, the
+// secondary windows and panels, with a sample group imported. Runs on the
 // offscreen platform: window_shots OUT_FOLDER [SHEET]
 #include "app/app_state.h"
 #include "app/folders.h"
@@ -8,6 +9,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -60,6 +63,39 @@ int main(int argc, char **argv)
         window.grab().save(QStringLiteral("%1/panel-%2.png").arg(out, QLatin1String(panel).mid(2)));
         toggle->trigger();
     }
+    // The secondary windows are modal: each is pictured from inside its own
+    // loop and closed unconfirmed.
+    const auto shootModal = [&](const char *actionName, const QString &file) {
+        QTimer::singleShot(300, &window, [&window, file] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                dialog->grab().save(file);
+                dialog->reject();
+            }
+        });
+        window.action(QLatin1String(actionName))->trigger();
+    };
+    tabs->setCurrentWidget(window.findChild<QWidget *>(QStringLiteral("tshData")));
+    shootModal("acSharedData", out + QStringLiteral("/shared-data.png"));
+    tabs->setCurrentWidget(window.findChild<QWidget *>(QStringLiteral("tshMaket")));
+    shootModal("acBlankStructure", out + QStringLiteral("/structure.png"));
+    tabs->setCurrentWidget(window.findChild<QWidget *>(QStringLiteral("tshPrint")));
+    if (!state.Pupils.isEmpty()) {
+        // "Save anyway?" (no institution name) is answered yes here.
+        const auto ask = window.AskHook;
+        window.AskHook = [](QMessageBox::Icon, const QString &, QMessageBox::StandardButtons buttons) {
+            return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+        };
+        window.FileDialogHook = [&out](bool, const QString &) { return out + QStringLiteral("/unused.pdf"); };
+        shootModal("acSavePdf", out + QStringLiteral("/pdf-export.png"));
+        window.FileDialogHook = nullptr;
+        window.AskHook = ask;
+    }
+    window.action(QStringLiteral("acAdaptToPrinter"))->trigger();
+    QCoreApplication::processEvents();
+    window.grab().save(out + QStringLiteral("/adapt-to-printer.png"));
+    window.action(QStringLiteral("acAdaptToPrinter"))->trigger();
+    QCoreApplication::processEvents();
+
     window.action(QStringLiteral("acShowBack"))->trigger();
     QCoreApplication::processEvents();
     window.grab().save(out + QStringLiteral("/spread-back.png"));
