@@ -4,6 +4,7 @@
 // offscreen platform: window_shots OUT_FOLDER [SHEET]
 #include "app/app_state.h"
 #include "app/folders.h"
+#include "app/ui/help_window.h"
 #include "app/ui/main_window.h"
 #include "check/ui/group_check_panel.h"
 
@@ -95,6 +96,24 @@ int main(int argc, char **argv)
     window.grab().save(out + QStringLiteral("/adapt-to-printer.png"));
     window.action(QStringLiteral("acAdaptToPrinter"))->trigger();
     QCoreApplication::processEvents();
+
+    // The manual at the size of a common laptop screen and of a small one,
+    // open on the printer adaptation as the search finds it.
+    tabs->setCurrentWidget(window.findChild<QWidget *>(QStringLiteral("tshPrint")));
+    window.action(QStringLiteral("acHelp"))->trigger();
+    if (THelpWindow *help = window.help()->window()) {
+        help->Search(QStringLiteral("калібрування"));
+        for (const QSize size : {QSize(1366, 768), QSize(1024, 700)}) {
+            help->resize(size);
+            QElapsedTimer settle;
+            settle.start();
+            while (settle.elapsed() < 400)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            help->grab().save(QStringLiteral("%1/help-%2x%3.png").arg(out).arg(size.width()).arg(size.height()));
+        }
+        help->Search(QString());
+        help->close();
+    }
 
     window.action(QStringLiteral("acShowBack"))->trigger();
     QCoreApplication::processEvents();

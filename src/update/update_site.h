@@ -40,7 +40,6 @@ struct TUpdateConfig {
 
     QUrl DescriptionUrl() const { return Under(QStringLiteral("/last_versions.ini")); }
     QUrl SignatureUrl() const { return Under(QStringLiteral("/last_versions.ini.sig")); }
-    QUrl HelpUrl() const { return Under(QStringLiteral("/help")); }
     QUrl DownloadUrl(const QString &setupFileName) const { return Under(QStringLiteral("/downloads/") + setupFileName); }
 
 private:

@@ -372,25 +372,6 @@ TEST_F(UpdateWindow, StopEndsTheDownloadAndLeavesNoFile)
     EXPECT_FALSE(State.StopRequested);
 }
 
-TEST_F(UpdateWindow, HelpOpensTheSitesHelpPage)
-{
-    UseSite(QStringLiteral("mirror"));
-    QAction *help = Window.action(QStringLiteral("acHelp"));
-    EXPECT_TRUE(help->isEnabled());
-    EXPECT_EQ(help->shortcut(), QKeySequence(QStringLiteral("F1")));
-    // The question mark over the help panel is the same command.
-    auto *small = Window.findChild<QToolButton *>(QStringLiteral("btnHelpSmall"));
-    ASSERT_NE(small, nullptr);
-    EXPECT_EQ(small->defaultAction(), help);
-    help->trigger();
-    EXPECT_EQ(Opened, QList<QUrl>{Site.Root().resolved(QUrl(QStringLiteral("/mirror/help")))});
-    EXPECT_TRUE(Shown.isEmpty());
-
-    Window.OpenUrlHook = [](const QUrl &) { return false; };
-    help->trigger();
-    EXPECT_EQ(Texts(), QStringList{QStringLiteral("Не вдалося відкрити адресу: на цьому комп'ютері не налаштовано програми, яка відкриває посилання (браузера).")});
-}
-
 TEST_F(UpdateWindow, AboutOpensAndCloses)
 {
     QAction *about = Window.action(QStringLiteral("acShowAbout"));

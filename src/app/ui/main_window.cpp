@@ -281,8 +281,9 @@ void TMainF::createActions()
     connect(selectPrinter, &QAction::triggered, this, &TMainF::acSelectPrinterExecute);
     connect(printGroup, &QAction::triggered, this, &TMainF::acPrintGroupExecute);
 
-    makeAction(QStringLiteral("acHelp"), QStringLiteral("Допомога..."),
-               QStringLiteral("<b>Довідка в Інтернеті...</b><p>Перехід до довідкового розділу<br>на сайті програми."),
+    makeAction(QStringLiteral("acHelp"), QStringLiteral("Довідка..."),
+               QStringLiteral("<b>Довідка (F1)</b><p>Посібник користувача, відкритий на розділі<br>про те, з чим ви "
+                              "зараз працюєте"),
                QKeySequence(QStringLiteral("F1")), QStringLiteral("help-contents"));
     makeAction(QStringLiteral("acCheckUpdate"), QStringLiteral("Перевірити доступні оновлення зараз..."),
                QStringLiteral("<b>Перевірити наявність нової версії зараз!</b><p>Необхідно підключення до Інтернету"), {},
@@ -600,7 +601,7 @@ void TMainF::createCentre()
     right->setFixedWidth(231);
     auto *rv = new QVBoxLayout(right);
     {
-        // The small question mark at the top opens the help on the site.
+        // The small question mark at the top opens the manual at the chapter of the tab in front.
         auto *top = new QHBoxLayout;
         top->addStretch(1);
         auto *help = new QToolButton(right);
@@ -608,7 +609,7 @@ void TMainF::createCentre()
         help->setDefaultAction(action(QStringLiteral("acHelp")));
         help->setToolButtonStyle(Qt::ToolButtonIconOnly);
         help->setAutoRaise(true);
-        help->setAccessibleName(QStringLiteral("Допомога"));
+        help->setAccessibleName(QStringLiteral("Довідка"));
         top->addWidget(help);
         rv->addLayout(top);
     }

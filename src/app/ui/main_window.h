@@ -54,6 +54,7 @@ class TMarkNamesPanel;
 class TEctsScalePanel;
 class TUpdateClient;
 class TAboutBox;
+class THelp;
 struct TUpdateCheckResult;
 struct TDownloadResult;
 
@@ -242,6 +243,7 @@ public:
     // Opens an address in the default browser or mail program; says so when it cannot.
     void OpenUrl(const QUrl &url);
     TUpdateClient *updateClient() const { return FUpdateClient; }
+    THelp *help() const { return FHelp; }
     QTimer *updateTimer() const { return UpdateTimer; }
     TWaitPanel *waitPanel() const { return WaitPanel; }
     // Tests see the address instead of a browser starting; true means opened.
@@ -417,6 +419,7 @@ private:
     QCheckBox *cbAutoCheckUpdate = nullptr;
     QLabel *lblUpdatedBySystem = nullptr;
     TAboutBox *AboutBox = nullptr;
+    THelp *FHelp = nullptr;
     bool FSilentCheck = false;
     QRect FNormalRect; // the window's place when last neither maximised nor full screen
     bool FCameFromOutside = true; // the first activation counts as a return

@@ -7,6 +7,7 @@
 // says so and shows the installed version, and so does "Перевірити зараз...".
 #include "app/ui/main_window.h"
 
+#include "app/ui/help_window.h"
 #include "app/ui/icons.h"
 #include "app/ui/ribbon.h"
 #include "app/ui/wait_panel.h"
@@ -50,6 +51,8 @@ void TMainF::createUpdates()
     });
 
     connect(action(QStringLiteral("acCheckUpdate")), &QAction::triggered, this, &TMainF::acCheckUpdateExecute);
+    FHelp = new THelp(this, [this] { return sPageControl1->currentWidget()->objectName(); });
+    FHelp->OpenUrlHook = [this](const QUrl &url) { return OpenUrlHook ? OpenUrlHook(url) : QDesktopServices::openUrl(url); };
     connect(action(QStringLiteral("acHelp")), &QAction::triggered, this, &TMainF::acHelpExecute);
     connect(action(QStringLiteral("acShowAbout")), &QAction::triggered, this, &TMainF::btnShowAboutClick);
     action(QStringLiteral("acCheckUpdate"))->setIconText(QStringLiteral("Перевірити\nзараз..."));
@@ -261,7 +264,7 @@ void TMainF::btnStopClick()
 
 void TMainF::acHelpExecute()
 {
-    OpenUrl(FUpdateClient->config().HelpUrl());
+    FHelp->ShowContext();
 }
 
 void TMainF::OpenUrl(const QUrl &url)
