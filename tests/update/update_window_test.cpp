@@ -374,10 +374,12 @@ TEST_F(UpdateWindow, StopEndsTheDownloadAndLeavesNoFile)
 
 TEST_F(UpdateWindow, AboutOpensAndCloses)
 {
+    UseSite(QStringLiteral("mirror")); // an institution's own site, named in the window
     QAction *about = Window.action(QStringLiteral("acShowAbout"));
     EXPECT_TRUE(about->isEnabled());
     TAboutBox *seen = nullptr;
-    QString version, title;
+    QString version, title, licences, manual, settings;
+    bool site = false;
     // The window is modal: it is looked at and closed from inside its own loop.
     QTimer::singleShot(0, &Window, [&] {
         seen = qobject_cast<TAboutBox *>(QApplication::activeModalWidget());
@@ -385,6 +387,10 @@ TEST_F(UpdateWindow, AboutOpensAndCloses)
             return;
         version = seen->lblVersion->text();
         title = seen->windowTitle();
+        licences = seen->lblLicences->text();
+        manual = seen->lblManual->text();
+        settings = seen->lblSettings->text();
+        site = !seen->lblSite->isHidden();
         seen->lblSite->linkActivated(QStringLiteral("https://127.0.0.1/"));
         seen->btnOK->click();
     });
@@ -392,6 +398,16 @@ TEST_F(UpdateWindow, AboutOpensAndCloses)
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(version, QStringLiteral("Версія 6.3.1.0"));
     EXPECT_EQ(title, QStringLiteral("Про програму"));
+    for (const char *licence : {"усі права застережено", "Qt ", "GNU LGPL 3.0", "QuaZip", "libsodium", "ISC", "zlib",
+                                "SIL Open Font License"})
+        EXPECT_TRUE(licences.contains(QString::fromUtf8(licence))) << licence;
+    EXPECT_EQ(TAboutBox::LibraryLicences().first(), QStringLiteral("Qt %1 — GNU LGPL 3.0").arg(qVersion()));
+    // Where the manual and the settings lie, as they are here.
+    const QString manualFile = QDir::cleanPath(QStringLiteral(BLANKER_BIN_DIR "/../manual/index.html"));
+    EXPECT_TRUE(manual.contains(manualFile)) << manual.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(manualFile));
+    EXPECT_TRUE(settings.contains(State.Folders.UserDataDir)) << settings.toStdString();
+    EXPECT_TRUE(site);
     EXPECT_FALSE(seen->isVisible());
     EXPECT_EQ(Opened, QList<QUrl>{QUrl(QStringLiteral("https://127.0.0.1/"))});
     EXPECT_TRUE(seen->lblSupport->text().contains(QStringLiteral("mailto:")));
@@ -432,6 +448,7 @@ TEST(UpdateSettings, WithoutASiteTheProgramIsUpdatedWithTheSystemUntilAnAddressI
         ASSERT_NE(bySystem, nullptr);
         EXPECT_FALSE(window.updateClient()->config().HasSite());
         EXPECT_FALSE(box->isVisible()) << "no automatic check without a site";
+        EXPECT_FALSE(window.findChild<QLabel *>(QStringLiteral("imgUpdateAdvice"))->isVisible());
         EXPECT_TRUE(bySystem->isVisible());
         EXPECT_TRUE(bySystem->text().contains(QStringLiteral("Версія 6.3.1.0"))) << bySystem->text().toStdString();
 
@@ -463,6 +480,7 @@ TEST(UpdateSettings, WithoutASiteTheProgramIsUpdatedWithTheSystemUntilAnAddressI
         EXPECT_EQ(window.updateClient()->config().SiteRoot, QUrl(address));
         EXPECT_TRUE(box->isVisible());
         EXPECT_FALSE(bySystem->isVisible());
+        EXPECT_TRUE(window.findChild<QLabel *>(QStringLiteral("imgUpdateAdvice"))->isVisible());
 
         // The mirror is asked now (with the test site's key and certificate
         // in place of the build's).

@@ -7,6 +7,7 @@
 // says so and shows the installed version, and so does "Перевірити зараз...".
 #include "app/ui/main_window.h"
 
+#include "app/folders.h"
 #include "app/ui/help_window.h"
 #include "app/ui/icons.h"
 #include "app/ui/ribbon.h"
@@ -75,6 +76,8 @@ void TMainF::ShowUpdateSite()
 {
     const bool site = FUpdateClient->config().HasSite();
     cbAutoCheckUpdate->setVisible(site);
+    // The advice to look for a new version before printing is for a site.
+    cbAutoCheckUpdate->window()->findChild<QLabel *>(QStringLiteral("imgUpdateAdvice"))->setVisible(site);
     lblUpdatedBySystem->setVisible(!site);
     if (!site)
         UpdateTimer->stop();
@@ -278,6 +281,7 @@ void TMainF::btnShowAboutClick()
 {
     if (!AboutBox)
         AboutBox = new TAboutBox(FUpdateClient->config().SiteRoot, SupportEmail(),
+                                 {ManualIndexFile(QCoreApplication::applicationDirPath()), FState.Folders.UserDataDir},
                                  [this](const QUrl &url) { OpenUrl(url); }, this);
     AboutBox->exec();
 }
