@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -252,6 +253,59 @@ TEST_F(HelpWindow, F1InAPanelOrAModalWindowOpensItsChapterAboveIt)
     // Back in the main window the manual is the main window's again.
     Window.action(QStringLiteral("acHelp"))->trigger();
     EXPECT_EQ(Help()->parentWidget(), &Window);
+}
+
+TEST_F(HelpWindow, TheQuestionMarkOfEveryPanelOpensItsChapter)
+{
+    // The floating panels: opened by their command, the "?" in them clicked.
+    struct Case {
+        const char *tab;
+        const char *command;
+        const char *panel;
+        const char *chapter;
+    };
+    const Case cases[] = {
+        {"tshData", "acSchoolName", "SchoolNamePanel", "school-name"},
+        {"tshMarks", "acMark5Names", "MarkNamesPanel", "marks"},
+        {"tshMarks", "acEctsScale", "EctsScalePanel", "marks"},
+        {"tshPrint", "acAdaptToPrinter", "AdaptToPrinterPanel", "printing"},
+    };
+    for (const Case &c : cases) {
+        // The tab's chapter first, so that a "?" that opened it would be seen.
+        Tabs()->setCurrentWidget(Window.findChild<QWidget *>(QStringLiteral("tshView")));
+        Window.help()->ShowChapter(QStringLiteral("preview"));
+        Tabs()->setCurrentWidget(Window.findChild<QWidget *>(QLatin1String(c.tab)));
+        QAction *open = Window.action(QLatin1String(c.command));
+        ASSERT_NE(open, nullptr) << c.command;
+        if (!open->isEnabled() || !open->isVisible()) {
+            // The ECTS panel needs the 100-point scale.
+            auto *ects = Window.findChild<QCheckBox *>(QStringLiteral("cbUseECTS"));
+            ASSERT_NE(ects, nullptr);
+            ects->setChecked(true);
+        }
+        ASSERT_TRUE(open->isEnabled()) << c.command;
+        open->trigger();
+        auto *panel = Window.findChild<QWidget *>(QLatin1String(c.panel));
+        ASSERT_NE(panel, nullptr) << c.panel;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 5000)) << c.panel;
+        auto *question = panel->findChild<QToolButton *>(QStringLiteral("btnPanelHelp"));
+        ASSERT_NE(question, nullptr) << c.panel;
+        EXPECT_EQ(question->accessibleName(), QStringLiteral("Довідка")) << c.panel;
+        EXPECT_EQ(question->focusPolicy(), Qt::NoFocus) << c.panel;
+        question->click();
+        EXPECT_EQ(Help()->currentChapter(), QLatin1String(c.chapter)) << c.panel;
+        if (panel->isVisible())
+            open->trigger(); // closes it again
+    }
+    // A modal window: its "?" opens the manual above it.
+    TSharedDataF *shared = Window.sharedDataWindow();
+    QString chapter;
+    RunModal(Window, *shared, "acSharedData", [&] {
+        if (auto *question = shared->findChild<QToolButton *>(QStringLiteral("btnPanelHelp")))
+            question->click();
+        chapter = Help()->currentChapter();
+    }, "btnSharedDataCancel");
+    EXPECT_EQ(chapter, QStringLiteral("shared-data"));
 }
 
 TEST_F(HelpWindow, SearchFindsTheCalibrationAndMarksIt)

@@ -412,12 +412,36 @@ bool THelpWindow::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+QToolButton *NewHelpButton(QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QStringLiteral("btnPanelHelp"));
+    b->setText(QStringLiteral("?"));
+    b->setAccessibleName(QStringLiteral("Довідка"));
+    b->setToolTip(QStringLiteral("Довідка (F1)"));
+    b->setIcon(CommandIcon(QStringLiteral("help-contents"), QStringLiteral("?"), QColor(0x2f, 0x6f, 0xb7)));
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(b, &QToolButton::clicked, b, [b] {
+        if (THelp *help = THelp::Instance())
+            help->ShowFor(b);
+    });
+    return b;
+}
+
 THelp::THelp(QWidget *mainWindow, std::function<QString()> currentTab)
     : QObject(mainWindow)
     , FMainWindow(mainWindow)
     , FCurrentTab(std::move(currentTab))
 {
     qApp->installEventFilter(this);
+    FInstance = this;
+}
+
+THelp::~THelp()
+{
+    if (FInstance == this)
+        FInstance = nullptr;
 }
 
 void THelp::ShowContext()
@@ -425,7 +449,12 @@ void THelp::ShowContext()
     const QWidget *focus = QApplication::focusWidget();
     if (!focus)
         focus = QApplication::activeModalWidget();
-    ShowChapter(HelpChapterFor(focus, FCurrentTab ? FCurrentTab() : QString()));
+    ShowFor(focus);
+}
+
+void THelp::ShowFor(const QWidget *widget)
+{
+    ShowChapter(HelpChapterFor(widget, FCurrentTab ? FCurrentTab() : QString()));
 }
 
 void THelp::ShowChapter(const QString &name)

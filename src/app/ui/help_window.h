@@ -17,15 +17,15 @@
 
 #include <QPointer>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QUrl>
 #include <QWidget>
 
 #include <functional>
 
 class QLineEdit;
-class QTimer;
 class QListWidget;
-class QToolButton;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -45,6 +45,11 @@ QString HelpPageHtml(const QString &name);
 // and its parents that has a chapter, else the chapter of the ribbon tab
 // named `currentTab`, else the first page.
 QString HelpChapterFor(const QWidget *focus, const QString &currentTab);
+
+// The "?" of a window or panel: opens the chapter of the window or panel it
+// sits in (as F1 there would), through the program's THelp. It takes no
+// focus, so the keyboard stays where it was.
+QToolButton *NewHelpButton(QWidget *parent);
 
 // The page view: pictures wider than the view are shown scaled down to it
 // (the page is given their width as it is read).
@@ -97,6 +102,11 @@ public:
 
     // The chapter of what has the focus now.
     void ShowContext();
+    // The chapter of `widget`'s window or panel (a "?" button).
+    void ShowFor(const QWidget *widget);
+    // The program's THelp, while there is one.
+    static THelp *Instance() { return FInstance; }
+    ~THelp() override;
     void ShowChapter(const QString &name);
     // The window, once it has been opened; null before.
     THelpWindow *window() const { return FWindow; }
@@ -110,6 +120,7 @@ private:
     QWidget *FMainWindow;
     std::function<QString()> FCurrentTab;
     QPointer<THelpWindow> FWindow;
+    static inline THelp *FInstance = nullptr;
 };
 
 } // namespace blanker

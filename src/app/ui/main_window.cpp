@@ -3,6 +3,7 @@
 
 #include "app/tips.h"
 #include "app/ui/desktop_open.h"
+#include "app/ui/help_window.h"
 #include "app/ui/icons.h"
 #include "app/ui/ribbon.h"
 #include "app/ui/wait_panel.h"
@@ -811,6 +812,7 @@ void TMainF::createSchoolNamePanel()
     mmSchool->setAccessibleName(QStringLiteral("Назва навчального закладу"));
     v->addWidget(mmSchool);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(NewHelpButton(panel));
     buttons->addStretch(1);
     auto *ok = new QPushButton(QStringLiteral("OK"), panel);
     ok->setObjectName(QStringLiteral("btnOK"));
