@@ -279,10 +279,11 @@ void TMainF::OpenUrl(const QUrl &url)
 
 void TMainF::btnShowAboutClick()
 {
-    if (!AboutBox)
-        AboutBox = new TAboutBox(FUpdateClient->config().SiteRoot, SupportEmail(),
-                                 {ManualIndexFile(QCoreApplication::applicationDirPath()), FState.Folders.UserDataDir},
-                                 [this](const QUrl &url) { OpenUrl(url); }, this);
+    // Made anew each time: the update site may have changed since.
+    delete AboutBox;
+    AboutBox = new TAboutBox(FUpdateClient->config().SiteRoot, SupportEmail(),
+                             {ManualIndexFile(QCoreApplication::applicationDirPath()), FState.Folders.UserDataDir},
+                             [this](const QUrl &url) { OpenUrl(url); }, this);
     AboutBox->exec();
 }
 
