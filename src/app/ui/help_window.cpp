@@ -401,6 +401,9 @@ void THelpWindow::MarkFound()
         first.clearSelection();
         tbPage->setTextCursor(first);
         tbPage->ensureCursorVisible();
+        // The first mark a little below the top of the view, not at its bottom edge.
+        QScrollBar *scroll = tbPage->verticalScrollBar();
+        scroll->setValue(scroll->value() + tbPage->cursorRect(first).top() - tbPage->viewport()->height() / 5);
     }
 }
 
