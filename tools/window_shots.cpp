@@ -1,12 +1,16 @@
-// Pictures of the main window for looking at it and for the README: every
-// ribbon tab and both spreads, with a sample group imported; with
+// Pictures of the main window for looking at it, for the README and for the
+// user manual (scripts/manual-pictures): every ribbon tab, both spreads, the
+// secondary windows and panels, with a sample group imported; with
 // --scan-demo also a scan of the title spread's blank the program makes
 // itself (some rules placed off the layout), under the preview before and
 // after "Підігнати лінії до скану". Runs on the offscreen platform unless
 // QT_QPA_PLATFORM says otherwise: window_shots OUT_FOLDER [SHEET] [--scan-demo]
 #include "app/app_state.h"
 #include "app/folders.h"
+#include "app/ui/help_window.h"
 #include "app/ui/main_window.h"
+#include "shareddata/ui/shared_data_commands.h"
+#include "update/ui/update_commands.h"
 #include "layout/ui/layout_tab.h"
 #include "print/ui/preview.h"
 #include "print/ui/preview_panel.h"
@@ -22,6 +26,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -78,6 +84,57 @@ int main(int argc, char **argv)
         window.grab().save(QStringLiteral("%1/panel-%2.png").arg(out, QLatin1String(panel).mid(2)));
         toggle->trigger();
     }
+    // The secondary windows are modal: each is pictured from inside its own
+    // loop and closed unconfirmed.
+    const auto shootModal = [&](const char *actionName, const QString &file) {
+        QTimer::singleShot(300, &window, [&window, file] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                dialog->grab().save(file);
+                dialog->reject();
+            }
+        });
+        window.action(QLatin1String(actionName))->trigger();
+    };
+    tabs->setCurrentWidget(window.findChild<QWidget *>(QStringLiteral("tshData")));
+    shootModal("acSharedData", out + QStringLiteral("/shared-data.png"));
+    tabs->setCurrentWidget(window.findChild<QWidget *>(QStringLiteral("tshMaket")));
+    shootModal("acBlankStructure", out + QStringLiteral("/structure.png"));
+    tabs->setCurrentWidget(window.findChild<QWidget *>(QStringLiteral("tshPrint")));
+    if (!state.Pupils.isEmpty()) {
+        // "Save anyway?" (no institution name) is answered yes here.
+        const auto ask = window.AskHook;
+        window.AskHook = [](QMessageBox::Icon, const QString &, QMessageBox::StandardButtons buttons) {
+            return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+        };
+        window.FileDialogHook = [&out](bool, const QString &) { return out + QStringLiteral("/unused.pdf"); };
+        shootModal("acSavePdf", out + QStringLiteral("/pdf-export.png"));
+        window.FileDialogHook = nullptr;
+        window.AskHook = ask;
+    }
+    window.action(QStringLiteral("acAdaptToPrinter"))->trigger();
+    QCoreApplication::processEvents();
+    window.grab().save(out + QStringLiteral("/adapt-to-printer.png"));
+    window.action(QStringLiteral("acAdaptToPrinter"))->trigger();
+    QCoreApplication::processEvents();
+
+    // The manual at the size of a common laptop screen and of a small one,
+    // open on the printer adaptation as the search finds it.
+    tabs->setCurrentWidget(window.findChild<QWidget *>(QStringLiteral("tshPrint")));
+    window.action(QStringLiteral("acHelp"))->trigger();
+    if (THelpWindow *help = window.updates()->help()->window()) {
+        help->Search(QStringLiteral("калібрування"));
+        for (const QSize size : {QSize(1366, 768), QSize(1024, 700)}) {
+            help->resize(size);
+            QElapsedTimer settle;
+            settle.start();
+            while (settle.elapsed() < 400)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            help->grab().save(QStringLiteral("%1/help-%2x%3.png").arg(out).arg(size.width()).arg(size.height()));
+        }
+        help->Search(QString());
+        help->close();
+    }
+
     window.action(QStringLiteral("acShowBack"))->trigger();
     QCoreApplication::processEvents();
     window.grab().save(out + QStringLiteral("/spread-back.png"));

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace blanker {
@@ -12,6 +13,21 @@ QString WithSlash(const QString &path)
     if (path.isEmpty() || path.endsWith(u'/'))
         return path;
     return path + u'/';
+}
+
+QString ExecutableDir()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
+}
+
+QString ManualIndexFile(const QString &executableDir)
+{
+    const QDir exe(executableDir);
+    const bool installed = QDir(exe.absoluteFilePath(QStringLiteral("../share/blanker"))).exists();
+    return QDir::cleanPath(exe.absoluteFilePath(installed ? QStringLiteral("../share/doc/blanker/manual/index.html")
+                                                          : QStringLiteral("../manual/index.html")));
 }
 
 TFolders TFolders::Compute()

@@ -22,6 +22,14 @@ struct TFolders {
 
 QString WithSlash(const QString &path);
 
+// The first page of the HTML user manual beside the program: under
+// <prefix>/share/doc/blanker/manual in an installed tree, under manual/ of
+// the build tree otherwise (the window shows its own copy, built in).
+QString ManualIndexFile(const QString &executableDir);
+// The running executable's folder, also before a QCoreApplication exists
+// (the commands that need no window run without one).
+QString ExecutableDir();
+
 } // namespace blanker
 
 namespace blanker {

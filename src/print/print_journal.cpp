@@ -499,7 +499,7 @@ bool TPrintJournal::MarkSpoiled(const QList<qint64> &ids, const QString &reason,
         return fail(q.lastError().text());
     q.prepare(QStringLiteral("UPDATE sheets SET spoiled_reason = ?, spoiled_by = ?, spoiled_at = ? WHERE id = ?"));
     const bool mark = !reason.trimmed().isEmpty();
-    const QVariant none(QMetaType(QMetaType::QString));
+    const QVariant none{QMetaType(QMetaType::QString)};
     for (const qint64 id : ids) {
         q.addBindValue(mark ? QVariant(reason.trimmed()) : none);
         q.addBindValue(mark ? QVariant(user) : none);

@@ -58,6 +58,7 @@ void ReadSettingsIni(const TIniDocument &ini, TAppState &state, bool partial)
     state.SchoolName = ReplaceAllText(ini.readString(kShared, QStringLiteral("sSchoolName"), QString()),
                                       QStringLiteral("~"), QStringLiteral("\n"));
     state.Update.AutoCheckUpdate = ini.readBool(kSettings, QStringLiteral("AutoCheckUpdate"), true);
+    state.Update.Site = ini.readString(kSettings, QStringLiteral("UpdateSite"), QString()).trimmed();
     if (partial)
         return;
 
@@ -141,6 +142,7 @@ void WriteSettingsIni(TIniDocument &ini, const TAppState &state)
     }
 
     ini.writeBool(kSettings, QStringLiteral("AutoCheckUpdate"), state.Update.AutoCheckUpdate);
+    ini.writeString(kSettings, QStringLiteral("UpdateSite"), state.Update.Site);
     if (state.WindowRect.isValid()) {
         ini.writeInteger(kSettings, QStringLiteral("WindowLeft"), state.WindowRect.left());
         ini.writeInteger(kSettings, QStringLiteral("WindowTop"), state.WindowRect.top());

@@ -22,6 +22,11 @@ const char *const kLimit = "blankerLimit";
 const char *const kDeadline = "blankerDeadline"; // the limit that ended it, in words
 
 // Whether a time or speed limit ended the reply (rather than the site).
+QString kNoAnswer()
+{
+    return QStringLiteral("сервер оновлень не відповідає");
+}
+
 bool LimitHit(QNetworkReply *reply)
 {
     return !reply->property(kDeadline).toString().isEmpty() || reply->property(kTimedOut).toBool();
@@ -32,31 +37,33 @@ QString ReplyError(QNetworkReply *reply)
     if (!reply->property(kDeadline).toString().isEmpty())
         return reply->property(kDeadline).toString();
     if (reply->property(kTimedOut).toBool())
-        return QStringLiteral("сайт не відповідає");
+        return kNoAnswer();
     if (reply->property(kTooLarge).toBool())
         return QStringLiteral("відповідь сайту завелика");
     switch (reply->error()) {
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::UnknownNetworkError:
-        return QStringLiteral("немає з'єднання із сайтом оновлень (немає мережі, або сайт недоступний)");
+        return QStringLiteral("немає з'єднання із сайтом оновлень: цей комп'ютер не під'єднано до мережі, або "
+                              "сайт вимкнено чи його адресу записано з помилкою");
+    case QNetworkReply::RemoteHostClosedError: // let in, then left without a word
     case QNetworkReply::TimeoutError:
     case QNetworkReply::OperationCanceledError:
-        return QStringLiteral("сайт не відповідає");
+        return kNoAnswer();
     case QNetworkReply::SslHandshakeFailedError:
         return QStringLiteral("не вдалося встановити захищене з'єднання із сайтом");
     case QNetworkReply::ContentNotFoundError:
-        return QStringLiteral("на сайті немає опису оновлення");
+        return QStringLiteral("сайт оновлень відповідає, але на ньому немає опису нової версії (файлу "
+                              "last_versions.ini); можливо, адресу оновлень записано з помилкою");
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
     case QNetworkReply::ProxyAuthenticationRequiredError:
         return QStringLiteral("проксі-сервер не пропускає з'єднання");
     default:
-        return QStringLiteral("помилка мережі (код %1)").arg(int(reply->error()));
+        return QStringLiteral("сайт оновлень відповів помилкою (код %1)").arg(int(reply->error()));
     }
 }
 } // namespace
@@ -149,7 +156,8 @@ bool TUpdateClient::CheckUpdate(const QString &currentVersion)
         // Still answered through the signal, after the caller has returned.
         QTimer::singleShot(0, this, [this] {
             TUpdateCheckResult r;
-            r.Error = QStringLiteral("адресу сайту оновлень задано неправильно");
+            r.Error = FConfig.HasSite() ? QStringLiteral("адресу сайту оновлень задано неправильно")
+                                        : QStringLiteral("адресу сайту оновлень не задано");
             FinishCheck(r);
         });
         return true;
@@ -213,13 +221,17 @@ void TUpdateClient::SignatureFetched()
     reply->deleteLater();
     TUpdateCheckResult failed;
     const auto signature = Body(reply, &failed.Error);
+    if (!signature && reply->error() == QNetworkReply::ContentNotFoundError)
+        failed.Error = QStringLiteral("на сайті оновлень немає підпису опису нової версії, тому описові не можна "
+                                      "довіряти");
     if (!signature) {
         failed.LimitHit = LimitHit(reply);
         FinishCheck(failed);
         return;
     }
     if (!VerifyDescriptionSignature(FDescription, *signature, FConfig.PublicKey)) {
-        failed.Error = QStringLiteral("підпис опису оновлення не дійсний");
+        failed.Error = QStringLiteral("підпис опису нової версії не збігається: файл, можливо, підмінено, тому "
+                                      "йому не можна довіряти");
         FinishCheck(failed);
         return;
     }

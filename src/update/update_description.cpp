@@ -126,4 +126,13 @@ QString CannotCheckText(const QString &reason)
         .arg(reason.isEmpty() ? QStringLiteral("причина невідома") : reason);
 }
 
+QString UpdatedWithSystemText(const QString &installedVersion)
+{
+    return QStringLiteral("Бланкер оновлюється разом з оновленнями системи: коли система пропонує встановити "
+                          "оновлення, нова версія програми приходить разом з ними.\r\rВстановлена версія: %1.\r\r"
+                          "Якщо ваша установа розміщує оновлення на власному сайті, впишіть його адресу кнопкою "
+                          "«Адреса оновлень...».")
+        .arg(installedVersion);
+}
+
 } // namespace blanker

@@ -58,6 +58,8 @@ struct TUpdateCheckResult {
 
 // What the user is told when a check fails, with the reason the check gave.
 QString CannotCheckText(const QString &reason);
+// What a program without an update site says about its updates.
+QString UpdatedWithSystemText(const QString &installedVersion);
 
 // The answer a verified description gives for the program of `currentVersion`.
 TUpdateCheckResult EvaluateDescription(const TUpdateDescription &description, const QString &currentVersion);

@@ -4,11 +4,32 @@
 
 namespace blanker {
 
-QUrl UpdateSiteRoot()
+QString UpdateSiteFromEnvironment()
 {
-    const QString fromEnvironment = qEnvironmentVariable("BLANKER_UPDATE_SITE").trimmed();
-    return QUrl(fromEnvironment.isEmpty() ? QStringLiteral(BLANKER_UPDATE_SITE_DEFAULT) : fromEnvironment,
-                QUrl::StrictMode);
+    return qEnvironmentVariable("BLANKER_UPDATE_SITE").trimmed();
+}
+
+QUrl UpdateSiteRoot(const QString &configured)
+{
+    QString root = UpdateSiteFromEnvironment();
+    if (root.isEmpty())
+        root = configured.trimmed();
+    if (root.isEmpty())
+        root = QStringLiteral(BLANKER_UPDATE_SITE_DEFAULT).trimmed();
+    return root.isEmpty() ? QUrl() : QUrl(root, QUrl::StrictMode);
+}
+
+QString UpdateSiteProblem(const QString &address)
+{
+    const QString text = address.trimmed();
+    if (text.isEmpty())
+        return {};
+    TUpdateConfig config;
+    config.SiteRoot = QUrl(text, QUrl::StrictMode);
+    if (config.DescriptionUrl().isValid())
+        return {};
+    return QStringLiteral("«%1» не є адресою сайту: потрібна адреса на зразок https://сервер.установа.ua/blanker")
+        .arg(text);
 }
 
 QByteArray BuiltInUpdatePublicKey()
@@ -21,10 +42,10 @@ QString SupportEmail()
     return QStringLiteral(BLANKER_SUPPORT_EMAIL);
 }
 
-TUpdateConfig TUpdateConfig::Default()
+TUpdateConfig TUpdateConfig::Default(const QString &configured)
 {
     TUpdateConfig c;
-    c.SiteRoot = UpdateSiteRoot();
+    c.SiteRoot = UpdateSiteRoot(configured);
     c.PublicKey = BuiltInUpdatePublicKey();
     return c;
 }

@@ -1,11 +1,14 @@
 #pragma once
-// Where the program finds updates and help, and what it trusts there.
-// The site root is fixed at build time and replaced at run time by the
-// environment variable BLANKER_UPDATE_SITE (institutions that mirror the
-// updates). Under the root lie "/last_versions.ini" with its signature
-// "/last_versions.ini.sig", the installers under "/downloads/" and the page
-// "/help". A root that is not an http or https address with a host leaves
-// every address empty, so a check fails instead of going somewhere else.
+// Where the program finds updates, and what it trusts there.
+// The site root comes from the environment variable BLANKER_UPDATE_SITE, else
+// from the settings ("Адреса оновлень": an institution that hosts its own
+// mirror), else from the build, which sets none by default: a program that
+// arrives as a Debian package is updated with the system's updates and has
+// no site at all (no check, no automatic check). Under the root lie
+// "/last_versions.ini" with its signature "/last_versions.ini.sig" and the
+// installers under "/downloads/". A root that is not an http or https address
+// with a host leaves every address empty, so a check fails instead of going
+// somewhere else.
 // The public key and the certificate authorities come only from the build and
 // the system; tests hand their own to the code that fetches.
 
@@ -30,20 +33,27 @@ struct TUpdateConfig {
     int DownloadGraceMs = 30000;
     qint64 MinDownloadBytesPerSecond = 2048;
 
-    // The build's root (or the environment's) and the built-in key.
-    static TUpdateConfig Default();
+    // The root as UpdateSiteRoot(`configured`) gives it and the built-in key.
+    static TUpdateConfig Default(const QString &configured = {});
+    // False: no update site at all, the program is updated with the system.
+    bool HasSite() const { return !SiteRoot.isEmpty(); }
 
     QUrl DescriptionUrl() const { return Under(QStringLiteral("/last_versions.ini")); }
     QUrl SignatureUrl() const { return Under(QStringLiteral("/last_versions.ini.sig")); }
-    QUrl HelpUrl() const { return Under(QStringLiteral("/help")); }
     QUrl DownloadUrl(const QString &setupFileName) const { return Under(QStringLiteral("/downloads/") + setupFileName); }
 
 private:
     QUrl Under(const QString &path) const;
 };
 
-// The root as the build set it, or as BLANKER_UPDATE_SITE gives it.
-QUrl UpdateSiteRoot();
+// The root as BLANKER_UPDATE_SITE gives it, else `configured` (the settings),
+// else as the build set it; empty when none of them names one.
+QUrl UpdateSiteRoot(const QString &configured = {});
+// The address in BLANKER_UPDATE_SITE, which overrides the settings; empty when unset.
+QString UpdateSiteFromEnvironment();
+// Why `address` cannot be an update site, in Ukrainian; empty when it can
+// (an empty address too: no site).
+QString UpdateSiteProblem(const QString &address);
 QByteArray BuiltInUpdatePublicKey();
 QString SupportEmail();
 

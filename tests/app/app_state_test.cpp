@@ -3,6 +3,7 @@
 #include "app/folders.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -89,6 +90,10 @@ TEST(CommandLine, VersionAndHelpWithoutDisplay)
     const QString help = QString::fromUtf8(p.readAllStandardOutput());
     for (const TCliCommand &c : CliCommands())
         EXPECT_TRUE(help.contains(QString::fromUtf8(c.name))) << c.name;
+    // Where the manual lies: in the build tree beside bin/, and there it is.
+    const QString manual = QDir::cleanPath(QStringLiteral(BLANKER_BIN_DIR "/../manual/index.html"));
+    EXPECT_TRUE(help.contains(QStringLiteral("Посібник користувача: ") + manual + u'\n')) << help.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(manual));
 
     p.start(exe, {QStringLiteral("--no-such-thing")});
     ASSERT_TRUE(p.waitForFinished(30000));

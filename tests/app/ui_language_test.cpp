@@ -59,6 +59,8 @@ bool AllowedLatin(const QString &word)
         "ECTS", "PDF", "Ctrl", "Shift", "Alt", "Tab", "Esc", "Enter", "Home", "End", "PgUp", "PgDown", "MS", "Excel", "LibreOffice", "Calc", "OpenDocument", "xlsx", "xls", "ods", "CSV", "csv", "xltx", "shd", "mkt",
         "blm", "str", "dat", "png", "jpg", "PNG", "JPEG", "TIFF", "dpi", "CUPS", "Times", "New", "Roman", "Liberation", "Serif", "Sans", "Arial",
         "Courier", "DejaVu", "Linux", "Debian", "Qt", "SHA", "URL", "http", "https", "www", "KB", "MB", "OK",
+        // the libraries and licences the About window names, the settings file
+        "QuaZip", "zlib", "libsodium", "GNU", "LGPL", "ISC", "SIL", "Open", "Font", "License", "common",
         // the ECTS grades and mark codes
         "A", "B", "C", "D", "E", "F", "FX", "Z",
         // units and the version's letters

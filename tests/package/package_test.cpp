@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "app/ui/help_window.h"
 #include "printed_pdf.h"
 
 namespace {
@@ -114,6 +116,20 @@ TEST_F(DebianPackage, ControlFieldsAndFiles)
                              "./usr/share/doc/blanker/changelog.gz"})
         EXPECT_TRUE(list.Out.contains(QString::fromUtf8(path) + u'\n')) << path;
     EXPECT_FALSE(list.Out.contains(QStringLiteral("./usr/local/")));
+
+    // The HTML manual: every page the program has built in, with its pictures.
+    const QString manual = QStringLiteral("./usr/share/doc/blanker/manual/");
+    EXPECT_TRUE(list.Out.contains(manual + QStringLiteral("manual.css\n")));
+    static const QRegularExpression picture(QStringLiteral("<img src=\"([^\"]+)\""));
+    const QList<blanker::THelpChapter> chapters = blanker::HelpChapters();
+    EXPECT_GT(chapters.size(), 10);
+    for (const blanker::THelpChapter &c : chapters) {
+        EXPECT_TRUE(list.Out.contains(manual + c.Name + QStringLiteral(".html\n"))) << c.Name.toStdString();
+        for (auto it = picture.globalMatch(blanker::HelpPageHtml(c.Name)); it.hasNext();) {
+            const QString file = it.next().captured(1);
+            EXPECT_TRUE(list.Out.contains(manual + file + u'\n')) << file.toStdString();
+        }
+    }
 }
 
 TEST_F(DebianPackage, UnpackedTreeRunsFromWhereverItLies)
@@ -129,6 +145,13 @@ TEST_F(DebianPackage, UnpackedTreeRunsFromWhereverItLies)
     const TOutput version = RunTool(exe, {QStringLiteral("--version")}, {}, env);
     ASSERT_EQ(version.Status, 0) << version.Err.toStdString();
     EXPECT_EQ(version.Out.trimmed(), QStringLiteral("Бланкер 6.3.1.0"));
+
+    // --help names the manual where the package put it.
+    const TOutput help = RunTool(exe, {QStringLiteral("--help")}, {}, env);
+    ASSERT_EQ(help.Status, 0) << help.Err.toStdString();
+    const QString index = QDir::cleanPath(root.filePath(QStringLiteral("usr/share/doc/blanker/manual/index.html")));
+    EXPECT_TRUE(help.Out.contains(QStringLiteral("Посібник користувача: ") + index + u'\n')) << help.Out.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(index));
 
     // The sample group and the default layouts come from the unpacked tree.
     const QString pdf = user.filePath(QStringLiteral("група.pdf"));

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -113,13 +114,60 @@ TEST_F(UpdateClient, CheckOutcomes)
     silent.TimeoutMs = 300;
     const TUpdateCheckResult timedOut = Check(silent);
     EXPECT_EQ(timedOut.Status, TCheckStatus::Failed);
-    EXPECT_EQ(timedOut.Error, QStringLiteral("сайт не відповідає"));
+    EXPECT_EQ(timedOut.Error, QStringLiteral("сервер оновлень не відповідає"));
     TUpdateConfig untrusted = Site.Config(QStringLiteral("newer"));
     untrusted.CaCertificates.clear();
     EXPECT_EQ(Check(untrusted).Status, TCheckStatus::Failed);
     TUpdateConfig nowhere = Site.Config();
     nowhere.SiteRoot = QUrl(QStringLiteral("not an address"));
     EXPECT_EQ(Check(nowhere).Status, TCheckStatus::Failed);
+}
+
+TEST_F(UpdateClient, AFailedCheckSaysWhyInPlainWords)
+{
+    const QByteArray description = TUpdateTestSite::Description("9.0.0.0", "Critical", "b.deb", QByteArray(64, '0'));
+    Site.Publish(QStringLiteral("forged"), description, TUpdateTestSite::SignedByOtherKey);
+    Site.Publish(QStringLiteral("unsigned"), description, TUpdateTestSite::NoSignature);
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe; // a port that nobody listens on once it is closed
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        closedPort = probe.serverPort();
+    }
+    TUpdateConfig refused = Site.Config();
+    refused.SiteRoot = QUrl(QStringLiteral("https://127.0.0.1:%1").arg(closedPort));
+    TUpdateConfig silent = Site.Config(QStringLiteral("silent"));
+    silent.TimeoutMs = 300;
+    TUpdateConfig none = Site.Config();
+    none.SiteRoot = QUrl();
+    struct Case {
+        const char *what;
+        TUpdateConfig config;
+        QString error;
+    };
+    const Case cases[] = {
+        {"no connection", refused,
+         QStringLiteral("немає з'єднання із сайтом оновлень: цей комп'ютер не під'єднано до мережі, або сайт вимкнено "
+                        "чи його адресу записано з помилкою")},
+        {"no answer", silent, QStringLiteral("сервер оновлень не відповідає")},
+        {"no description", Site.Config(QStringLiteral("nothing-here")),
+         QStringLiteral("сайт оновлень відповідає, але на ньому немає опису нової версії (файлу last_versions.ini); "
+                        "можливо, адресу оновлень записано з помилкою")},
+        {"signature by another key", Site.Config(QStringLiteral("forged")),
+         QStringLiteral("підпис опису нової версії не збігається: файл, можливо, підмінено, тому йому не можна "
+                        "довіряти")},
+        {"no signature", Site.Config(QStringLiteral("unsigned")),
+         QStringLiteral("на сайті оновлень немає підпису опису нової версії, тому описові не можна довіряти")},
+        {"no site", none, QStringLiteral("адресу сайту оновлень не задано")},
+    };
+    for (const Case &c : cases) {
+        const TUpdateCheckResult r = Check(c.config);
+        EXPECT_EQ(r.Status, TCheckStatus::Failed) << c.what;
+        EXPECT_EQ(r.Error, c.error) << c.what;
+        EXPECT_EQ(CannotCheckText(r.Error), QStringLiteral("Не вдалося перевірити, чи є нова версія програми: %1.")
+                                                .arg(c.error))
+            << c.what;
+    }
 }
 
 TEST_F(UpdateClient, OnlyAVerifiedDescriptionIsKept)
@@ -189,7 +237,7 @@ TEST_F(UpdateClient, StoppedOrSilentDownloadLeavesNothing)
     silent.TimeoutMs = 300;
     const TDownloadResult r = Download(silent, QStringLiteral("big.deb"), sha, target);
     EXPECT_EQ(r.Status, TDownloadResult::Failed);
-    EXPECT_EQ(r.Error, QStringLiteral("сайт не відповідає"));
+    EXPECT_EQ(r.Error, QStringLiteral("сервер оновлень не відповідає"));
     EXPECT_TRUE(TargetFolder().isEmpty());
 
     // A folder that cannot be written: the verified bytes are not lost

@@ -122,20 +122,20 @@ TEST(UpdateSite, AddressesUnderTheRoot)
         const char *root;
         const char *description;
         const char *download; // of "blanker 6.4#1.deb"
-        const char *help;
+        bool refused; // as the "Адреса оновлень" window would say
     };
     const Case cases[] = {
         {"https://example.org", "https://example.org/last_versions.ini",
-         "https://example.org/downloads/blanker%206.4%231.deb", "https://example.org/help"},
+         "https://example.org/downloads/blanker%206.4%231.deb", false},
         {"https://example.org/mirror/blanker/", "https://example.org/mirror/blanker/last_versions.ini",
-         "https://example.org/mirror/blanker/downloads/blanker%206.4%231.deb", "https://example.org/mirror/blanker/help"},
+         "https://example.org/mirror/blanker/downloads/blanker%206.4%231.deb", false},
         {"http://10.0.0.5:8080", "http://10.0.0.5:8080/last_versions.ini",
-         "http://10.0.0.5:8080/downloads/blanker%206.4%231.deb", "http://10.0.0.5:8080/help"},
+         "http://10.0.0.5:8080/downloads/blanker%206.4%231.deb", false},
         // Not a web address: nothing is fetched from anywhere else.
-        {"ftp://example.org", "", "", ""},
-        {"example.org", "", "", ""},
-        {"https://example.org/?x=1", "", "", ""},
-        {"", "", "", ""},
+        {"ftp://example.org", "", "", true},
+        {"example.org", "", "", true},
+        {"https://example.org/?x=1", "", "", true},
+        {"", "", "", false}, // no site: updated with the system
     };
     for (const Case &c : cases) {
         TUpdateConfig config;
@@ -145,7 +145,7 @@ TEST(UpdateSite, AddressesUnderTheRoot)
         EXPECT_EQ(config.DownloadUrl(QStringLiteral("blanker 6.4#1.deb")).toString(QUrl::FullyEncoded),
                   QString::fromUtf8(c.download))
             << c.root;
-        EXPECT_EQ(config.HelpUrl().toString(QUrl::FullyEncoded), QString::fromUtf8(c.help)) << c.root;
+        EXPECT_EQ(!UpdateSiteProblem(QString::fromUtf8(c.root)).isEmpty(), c.refused) << c.root;
     }
 }
 
@@ -153,10 +153,18 @@ TEST(UpdateSite, EnvironmentReplacesTheBuiltInRoot)
 {
     const QByteArray saved = qgetenv("BLANKER_UPDATE_SITE");
     qputenv("BLANKER_UPDATE_SITE", "https://mirror.example.net/blanker");
-    EXPECT_EQ(TUpdateConfig::Default().HelpUrl(), QUrl(QStringLiteral("https://mirror.example.net/blanker/help")));
+    EXPECT_EQ(TUpdateConfig::Default().DescriptionUrl(),
+              QUrl(QStringLiteral("https://mirror.example.net/blanker/last_versions.ini")));
+    EXPECT_EQ(TUpdateConfig::Default(QStringLiteral("https://settings.example.net")).SiteRoot,
+              QUrl(QStringLiteral("https://mirror.example.net/blanker")))
+        << "the environment wins over the settings";
     qunsetenv("BLANKER_UPDATE_SITE");
+    EXPECT_EQ(TUpdateConfig::Default(QStringLiteral(" https://settings.example.net/b ")).DescriptionUrl(),
+              QUrl(QStringLiteral("https://settings.example.net/b/last_versions.ini")));
+    // The build has no site of its own: the program is updated with the system.
     const TUpdateConfig builtIn = TUpdateConfig::Default();
-    EXPECT_EQ(builtIn.SiteRoot.scheme(), QStringLiteral("https"));
+    EXPECT_FALSE(builtIn.HasSite());
+    EXPECT_TRUE(builtIn.SiteRoot.isEmpty());
     EXPECT_EQ(builtIn.TimeoutMs, 20000);
     EXPECT_EQ(builtIn.PublicKey, BuiltInUpdatePublicKey());
     EXPECT_TRUE(builtIn.CaCertificates.isEmpty());

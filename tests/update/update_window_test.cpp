@@ -1,8 +1,10 @@
 #include "app/ui/main_window.h"
+#include "shareddata/ui/shared_data_commands.h"
 #include "update/ui/update_commands.h"
 #include "app/ui/wait_panel.h"
 #include "settings/settings_store.h"
 #include "update/ui/about_box.h"
+#include "update/ui/update_site_dialog.h"
 #include "update/update_client.h"
 
 #include "test_files.h"
@@ -17,9 +19,11 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -34,9 +38,17 @@ namespace {
 constexpr int kDeadlineMs = 60000; // guards the waits; the local server answers at once
 
 const QString kLatest = QStringLiteral("Ви використовуєте саму останню версію програми");
-const QString kForged = CannotCheckText(QStringLiteral("підпис опису оновлення не дійсний"));
-const QString kNotThere = CannotCheckText(QStringLiteral("на сайті немає опису оновлення"));
-const QString kSilent = CannotCheckText(QStringLiteral("сайт не відповідає"));
+// The reasons a registrar reads when a check fails.
+const QString kForged = CannotCheckText(QStringLiteral("підпис опису нової версії не збігається: файл, можливо, "
+                                                       "підмінено, тому йому не можна довіряти"));
+const QString kNotThere = CannotCheckText(QStringLiteral("сайт оновлень відповідає, але на ньому немає опису нової "
+                                                         "версії (файлу last_versions.ini); можливо, адресу "
+                                                         "оновлень записано з помилкою"));
+const QString kSilent = CannotCheckText(QStringLiteral("сервер оновлень не відповідає"));
+const QString kNoConnection = CannotCheckText(QStringLiteral("немає з'єднання із сайтом оновлень: цей комп'ютер "
+                                                             "не під'єднано до мережі, або сайт вимкнено чи його "
+                                                             "адресу записано з помилкою"));
+const QString kBySystem = UpdatedWithSystemText(QStringLiteral("6.3.1.0"));
 const QString kCritical = QStringLiteral("Є доступні ВАЖЛИВІ оновлення програми!\rДля коректного заповнення додатків "
                                          "ВКРАЙ НЕОБХІДНО оновити версію!\r\rСкачати?");
 const QString kRecommended = QStringLiteral("Є доступні оновлення програми! Рекомендується оновити версію!\r\rСкачати?");
@@ -164,6 +176,28 @@ TEST_F(UpdateWindow, ManualAndAutomaticCheckSpeakAsTheOutcomeAsks)
     }
     EXPECT_EQ(Dialogs, 0) << "answered No: no save dialog";
     EXPECT_TRUE(Window.action(QStringLiteral("acCheckUpdate"))->isEnabled());
+}
+
+TEST_F(UpdateWindow, NoConnectionIsNamedAndNeverOops)
+{
+    // A port nobody listens on: the connection is refused at once.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    TUpdateConfig closed = Site.Config();
+    closed.SiteRoot = QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(port));
+    Window.updates()->updateClient()->setConfig(closed);
+    Window.action(QStringLiteral("acCheckUpdate"))->trigger();
+    WaitIdle();
+    ASSERT_EQ(Texts(), QStringList{kNoConnection});
+    EXPECT_EQ(Shown.first().Icon, QMessageBox::Critical);
+    for (const QString &text : Texts()) {
+        EXPECT_FALSE(text.contains(QStringLiteral("Oops"), Qt::CaseInsensitive)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("((")) || text.contains(QStringLiteral("):"))) << text.toStdString();
+    }
 }
 
 TEST_F(UpdateWindow, ADrippingServerMeetsTheDeadlineAndTheWindowSaysSo)
@@ -340,31 +374,14 @@ TEST_F(UpdateWindow, StopEndsTheDownloadAndLeavesNoFile)
     EXPECT_FALSE(State.StopRequested);
 }
 
-TEST_F(UpdateWindow, HelpOpensTheSitesHelpPage)
-{
-    UseSite(QStringLiteral("mirror"));
-    QAction *help = Window.action(QStringLiteral("acHelp"));
-    EXPECT_TRUE(help->isEnabled());
-    EXPECT_EQ(help->shortcut(), QKeySequence(QStringLiteral("F1")));
-    // The question mark over the help panel is the same command.
-    auto *small = Window.findChild<QToolButton *>(QStringLiteral("btnHelpSmall"));
-    ASSERT_NE(small, nullptr);
-    EXPECT_EQ(small->defaultAction(), help);
-    help->trigger();
-    EXPECT_EQ(Opened, QList<QUrl>{Site.Root().resolved(QUrl(QStringLiteral("/mirror/help")))});
-    EXPECT_TRUE(Shown.isEmpty());
-
-    Window.updates()->OpenUrlHook = [](const QUrl &) { return false; };
-    help->trigger();
-    EXPECT_EQ(Texts(), QStringList{QStringLiteral("Не вдалося відкрити адресу: на цьому комп'ютері не налаштовано програми, яка відкриває посилання (браузера).")});
-}
-
 TEST_F(UpdateWindow, AboutOpensAndCloses)
 {
+    UseSite(QStringLiteral("mirror")); // an institution's own site, named in the window
     QAction *about = Window.action(QStringLiteral("acShowAbout"));
     EXPECT_TRUE(about->isEnabled());
     TAboutBox *seen = nullptr;
-    QString version, title;
+    QString version, title, licences, manual, settings;
+    bool site = false;
     // The window is modal: it is looked at and closed from inside its own loop.
     QTimer::singleShot(0, &Window, [&] {
         seen = qobject_cast<TAboutBox *>(QApplication::activeModalWidget());
@@ -372,6 +389,10 @@ TEST_F(UpdateWindow, AboutOpensAndCloses)
             return;
         version = seen->lblVersion->text();
         title = seen->windowTitle();
+        licences = seen->lblLicences->text();
+        manual = seen->lblManual->text();
+        settings = seen->lblSettings->text();
+        site = !seen->lblSite->isHidden();
         seen->lblSite->linkActivated(QStringLiteral("https://127.0.0.1/"));
         seen->btnOK->click();
     });
@@ -379,9 +400,114 @@ TEST_F(UpdateWindow, AboutOpensAndCloses)
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(version, QStringLiteral("Версія 6.3.1.0"));
     EXPECT_EQ(title, QStringLiteral("Про програму"));
+    for (const char *licence : {"усі права застережено", "Qt ", "GNU LGPL 3.0", "QuaZip", "libsodium", "ISC", "zlib",
+                                "SIL Open Font License"})
+        EXPECT_TRUE(licences.contains(QString::fromUtf8(licence))) << licence;
+    EXPECT_EQ(TAboutBox::LibraryLicences().first(), QStringLiteral("Qt %1 — GNU LGPL 3.0").arg(qVersion()));
+    // Where the manual and the settings lie, as they are here.
+    const QString manualFile = QDir::cleanPath(QStringLiteral(BLANKER_BIN_DIR "/../manual/index.html"));
+    EXPECT_TRUE(manual.contains(manualFile)) << manual.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(manualFile));
+    EXPECT_TRUE(settings.contains(State.Folders.UserDataDir)) << settings.toStdString();
+    EXPECT_TRUE(site);
     EXPECT_FALSE(seen->isVisible());
     EXPECT_EQ(Opened, QList<QUrl>{QUrl(QStringLiteral("https://127.0.0.1/"))});
     EXPECT_TRUE(seen->lblSupport->text().contains(QStringLiteral("mailto:")));
+}
+
+// The environment variable that points every window test at a closed port,
+// taken away for one test and given back after it.
+class WithoutEnvironmentSite {
+public:
+    WithoutEnvironmentSite()
+        : FSaved(qgetenv("BLANKER_UPDATE_SITE"))
+    {
+        qunsetenv("BLANKER_UPDATE_SITE");
+    }
+    ~WithoutEnvironmentSite() { qputenv("BLANKER_UPDATE_SITE", FSaved); }
+
+private:
+    QByteArray FSaved;
+};
+
+TEST(UpdateSettings, WithoutASiteTheProgramIsUpdatedWithTheSystemUntilAnAddressIsSet)
+{
+    WithoutEnvironmentSite noEnvironment;
+    TUpdateTestSite site;
+    ASSERT_TRUE(site.error().isEmpty()) << site.error().toStdString();
+    QTemporaryDir dir;
+    QString address;
+    {
+        TAppState state(FoldersIn(dir));
+        TMainF window(state);
+        QStringList messages;
+        AnswerWith(window, messages);
+        ASSERT_TRUE(ShowStarted(window));
+        window.findChild<QTabWidget *>(QStringLiteral("sPageControl1"))
+            ->setCurrentWidget(window.findChild<QWidget *>(QStringLiteral("tshHelp")));
+        auto *box = window.findChild<QCheckBox *>(QStringLiteral("cbAutoCheckUpdate"));
+        auto *bySystem = window.findChild<QLabel *>(QStringLiteral("lblUpdatedBySystem"));
+        ASSERT_NE(bySystem, nullptr);
+        EXPECT_FALSE(window.updates()->updateClient()->config().HasSite());
+        EXPECT_FALSE(box->isVisible()) << "no automatic check without a site";
+        EXPECT_FALSE(window.findChild<QLabel *>(QStringLiteral("imgUpdateAdvice"))->isVisible());
+        EXPECT_TRUE(bySystem->isVisible());
+        EXPECT_TRUE(bySystem->text().contains(QStringLiteral("Версія 6.3.1.0"))) << bySystem->text().toStdString();
+
+        messages.clear();
+        window.action(QStringLiteral("acCheckUpdate"))->trigger();
+        EXPECT_FALSE(window.updates()->updateClient()->isChecking());
+        EXPECT_EQ(messages, QStringList{kBySystem});
+        messages.clear();
+        window.updates()->UpdateTimerTimer();
+        EXPECT_FALSE(window.updates()->updateClient()->isChecking()) << "the automatic check asks nobody";
+        EXPECT_TRUE(messages.isEmpty());
+
+        // The institution's mirror: first a mistyped address, then its own.
+        window.action(QStringLiteral("acUpdateSite"))->trigger();
+        auto *dialog = window.findChild<TUpdateSiteDialog *>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->edAddress->accessibleName(), QStringLiteral("Адреса оновлень"));
+        EXPECT_FALSE(dialog->lblEnvironment->isVisibleTo(dialog));
+        dialog->edAddress->setText(QStringLiteral("сервер установи"));
+        EXPECT_FALSE(dialog->btnOK->isEnabled());
+        EXPECT_TRUE(dialog->lblProblem->text().startsWith(QStringLiteral("«сервер установи» не є адресою сайту")))
+            << dialog->lblProblem->text().toStdString();
+        address = site.Root().resolved(QUrl(QStringLiteral("/mirror"))).toString();
+        dialog->edAddress->setText(address);
+        EXPECT_TRUE(dialog->btnOK->isEnabled());
+        EXPECT_TRUE(dialog->lblProblem->text().isEmpty());
+        dialog->btnOK->click();
+        EXPECT_EQ(state.Update.Site, address);
+        EXPECT_EQ(window.updates()->updateClient()->config().SiteRoot, QUrl(address));
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_FALSE(bySystem->isVisible());
+        EXPECT_TRUE(window.findChild<QLabel *>(QStringLiteral("imgUpdateAdvice"))->isVisible());
+
+        // The mirror is asked now (with the test site's key and certificate
+        // in place of the build's).
+        TUpdateConfig trusting = window.updates()->updateClient()->config();
+        trusting.PublicKey = site.PublicKey();
+        trusting.CaCertificates = site.Config().CaCertificates;
+        window.updates()->updateClient()->setConfig(trusting);
+        site.Publish(QStringLiteral("mirror"), TUpdateTestSite::Description("6.3.1.0", {}, "b.deb", QByteArray(64, '0')));
+        messages.clear();
+        window.action(QStringLiteral("acCheckUpdate"))->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.updates()->updateClient()->isChecking(); }, kDeadlineMs));
+        EXPECT_EQ(messages, QStringList{kLatest});
+        window.close();
+    }
+    // Kept in the settings; the environment still wins over it.
+    TAppState reread(FoldersIn(dir));
+    TSettingsStore(reread).LoadSettings(false);
+    EXPECT_EQ(reread.Update.Site, address);
+    EXPECT_EQ(TUpdateConfig::Default(reread.Update.Site).SiteRoot, QUrl(address));
+    qputenv("BLANKER_UPDATE_SITE", "https://mirror.example.net/blanker");
+    EXPECT_EQ(TUpdateConfig::Default(reread.Update.Site).SiteRoot,
+              QUrl(QStringLiteral("https://mirror.example.net/blanker")));
+    TUpdateSiteDialog dialog(reread.Update.Site);
+    EXPECT_TRUE(dialog.lblEnvironment->isVisibleTo(&dialog));
+    EXPECT_TRUE(dialog.lblEnvironment->text().contains(QStringLiteral("https://mirror.example.net/blanker")));
 }
 
 TEST(UpdateSettings, CheckBoxShowsTheSavedChoiceAndTheChoiceIsSaved)

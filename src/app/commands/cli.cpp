@@ -1,6 +1,7 @@
 #include "app/commands/cli.h"
 
 #include "app/commands/commands.h"
+#include "app/folders.h"
 #include "text/text_utils.h"
 #include "version.h"
 
@@ -129,6 +130,8 @@ QString HelpText()
             left += u' ' + QString::fromUtf8(c.usage);
         line(left, QString::fromUtf8(c.summary));
     }
+    text += QStringLiteral("\nПосібник користувача: %1\n(у вікні програми його відкриває клавіша F1).\n")
+                .arg(ManualIndexFile(ExecutableDir()));
     return text;
 }
 

@@ -111,6 +111,7 @@ void ApplyCommandIcons(const std::function<QAction *(const QString &)> &action)
         {"acHelp", "help-contents", "?", blue},
         {"acCheckUpdate", "system-software-update", "↻", green},
         {"acShowAbout", "help-about", "i", grey},
+        {"acUpdateSite", "network-server", "⌂", grey},
     };
     for (const auto &i : icons)
         if (QAction *a = action(QLatin1String(i.action)); a)

@@ -264,7 +264,7 @@ void TMainF::createCentre()
     right->setFixedWidth(231);
     auto *rv = new QVBoxLayout(right);
     {
-        // The small question mark at the top opens the help on the site.
+        // The small question mark at the top opens the manual at the chapter of the tab in front.
         auto *top = new QHBoxLayout;
         top->addStretch(1);
         auto *help = new QToolButton(right);
@@ -272,7 +272,7 @@ void TMainF::createCentre()
         help->setDefaultAction(action(QStringLiteral("acHelp")));
         help->setToolButtonStyle(Qt::ToolButtonIconOnly);
         help->setAutoRaise(true);
-        help->setAccessibleName(QStringLiteral("Допомога"));
+        help->setAccessibleName(QStringLiteral("Довідка"));
         top->addWidget(help);
         rv->addLayout(top);
     }
@@ -702,6 +702,11 @@ QList<int> TMainF::GroupPupils() const
 void TMainF::FocusPupilList()
 {
     lbPupils->setFocus();
+}
+
+QString TMainF::CurrentTabName() const
+{
+    return sPageControl1->currentWidget() ? sPageControl1->currentWidget()->objectName() : QString();
 }
 
 void TMainF::ShowTab(const QString &name)

@@ -84,6 +84,7 @@ public:
     void ShowPage(TPart page) override;
     void FrameField(TPart spread, const QRectF &area) override;
     void ShowTab(const QString &name) override;
+    QString CurrentTabName() const override;
     void ShowImportedGroup(const QString &sheetFile) override;
     void ShowGroupSharedData(const QString &fileName) override;
     void SelectPupil(int row) override;

@@ -45,8 +45,9 @@ public:
     virtual void ShowPage(TPart page) = 0;
     // A field framed on the preview (never on paper), in millimetres.
     virtual void FrameField(TPart spread, const QRectF &area) = 0;
-    // The ribbon tab with that object name brought forward.
+    // The ribbon tab with that object name brought forward; the one in front.
     virtual void ShowTab(const QString &name) = 0;
+    virtual QString CurrentTabName() const = 0;
 
     // The graduate list: the group as imported, the one to show, the ones a
     // group job takes (the checked ones, or all), the keys back to it.

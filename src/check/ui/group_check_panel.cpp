@@ -1,5 +1,7 @@
 #include "check/ui/group_check_panel.h"
 
+#include "app/ui/help_window.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -41,6 +43,7 @@ TGroupCheckPanel::TGroupCheckPanel(QWidget *parent)
     v->addWidget(tvProblems, 1);
 
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(NewHelpButton(this));
     buttons->addStretch(1);
     btnRecheck = new QPushButton(QStringLiteral("Перевірити знову"), this);
     btnRecheck->setObjectName(QStringLiteral("btnRecheck"));

@@ -1,6 +1,7 @@
 #include "layout/ui/structure_window.h"
 
 #include "app/app_state.h"
+#include "app/ui/help_window.h"
 #include "layout/layout_files.h"
 #include "layout/structure.h"
 #include "render/spread_renderer.h"
@@ -189,6 +190,7 @@ TStructureF::TStructureF(TAppState &state, const TSharedData &shared, QWidget *p
     buttons->addWidget(btnRestoreDefaultStructure);
     buttons->addWidget(btnOpenStructure);
     buttons->addWidget(btnOpenSharedDataF);
+    buttons->addWidget(NewHelpButton(this));
     buttons->addStretch(1);
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);

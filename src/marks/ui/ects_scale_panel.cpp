@@ -1,5 +1,6 @@
 #include "marks/ui/ects_scale_panel.h"
 
+#include "app/ui/help_window.h"
 #include "marks/mark_settings.h"
 
 #include <QGridLayout>
@@ -61,6 +62,7 @@ TEctsScalePanel::TEctsScalePanel(TMarkOptions &options, QWidget *parent)
     v->addWidget(lblEctsNote);
 
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(NewHelpButton(this));
     buttons->addStretch(1);
     btnEctsOK = new QPushButton(QStringLiteral("OK"), this);
     btnEctsOK->setObjectName(QStringLiteral("btnEctsOK"));

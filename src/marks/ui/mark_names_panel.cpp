@@ -1,5 +1,6 @@
 #include "marks/ui/mark_names_panel.h"
 
+#include "app/ui/help_window.h"
 #include "app/ui/radio_group.h"
 
 #include <QGridLayout>
@@ -73,6 +74,7 @@ TMarkNamesPanel::TMarkNamesPanel(TMarkOptions &options, QWidget *parent)
     v->addWidget(lblMark5Example);
 
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(NewHelpButton(this));
     buttons->addStretch(1);
     btnMarkNamesOK = new QPushButton(QStringLiteral("OK"), this);
     btnMarkNamesOK->setObjectName(QStringLiteral("btnMarkNamesOK"));

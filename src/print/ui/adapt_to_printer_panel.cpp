@@ -1,5 +1,6 @@
 #include "print/ui/adapt_to_printer_panel.h"
 
+#include "app/ui/help_window.h"
 #include "print/printer_adaptation.h"
 #include "text/locale_format.h"
 
@@ -58,6 +59,7 @@ TAdaptToPrinterPanel::TAdaptToPrinterPanel(TPrintOptions &options, QWidget *pare
     btnCloseBar->setAccessibleName(QStringLiteral("Закрити"));
     btnCloseBar->setToolTip(QStringLiteral("Закрити"));
     btnCloseBar->setAutoRaise(true);
+    bar->addWidget(NewHelpButton(FDragBar));
     bar->addWidget(btnCloseBar);
     v->addWidget(FDragBar);
 

@@ -1,5 +1,7 @@
 #include "print/ui/pdf_export_panel.h"
 
+#include "app/ui/help_window.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -58,6 +60,7 @@ TPdfExportPanel::TPdfExportPanel(QWidget *parent)
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     for (QPushButton *b : {btnOK, btnCancel})
         b->setAccessibleName(b->text());
+    buttons->addButton(NewHelpButton(this), QDialogButtonBox::HelpRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

@@ -1,6 +1,7 @@
 #include "shareddata/ui/shared_data_commands.h"
 
 #include "app/tips.h"
+#include "app/ui/help_window.h"
 #include "app/ui/ribbon.h"
 #include "layout/structure.h"
 #include "settings/settings_store.h"
@@ -97,6 +98,7 @@ void TSharedDataCommands::createSchoolNamePanel()
     mmSchool->setAccessibleName(QStringLiteral("Назва навчального закладу"));
     v->addWidget(mmSchool);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(NewHelpButton(panel));
     buttons->addStretch(1);
     auto *ok = new QPushButton(QStringLiteral("OK"), panel);
     ok->setObjectName(QStringLiteral("btnOK"));

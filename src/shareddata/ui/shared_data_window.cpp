@@ -1,5 +1,6 @@
 #include "shareddata/ui/shared_data_window.h"
 
+#include "app/ui/help_window.h"
 #include "layout/structure.h"
 
 #include <QApplication>
@@ -211,6 +212,7 @@ TSharedDataF::TSharedDataF(TSharedData &data, TStructureModel &structure, QWidge
     buttons->addWidget(btnOpenSharedData);
     buttons->addWidget(btnSaveSharedData);
     buttons->addWidget(btnOpenStructureF);
+    buttons->addWidget(NewHelpButton(this));
     buttons->addStretch(1);
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);

@@ -3,6 +3,7 @@
 #include "app/ui/icons.h"
 #include "version.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -10,8 +11,19 @@
 
 namespace blanker {
 
-TAboutBox::TAboutBox(const QUrl &site, const QString &supportEmail, std::function<void(const QUrl &)> openUrl,
-                     QWidget *parent)
+QStringList TAboutBox::LibraryLicences()
+{
+    return {
+        QStringLiteral("Qt %1 — GNU LGPL 3.0").arg(QString::fromLatin1(qVersion())),
+        QStringLiteral("QuaZip — GNU LGPL 2.1 із винятком для статичного компонування"),
+        QStringLiteral("zlib — ліцензія zlib"),
+        QStringLiteral("libsodium — ліцензія ISC"),
+        QStringLiteral("шрифти Liberation — SIL Open Font License 1.1"),
+    };
+}
+
+TAboutBox::TAboutBox(const QUrl &site, const QString &supportEmail, const TAboutPlaces &places,
+                     std::function<void(const QUrl &)> openUrl, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
@@ -30,10 +42,41 @@ TAboutBox::TAboutBox(const QUrl &site, const QString &supportEmail, std::functio
     big.setPointSizeF(big.pointSizeF() * 2.2);
     name->setFont(big);
     texts->addWidget(name);
+    texts->addWidget(new QLabel(QStringLiteral("Заповнення та друк додатків до дипломів"), this));
     lblVersion = new QLabel(QStringLiteral("Версія " BLANKER_VERSION_FULL), this);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
     texts->addWidget(lblVersion);
     texts->addSpacing(8);
+
+    const auto text = [this, texts](const QString &objectName, const QString &caption, const QString &body) {
+        auto *label = new QLabel(this);
+        label->setObjectName(objectName);
+        label->setTextFormat(Qt::RichText);
+        label->setText(QStringLiteral("<b>%1</b><br>%2").arg(caption.toHtmlEscaped(), body));
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        label->setAccessibleName(caption);
+        label->setAccessibleDescription(QLabel(body).text());
+        texts->addWidget(label);
+        return label;
+    };
+    QStringList libraries;
+    for (const QString &l : LibraryLicences())
+        libraries.append(l.toHtmlEscaped());
+    lblLicences = text(QStringLiteral("lblLicences"), QStringLiteral("Ліцензії"),
+                       QStringLiteral("Бланкер: усі права застережено; програма поширюється серед закладів освіти на "
+                                      "умовах, погоджених з ними.<br>Програма працює з бібліотеками, встановленими "
+                                      "в системі:<br>%1<br>Повні тексти ліцензій лежать у /usr/share/doc/<i>пакет</i>"
+                                      "/copyright.")
+                           .arg(libraries.join(QStringLiteral("<br>"))));
+    lblManual = text(QStringLiteral("lblManual"), QStringLiteral("Посібник користувача"),
+                     QStringLiteral("%1<br>(у програмі його відкриває клавіша F1)")
+                         .arg(QDir::toNativeSeparators(places.ManualFile).toHtmlEscaped()));
+    lblSettings = text(QStringLiteral("lblSettings"), QStringLiteral("Налаштування, спільні дані й макети"),
+                       QStringLiteral("%1 (налаштування — файл common.dat)")
+                           .arg(QDir::toNativeSeparators(places.UserDataDir).toHtmlEscaped()));
+    texts->addSpacing(8);
+
     const auto link = [this, texts, openUrl](const QString &objectName, const QString &caption, const QUrl &url,
                                                const QString &shown) {
         auto *label = new QLabel(this);
@@ -46,8 +89,9 @@ TAboutBox::TAboutBox(const QUrl &site, const QString &supportEmail, std::functio
         texts->addWidget(label);
         return label;
     };
-    lblSite = link(QStringLiteral("lblSite"), QStringLiteral("Сайт програми:"), site,
+    lblSite = link(QStringLiteral("lblSite"), QStringLiteral("Сайт оновлень:"), site,
                    site.toDisplayString(QUrl::RemoveUserInfo));
+    lblSite->setVisible(!site.isEmpty());
     QUrl mail;
     mail.setScheme(QStringLiteral("mailto"));
     mail.setPath(supportEmail);
@@ -62,7 +106,8 @@ TAboutBox::TAboutBox(const QUrl &site, const QString &supportEmail, std::functio
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(btnOK);
     v->addLayout(buttons);
-    setFixedSize(sizeHint().expandedTo(QSize(360, 0)));
+    setMinimumWidth(460);
+    setFixedSize(sizeHint().expandedTo(QSize(460, 0)));
 }
 
 } // namespace blanker

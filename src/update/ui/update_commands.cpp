@@ -1,9 +1,12 @@
 #include "update/ui/update_commands.h"
 
+#include "app/folders.h"
+#include "app/ui/help_window.h"
 #include "app/ui/icons.h"
 #include "app/ui/ribbon.h"
 #include "app/ui/wait_panel.h"
 #include "update/ui/about_box.h"
+#include "update/ui/update_site_dialog.h"
 #include "update/update_client.h"
 #include "version.h"
 
@@ -20,16 +23,21 @@ namespace blanker {
 TUpdateCommands::TUpdateCommands(TWindowServices &services)
     : TWindowPart(services)
 {
-    FWindow.makeAction(QStringLiteral("acHelp"), QStringLiteral("Допомога..."),
-                       QStringLiteral("<b>Довідка в Інтернеті...</b><p>Перехід до довідкового розділу<br>на сайті програми."),
+    FWindow.makeAction(QStringLiteral("acHelp"), QStringLiteral("Довідка..."),
+                       QStringLiteral("<b>Довідка (F1)</b><p>Посібник користувача, відкритий на розділі<br>про те, з чим "
+                                      "ви зараз працюєте"),
                        QKeySequence(QStringLiteral("F1")), QStringLiteral("help-contents"));
     FWindow.makeAction(QStringLiteral("acCheckUpdate"), QStringLiteral("Перевірити доступні оновлення зараз..."),
                        QStringLiteral("<b>Перевірити наявність нової версії зараз!</b><p>Необхідно підключення до "
                                       "Інтернету"),
                        {}, QStringLiteral("system-software-update"));
+    FWindow.makeAction(QStringLiteral("acUpdateSite"), QStringLiteral("Адреса оновлень..."),
+                       QStringLiteral("<b>Адреса оновлень</b><p>Сайт, на якому ваша установа розміщує<br>оновлення "
+                                      "програми"))
+        ->setIconText(QStringLiteral("Адреса\nоновлень..."));
     FWindow.makeAction(QStringLiteral("acShowAbout"), QStringLiteral("Про програму..."), QStringLiteral("Про програму..."),
                        {}, QStringLiteral("help-about"));
-    FUpdateClient = new TUpdateClient(TUpdateConfig::Default(), FState.Folders.UserDataDir, this);
+    FUpdateClient = new TUpdateClient(TUpdateConfig::Default(FState.Update.Site), FState.Folders.UserDataDir, this);
     connect(FUpdateClient, &TUpdateClient::checkFinished, this, &TUpdateCommands::UpdateCheckFinished);
     connect(FUpdateClient, &TUpdateClient::downloadStarted, this, &TUpdateCommands::DownloadWorkBegin);
     connect(FUpdateClient, &TUpdateClient::downloadProgress, this, &TUpdateCommands::DownloadWork);
@@ -43,9 +51,35 @@ TUpdateCommands::TUpdateCommands(TWindowServices &services)
     connect(FWindow.waitPanel(), &TWaitPanel::stopClicked, this, &TUpdateCommands::btnStopClick);
 
     connect(action(QStringLiteral("acCheckUpdate")), &QAction::triggered, this, &TUpdateCommands::acCheckUpdateExecute);
+    FHelp = new THelp(window(), [this] { return FWindow.CurrentTabName(); });
+    FHelp->OpenUrlHook = [this](const QUrl &url) { return OpenUrlHook ? OpenUrlHook(url) : QDesktopServices::openUrl(url); };
     connect(action(QStringLiteral("acHelp")), &QAction::triggered, this, &TUpdateCommands::acHelpExecute);
     connect(action(QStringLiteral("acShowAbout")), &QAction::triggered, this, &TUpdateCommands::btnShowAboutClick);
     action(QStringLiteral("acCheckUpdate"))->setIconText(QStringLiteral("Перевірити\nзараз..."));
+    connect(action(QStringLiteral("acUpdateSite")), &QAction::triggered, this, &TUpdateCommands::acUpdateSiteExecute);
+}
+
+void TUpdateCommands::acUpdateSiteExecute()
+{
+    auto *dialog = new TUpdateSiteDialog(FState.Update.Site, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        FState.Update.Site = dialog->address();
+        FUpdateClient->setConfig(TUpdateConfig::Default(FState.Update.Site));
+        ShowUpdateSite();
+    });
+    dialog->open();
+}
+
+void TUpdateCommands::ShowUpdateSite()
+{
+    const bool site = FUpdateClient->config().HasSite();
+    cbAutoCheckUpdate->setVisible(site);
+    // The advice to look for a new version before printing is for a site.
+    imgUpdateAdvice->setVisible(site);
+    lblUpdatedBySystem->setVisible(!site);
+    if (!site)
+        UpdateTimer->stop();
 }
 
 TRibbonPage *TUpdateCommands::createPage()
@@ -70,7 +104,7 @@ void TUpdateCommands::createUpdateGroup(TRibbonPage *page)
     const QString advice = QStringLiteral(
         "Щоб додатки заповнювалися правильно,<br><u>напередодні</u> друку <b>обов'язково "
         "перевірте, чи є нова версія</b> програми,<br>і за потреби <b>оновіть</b> її.");
-    auto *icon = new QLabel;
+    auto *icon = imgUpdateAdvice = new QLabel;
     icon->setObjectName(QStringLiteral("imgUpdateAdvice"));
     icon->setPixmap(CommandIcon(QStringLiteral("dialog-information"), QStringLiteral("!"), QColor(0xc8, 0x6a, 0x1e))
                         .pixmap(32, 32));
@@ -86,7 +120,15 @@ void TUpdateCommands::createUpdateGroup(TRibbonPage *page)
     cbAutoCheckUpdate->setChecked(FState.Update.AutoCheckUpdate);
     connect(cbAutoCheckUpdate, &QCheckBox::toggled, this, [this](bool on) { FState.Update.AutoCheckUpdate = on; });
     page->addWidget(cbAutoCheckUpdate);
+    // Without a site, in the check box's place: how the program is updated.
+    lblUpdatedBySystem = new QLabel(QStringLiteral("Оновлюється\nразом із системою\nВерсія " BLANKER_VERSION_FULL));
+    lblUpdatedBySystem->setObjectName(QStringLiteral("lblUpdatedBySystem"));
+    lblUpdatedBySystem->setToolTip(UpdatedWithSystemText(QStringLiteral(BLANKER_VERSION_FULL)));
+    lblUpdatedBySystem->setAccessibleName(lblUpdatedBySystem->text().replace(u'\n', u' '));
+    page->addWidget(lblUpdatedBySystem);
     page->addButton(action(QStringLiteral("acCheckUpdate")));
+    page->addButton(action(QStringLiteral("acUpdateSite")));
+    ShowUpdateSite();
 }
 
 void TUpdateCommands::FormActivate()
@@ -98,13 +140,18 @@ void TUpdateCommands::UpdateTimerTimer()
 {
     UpdateTimer->stop();
     // Not over a long operation or a dialog: the next activation tries again.
-    if (!FWindow.IsStarted() || !FState.Update.AutoCheckUpdate || FWindow.waitPanel()->isVisible() || QApplication::activeModalWidget())
+    if (!FWindow.IsStarted() || !FState.Update.AutoCheckUpdate || !FUpdateClient->config().HasSite()
+        || FWindow.waitPanel()->isVisible() || QApplication::activeModalWidget())
         return;
     CheckForUpdates(true);
 }
 
 void TUpdateCommands::acCheckUpdateExecute()
 {
+    if (!FUpdateClient->config().HasSite()) {
+        Ask(QMessageBox::Information, UpdatedWithSystemText(QStringLiteral(BLANKER_VERSION_FULL)), QMessageBox::Ok);
+        return;
+    }
     CheckForUpdates(false);
 }
 
@@ -225,7 +272,7 @@ void TUpdateCommands::btnStopClick()
 
 void TUpdateCommands::acHelpExecute()
 {
-    OpenUrl(FUpdateClient->config().HelpUrl());
+    FHelp->ShowContext();
 }
 
 void TUpdateCommands::OpenUrl(const QUrl &url)
@@ -237,9 +284,11 @@ void TUpdateCommands::OpenUrl(const QUrl &url)
 
 void TUpdateCommands::btnShowAboutClick()
 {
-    if (!AboutBox)
-        AboutBox = new TAboutBox(FUpdateClient->config().SiteRoot, SupportEmail(),
-                                 [this](const QUrl &url) { OpenUrl(url); }, window());
+    // Made anew each time: the update site may have changed since.
+    delete AboutBox;
+    AboutBox = new TAboutBox(FUpdateClient->config().SiteRoot, SupportEmail(),
+                             {ManualIndexFile(QCoreApplication::applicationDirPath()), FState.Folders.UserDataDir},
+                             [this](const QUrl &url) { OpenUrl(url); }, window());
     AboutBox->exec();
 }
 

@@ -12,11 +12,13 @@
 #include <QUrl>
 
 class QCheckBox;
+class QLabel;
 class QTimer;
 
 namespace blanker {
 
 class TAboutBox;
+class THelp;
 class TRibbonPage;
 class TUpdateClient;
 struct TDownloadResult;
@@ -42,6 +44,10 @@ public:
     void FormActivate();
     void UpdateTimerTimer();
     void acHelpExecute();
+    // "Адреса оновлень...": the institution's own update site.
+    void acUpdateSiteExecute();
+    // The manual: F1, the "?" buttons and "Довідка...".
+    THelp *help() const { return FHelp; }
     void btnShowAboutClick();
     // Opens an address in the default browser or mail program; says so when it cannot.
     void OpenUrl(const QUrl &url);
@@ -52,6 +58,9 @@ public:
 
 private:
     void createUpdateGroup(TRibbonPage *page);
+    // The automatic check and its advice with a site; without one, that the
+    // program is updated with the system.
+    void ShowUpdateSite();
     void UpdateCheckFinished(const TUpdateCheckResult &result);
     void DownloadWorkBegin(qint64 total);
     void DownloadWork(qint64 received, qint64 total);
@@ -61,6 +70,9 @@ private:
     TUpdateClient *FUpdateClient = nullptr;
     QTimer *UpdateTimer = nullptr;
     QCheckBox *cbAutoCheckUpdate = nullptr;
+    QLabel *imgUpdateAdvice = nullptr;
+    QLabel *lblUpdatedBySystem = nullptr;
+    THelp *FHelp = nullptr;
     TAboutBox *AboutBox = nullptr;
     bool FSilentCheck = false;
     bool FDownloading = false;
