@@ -51,6 +51,8 @@ public:
     // The graduate list: the group as imported, the one to show, the ones a
     // group job takes (the checked ones, or all), the keys back to it.
     virtual void ShowImportedGroup(const QString &sheetFile) = 0;
+    // The grade sheet imported as the user would, and its check panel opened.
+    virtual void OpenGroupSheet(const QString &sheetFile) = 0;
     // The window's title and status bar name the group's own shared data.
     virtual void ShowGroupSharedData(const QString &fileName) = 0;
     virtual void SelectPupil(int row) = 0;

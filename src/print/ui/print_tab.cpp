@@ -318,7 +318,7 @@ TRibbonPage *TPrintTab::createPage()
 {
     auto *print = new TRibbonPage(QStringLiteral("tshPrint"));
     print->addGroup(QStringLiteral("Друк"));
-    for (const char *name : {"acAdaptToPrinter", "acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf"})
+    for (const char *name : {"acAdaptToPrinter", "acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf", "acGroupList"})
         print->addButton(action(QLatin1String(name)));
     print->addButton(FJournalUi->JournalAction());
     print->addGroup(QStringLiteral("Параметри"));
