@@ -1,11 +1,13 @@
 // "Кілька груп..." in the window: a folder of three groups listed with their
 // counts and shared data, all saved as PDF (each group's pages with its own
-// qualification), the group with errors asked about once, Stop between
-// groups, the list file, and a double click that opens a group to mend it.
+// qualification) or printed on a CUPS queue, the group with errors asked
+// about once, Stop between groups, the list file, and a double click that opens a group to mend it.
 
 #include "app/ui/main_window.h"
 #include "print/ui/group_list_commands.h"
 #include "print/ui/group_list_window.h"
+#include "print/ui/print_journal_ui.h"
+#include "print/ui/print_tab.h"
 #include "render/pdf_export.h"
 
 #include <QAction>
@@ -20,6 +22,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "cups_pdf_queue.h"
 #include "faculty_sheets.h"
 #include "pdf_words.h"
 #include "test_files.h"
@@ -226,4 +229,40 @@ TEST_F(GroupListWindow, ListSavedAndReopenedAndGroupMendedFromTheMainWindow)
     ProcessEvents();
     EXPECT_EQ(Cell(1, TGroupListWindow::colGraduates), QStringLiteral("4"));
     EXPECT_EQ(Cell(1, TGroupListWindow::colErrors), QStringLiteral("0"));
+}
+
+TEST_F(GroupListWindow, AllPrintedAGroupAndSpreadAJobEachWithItsOwnQualification)
+{
+    blanker::testing::TCupsPdfQueue queue;
+    ASSERT_TRUE(queue.Ok()) << queue.Error().toStdString();
+    window.printTab()->UsePrinter(queue.Name());
+    // The same sheets may have been printed by an earlier run: printed again.
+    list->journal()->AskReprint = [](const QString &, bool) { return TReprintAnswer::PrintAll; };
+
+    // Refused at the question about КН-42: nothing goes to the printer.
+    answer = QMessageBox::No;
+    list->btnPrintAll->click();
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("КН-42: помилок")) && messages[0].contains(QStringLiteral("надруковано")))
+        << messages[0].toStdString();
+
+    messages.clear();
+    answer = QMessageBox::Yes;
+    list->btnPrintAll->click();
+    ASSERT_EQ(messages.filter(QStringLiteral("Продовжити")).size(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Надіслано на друк груп: 3, аркушів: 14")))
+        << messages.join(u'\n').toStdString();
+    QString error;
+    const QStringList pdfs = queue.WaitForPdfs(6, &error);
+    ASSERT_EQ(pdfs.size(), 6) << error.toStdString();
+    QStringList groups;
+    for (int i = 0; i < 6; i += 2)
+        groups << PdfText(pdfs[i]) + PdfText(pdfs[i + 1]);
+    EXPECT_TRUE(groups[0].contains(QStringLiteral("Бакалавр інформатики")));
+    EXPECT_TRUE(groups[1].contains(QStringLiteral("Магістр інженерії")));
+    EXPECT_FALSE(groups[2].contains(QStringLiteral("Бакалавр")) || groups[2].contains(QStringLiteral("Магістр")));
+    // Titles first, then backs: one sheet a graduate in each job.
+    EXPECT_EQ(PdfText(pdfs[2]).count(u'\f'), 3);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(Cell(row, TGroupListWindow::colState), QStringLiteral("надруковано"));
 }

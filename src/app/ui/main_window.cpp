@@ -664,6 +664,11 @@ void TMainF::OpenGroupSheet(const QString &sheetFile)
         CheckWholeGroup(true);
 }
 
+QPrinter *TMainF::OutputPrinter()
+{
+    return FPrint->ReadyPrinter();
+}
+
 void TMainF::ShowImportedGroup(const QString &sheetFile)
 {
     // The group's own shared data (beside its sheet), or the default set.

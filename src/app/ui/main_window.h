@@ -88,6 +88,7 @@ public:
     void ShowTab(const QString &name) override;
     void ShowImportedGroup(const QString &sheetFile) override;
     void OpenGroupSheet(const QString &sheetFile) override;
+    QPrinter *OutputPrinter() override;
     void ShowGroupSharedData(const QString &fileName) override;
     void SelectPupil(int row) override;
     QList<int> GroupPupils() const override;

@@ -15,6 +15,7 @@
 #include <functional>
 
 class QAction;
+class QPrinter;
 
 namespace blanker {
 
@@ -93,6 +94,9 @@ public:
     virtual TGroupCheck CheckWholeGroup(bool showPanel) = 0;
     virtual void ScheduleGroupRecount() = 0;
     virtual QMarginsF UnprintableMargins() = 0;
+    // The printer the print commands use, chosen as they would choose it
+    // (the default one, or the print dialog); nullptr when none was chosen.
+    virtual QPrinter *OutputPrinter() = 0;
 };
 
 // A part of the window: a QObject owned by the window, with short ways to

@@ -1,6 +1,9 @@
 #include "print/ui/group_list_window.h"
 
+#include "print/ui/print_job.h"
+#include "print/ui/print_journal_ui.h"
 #include "render/pdf_export.h"
+#include "render/spread_renderer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -81,7 +85,8 @@ TGroupListWindow::TGroupListWindow(TWindowServices &services, QWidget *parent)
                          QStringLiteral("Лише задня")});
     cbOrder = new QComboBox;
     cbOrder->setObjectName(QStringLiteral("cbGroupOrder"));
-    cbOrder->setAccessibleName(QStringLiteral("Порядок сторінок"));
+    cbOrder->setAccessibleName(QStringLiteral("Порядок сторінок у PDF"));
+    cbOrder->setToolTip(QStringLiteral("Порядок сторінок у PDF; на принтер ідуть спершу титули, потім звороти"));
     cbOrder->addItems({QStringLiteral("Титул і зворот кожного поспіль"),
                        QStringLiteral("Спершу всі титули, потім усі звороти")});
     cbWithBlank = new QCheckBox(QStringLiteral("Разом із бланком"));
@@ -102,7 +107,7 @@ TGroupListWindow::TGroupListWindow(TWindowServices &services, QWidget *parent)
     auto *optionsLayout = new QGridLayout(options);
     auto *spreadsLabel = new QLabel(QStringLiteral("Сторінки:"));
     spreadsLabel->setBuddy(cbSpreads);
-    auto *orderLabel = new QLabel(QStringLiteral("Порядок:"));
+    auto *orderLabel = new QLabel(QStringLiteral("Порядок у PDF:"));
     orderLabel->setBuddy(cbOrder);
     optionsLayout->addWidget(spreadsLabel, 0, 0);
     optionsLayout->addWidget(cbSpreads, 0, 1);
@@ -116,8 +121,12 @@ TGroupListWindow::TGroupListWindow(TWindowServices &services, QWidget *parent)
 
     btnSaveAllPdf = Button(QStringLiteral("Зберегти всі у PDF..."), "btnSaveAllPdf",
                            QStringLiteral("Додатки всіх груп списку у PDF: файл для кожної групи або один файл"));
+    btnPrintAll = Button(QStringLiteral("Друкувати всі групи"), "btnPrintAll",
+                         QStringLiteral("Аркуші всіх груп на поточний принтер: завдання для кожної групи,<br>"
+                                        "спершу титули, потім звороти"));
     auto *output = new QHBoxLayout;
     output->addWidget(lblSummary, 1);
+    output->addWidget(btnPrintAll);
     output->addWidget(btnSaveAllPdf);
 
     // The wait row: groups and sheets counted, and Stop.
@@ -170,6 +179,7 @@ TGroupListWindow::TGroupListWindow(TWindowServices &services, QWidget *parent)
     connect(btnOpenList, &QPushButton::clicked, this, &TGroupListWindow::OpenList);
     connect(btnSaveList, &QPushButton::clicked, this, &TGroupListWindow::SaveList);
     connect(btnSaveAllPdf, &QPushButton::clicked, this, &TGroupListWindow::SaveAllPdf);
+    connect(btnPrintAll, &QPushButton::clicked, this, &TGroupListWindow::PrintAll);
     connect(btnStop, &QPushButton::clicked, this, [this] { FStop = true; });
     connect(tblGroups, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OpenGroup(row); });
     resize(820, 480);
@@ -289,6 +299,7 @@ void TGroupListWindow::ShowSummary()
         text += QStringLiteral("; не прочитано: %1").arg(failed);
     lblSummary->setText(text);
     btnSaveAllPdf->setEnabled(!FBusy && FList.size() > 0);
+    btnPrintAll->setEnabled(!FBusy && FList.size() > 0);
     btnSaveList->setEnabled(!FBusy && FList.size() > 0);
 }
 
@@ -296,7 +307,7 @@ void TGroupListWindow::SetBusy(bool busy, const QString &text)
 {
     FBusy = busy;
     for (QWidget *w : std::initializer_list<QWidget *>{btnAddSheets, btnAddFolder, btnRemove, btnOpenList, btnSaveList,
-                                                       btnSaveAllPdf, tblGroups})
+                                                       btnSaveAllPdf, btnPrintAll, tblGroups})
         w->setEnabled(!busy);
     lblProgress->setText(text);
     pbProgress->setVisible(busy);
@@ -513,6 +524,164 @@ void TGroupListWindow::SaveAllPdf()
     if (!warnings.isEmpty())
         report += QStringLiteral("\n\nНе все вмістилося на сторінки PDF:\n") + warnings.join(u'\n');
     lblProgress->setText(report.section(u'\n', 0, 0));
+    FWindow.Ask(failed ? QMessageBox::Critical : stopped || !warnings.isEmpty() ? QMessageBox::Warning
+                                                                                  : QMessageBox::Information,
+                report.trimmed(), QMessageBox::Ok);
+}
+
+TPrintJournalUi *TGroupListWindow::journal()
+{
+    if (!FJournal && EnsureSession())
+        FJournal = std::make_unique<TPrintJournalUi>(
+            FSession->state(), this, [this](QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons) {
+                return FWindow.Ask(icon, text, buttons);
+            });
+    return FJournal.get();
+}
+
+void TGroupListWindow::PrintAll()
+{
+    if (FBusy || FList.size() == 0 || !EnsureSession() || !journal())
+        return;
+    QList<int> rows;
+    QStringList unread;
+    for (int i = 0; i < FList.size(); ++i) {
+        if (FList.at(i).State == TGroupState::Failed)
+            unread << FList.at(i).Name;
+        else
+            rows << i;
+    }
+    if (rows.isEmpty()) {
+        FWindow.Ask(QMessageBox::Warning, QStringLiteral("Жодної групи списку не прочитано; нічого друкувати."),
+                    QMessageBox::Ok);
+        return;
+    }
+    if (!ConfirmErrors(rows, false))
+        return;
+    QPrinter *printer = FWindow.OutputPrinter();
+    if (!printer)
+        return;
+    QList<TPart> spreads;
+    if (cbSpreads->currentIndex() != 2)
+        spreads << pTitul;
+    if (cbSpreads->currentIndex() != 1)
+        spreads << pBack;
+    const bool withBlank = cbWithBlank->isChecked();
+    const bool reverse = cbReverse->isChecked();
+    // The printer correction as the window has it now.
+    const TPrintOptions options = FWindow.state().Print;
+
+    SetBusy(true);
+    FStop = false;
+    TAppState &state = FSession->state();
+    QString error;
+    QStringList doneGroups, warnings;
+    int sheets = 0;
+    bool failed = false;
+    int index = 0;
+    for (const int row : std::as_const(rows)) {
+        if (failed || FStop)
+            break;
+        ++index;
+        TGroupEntry &g = FList[row];
+        QString sharedUsed;
+        QStringList messages;
+        if (!FSession->Load(g.Sheet, &sharedUsed, &messages, &error)) {
+            g.State = TGroupState::Failed;
+            g.Message = error;
+            ShowRow(row);
+            failed = true;
+            break;
+        }
+        if (!SetupPrinterPage(*printer, true, &error, state.PageHeightMm, state.PageWidthMm)) {
+            failed = true;
+            break;
+        }
+        bool groupDone = true;
+        for (const TPart spread : std::as_const(spreads)) {
+            QList<int> pupils;
+            for (int i = 0; i < state.Pupils.size(); ++i)
+                pupils << i;
+            if (reverse)
+                std::reverse(pupils.begin(), pupils.end());
+            if (!FJournal->BeforeJob(pupils, spread, printer->outputFileName().isEmpty())) {
+                FStop = true; // cancelled at the reprint question: nothing more
+                groupDone = false;
+                break;
+            }
+            if (pupils.isEmpty())
+                continue;
+            const int groupNo = index;
+            const TPrintResult result = RunPrintJob(
+                *printer, state.Draw, options, withBlank, int(pupils.size()),
+                [&](TPagePainter &painter, int page) {
+                    const int shownPupil = state.PupilIndex;
+                    const TPart shownPage = state.CurrentPage;
+                    state.PupilIndex = pupils[page];
+                    state.CurrentPage = spread;
+                    TSpreadRenderer renderer(state, FSession->shared());
+                    for (const QString &w : renderer.DrawData(painter.Canvas()))
+                        warnings << QStringLiteral("%1, %2: %3").arg(g.Name, state.Pupils[pupils[page]].FIO, w);
+                    if (withBlank)
+                        renderer.DrawBlank(painter.Canvas());
+                    state.PupilIndex = shownPupil;
+                    state.CurrentPage = shownPage;
+                },
+                [this] {
+                    QCoreApplication::processEvents();
+                    return FStop;
+                },
+                [&](int page) {
+                    lblProgress->setText(QStringLiteral("Група %1 з %2 — %3: аркуш %4 з %5")
+                                             .arg(groupNo)
+                                             .arg(rows.size())
+                                             .arg(g.Name)
+                                             .arg(page + 1)
+                                             .arg(pupils.size()));
+                    pbProgress->setRange(0, int(pupils.size()));
+                    pbProgress->setValue(page);
+                });
+            FJournal->AfterJob(result, g.Sheet, withBlank, printer->printerName());
+            sheets += result.PagesPrinted;
+            if (!result.Ok) {
+                groupDone = false;
+                if (!result.Stopped) {
+                    error = result.Error;
+                    failed = true;
+                }
+                break;
+            }
+        }
+        if (!groupDone)
+            break;
+        doneGroups << g.Name;
+        g.State = TGroupState::Printed;
+        ShowRow(row);
+    }
+    const bool stopped = FStop;
+    FStop = false;
+    SetBusy(false);
+
+    QString report;
+    if (failed)
+        report = error + u'\n';
+    if (stopped || failed)
+        report += QStringLiteral("%1 Надруковано груп: %2 з %3%4; аркушів надіслано: %5.")
+                      .arg(stopped ? QStringLiteral("Зупинено.") : QString())
+                      .arg(doneGroups.size())
+                      .arg(rows.size())
+                      .arg(doneGroups.isEmpty() ? QString() : QStringLiteral(" (") + doneGroups.join(QStringLiteral(", ")) + u')')
+                      .arg(sheets);
+    else
+        report = QStringLiteral("Надіслано на друк груп: %1, аркушів: %2 — принтер «%3».")
+                     .arg(rows.size())
+                     .arg(sheets)
+                     .arg(printer->printerName());
+    if (!unread.isEmpty())
+        report += QStringLiteral("\nНе прочитано, тому пропущено: %1.").arg(unread.join(QStringLiteral(", ")));
+    if (!warnings.isEmpty())
+        report += QStringLiteral("\n\nНе все вмістилося на надруковані аркуші:\n") + warnings.join(u'\n');
+    lblProgress->setText(report.trimmed().section(u'\n', 0, 0));
     FWindow.Ask(failed ? QMessageBox::Critical : stopped || !warnings.isEmpty() ? QMessageBox::Warning
                                                                                   : QMessageBox::Information,
                 report.trimmed(), QMessageBox::Ok);

@@ -5,7 +5,8 @@
 // click opens the group in the main window to mend it, and its row is
 // checked anew when the user comes back. All the groups are then saved as
 // PDF (a file per group or one file), the groups with errors asked about
-// once, with progress by group and sheet and Stop after the current sheet.
+// once, with progress by group and sheet and Stop after the current sheet;
+// or printed the same way, a job per group and spread.
 // The list is saved and reopened as a small text file of sheet paths.
 
 #include "app/ui/window_services.h"
@@ -25,6 +26,8 @@ class QRadioButton;
 class QTableWidget;
 
 namespace blanker {
+
+class TPrintJournalUi;
 
 class TGroupListWindow : public QDialog {
     Q_OBJECT
@@ -46,6 +49,11 @@ public:
     void SaveList();
     void OpenList();
     void SaveAllPdf();
+    // Every group on the printer the print commands use: a job per group and
+    // spread (titles, then backs), each recorded in the print journal.
+    void PrintAll();
+    // The journal's side of the groups' print jobs (made with the list's state).
+    TPrintJournalUi *journal();
 
     // The file dialogs of several sheets and of a folder; replaceable, so a
     // test can answer without a modal dialog.
@@ -59,6 +67,7 @@ public:
     QPushButton *btnOpenList = nullptr;
     QPushButton *btnSaveList = nullptr;
     QPushButton *btnSaveAllPdf = nullptr;
+    QPushButton *btnPrintAll = nullptr;
     QComboBox *cbSpreads = nullptr;
     QComboBox *cbOrder = nullptr;
     QCheckBox *cbWithBlank = nullptr;
@@ -84,6 +93,7 @@ private:
     TWindowServices &FWindow;
     TGroupList FList;
     std::unique_ptr<TGroupSession> FSession;
+    std::unique_ptr<TPrintJournalUi> FJournal;
     int FOpenedRow = -1; // the group sent to the main window to be mended
     bool FStop = false;
     bool FBusy = false;
