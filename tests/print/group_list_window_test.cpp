@@ -4,6 +4,8 @@
 // about once, Stop between groups, the list file, and a double click that opens a group to mend it.
 
 #include "app/ui/main_window.h"
+#include "check/ui/group_check_commands.h"
+#include "check/ui/group_check_panel.h"
 #include "print/ui/group_list_commands.h"
 #include "print/ui/group_list_window.h"
 #include "print/ui/print_journal_ui.h"
@@ -158,6 +160,26 @@ TEST_F(GroupListWindow, AllSavedAsPdfEachWithItsOwnQualificationAskedOnce)
     EXPECT_TRUE(titles.join(u'\n').contains(QStringLiteral("Магістр інженерії")));
     for (const char *name : {"КН-41.xlsx", "КН-43.xlsx"})
         EXPECT_TRUE(QFileInfo::exists(QDir(out.path()).filePath(PdfNameForSheet(Sheet(name))))) << name;
+
+    // PDFs already in the folder: asked once; refused, nothing is written.
+    const QString third = QDir(out.path()).filePath(PdfNameForSheet(Sheet("КН-43.xlsx")));
+    ASSERT_TRUE(QFile::remove(third));
+    messages.clear();
+    answer = QMessageBox::No;
+    list->btnSaveAllPdf->click();
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("уже є файли PDF цих груп (2)"))) << messages[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(third));
+
+    // One file over a group's own data is refused.
+    messages.clear();
+    list->rbMerged->setChecked(true);
+    chosenFile = Sheet("КН-41.shd");
+    const QByteArray shared = ReadAll(chosenFile);
+    list->btnSaveAllPdf->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("це дані групи КН-41"))) << messages[0].toStdString();
+    EXPECT_EQ(ReadAll(chosenFile), shared);
 }
 
 TEST_F(GroupListWindow, StopLeavesFinishedGroupsAndNoHalfFile)
@@ -219,6 +241,9 @@ TEST_F(GroupListWindow, ListSavedAndReopenedAndGroupMendedFromTheMainWindow)
     emit list->tblGroups->cellDoubleClicked(1, 0);
     ProcessEvents();
     EXPECT_EQ(window.state().Pupils.size(), 3);
+    TGroupCheckPanel *panel = window.groupCheck()->groupCheckPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(window.sharedData().MemoLines(QStringLiteral("mmQualification")).join(u' '),
               QStringLiteral("Магістр інженерії"));
     // Mended there (here: the sheet rewritten without the error); back in the list, its row is checked anew.

@@ -4,6 +4,7 @@
 #include "print/ui/print_journal_ui.h"
 #include "render/pdf_export.h"
 #include "render/spread_renderer.h"
+#include "text/text_encoding.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -78,6 +79,7 @@ TGroupListWindow::TGroupListWindow(TWindowServices &services, QWidget *parent)
 
     // The same options as for one group.
     auto *options = new QGroupBox(QStringLiteral("Параметри"));
+    options->setAccessibleName(QStringLiteral("Параметри друку й PDF"));
     cbSpreads = new QComboBox;
     cbSpreads->setObjectName(QStringLiteral("cbGroupSpreads"));
     cbSpreads->setAccessibleName(QStringLiteral("Сторінки"));
@@ -417,6 +419,33 @@ void TGroupListWindow::SaveAllPdf()
     }
     if (target.isEmpty())
         return;
+    // A group's own files are never replaced by a PDF; PDFs already in the
+    // folder are replaced only when the user says so, asked once.
+    if (merged)
+        for (const TGroupEntry &g : FList.entries())
+            for (const QString &input : {g.Sheet, g.SharedFile})
+                if (!input.isEmpty() && IsSameFile(target, input)) {
+                    FWindow.Ask(QMessageBox::Critical,
+                                QStringLiteral("Файл «%1» — це дані групи %2; PDF записується в інший файл.")
+                                    .arg(QDir::toNativeSeparators(target), g.Name),
+                                QMessageBox::Ok);
+                    return;
+                }
+    if (!merged) {
+        QStringList existing;
+        for (const int row : std::as_const(rows))
+            if (QFileInfo::exists(QDir(target).filePath(PdfNameForSheet(FList.at(row).Sheet))))
+                existing << PdfNameForSheet(FList.at(row).Sheet);
+        if (!existing.isEmpty()
+            && FWindow.Ask(QMessageBox::Question,
+                           QStringLiteral("У теці «%1» уже є файли PDF цих груп (%2):\n%3\n\nЗамінити їх?")
+                               .arg(QDir::toNativeSeparators(target))
+                               .arg(existing.size())
+                               .arg(existing.mid(0, 10).join(u'\n')),
+                           QMessageBox::Yes | QMessageBox::No)
+                != QMessageBox::Yes)
+            return;
+    }
     if (!ConfirmErrors(rows, true))
         return;
 
