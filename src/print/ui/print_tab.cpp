@@ -318,9 +318,11 @@ TRibbonPage *TPrintTab::createPage()
 {
     auto *print = new TRibbonPage(QStringLiteral("tshPrint"));
     print->addGroup(QStringLiteral("Друк"));
-    for (const char *name : {"acAdaptToPrinter", "acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf", "acGroupList"})
+    for (const char *name : {"acAdaptToPrinter", "acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf"})
         print->addButton(action(QLatin1String(name)));
-    print->addButton(FJournalUi->JournalAction());
+    // Two commands of a few uses a year, one above the other: the tab keeps
+    // to a 1024-pixel window.
+    print->addButtonColumn({action(QStringLiteral("acGroupList")), FJournalUi->JournalAction()});
     print->addGroup(QStringLiteral("Параметри"));
     cbAutoNext = new QCheckBox(QStringLiteral("Автоперехід\nпісля\nдруку"));
     cbAutoNext->setObjectName(QStringLiteral("cbAutoNext"));
