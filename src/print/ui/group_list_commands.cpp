@@ -3,6 +3,8 @@
 #include "print/ui/group_list_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QStyle>
 
 namespace blanker {
 
@@ -12,7 +14,9 @@ TGroupListCommands::TGroupListCommands(TWindowServices &services)
     auto *list = FWindow.makeAction(QStringLiteral("acGroupList"), QStringLiteral("Кілька груп..."),
                                     QStringLiteral("<b>Кілька груп</b><p>Оціночні відомості кількох груп разом:<br>"
                                                    "перевірка кожної з її спільними даними,<br>збереження всіх у PDF"),
-                                    {}, QStringLiteral("view-list-details"));
+                                    {});
+    list->setIcon(QIcon::fromTheme(QStringLiteral("view-list-details"),
+                                   QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
     list->setIconText(QStringLiteral("Кілька\nгруп..."));
     connect(list, &QAction::triggered, this, &TGroupListCommands::acGroupListExecute);
 }
