@@ -23,18 +23,22 @@
 
 #include "synthetic_scan.h"
 #include "print/ui/print_journal_window.h"
+#include "print/ui/group_list_commands.h"
+#include "print/ui/group_list_window.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QToolButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 using namespace blanker;
@@ -47,8 +51,9 @@ int main(int argc, char **argv)
     QApplication::setStyle(QStringLiteral("Fusion"));
     QStringList args = app.arguments();
     const bool scanDemo = args.removeAll(QStringLiteral("--scan-demo")) > 0;
+    const bool groupsDemo = args.removeAll(QStringLiteral("--groups-demo")) > 0;
     if (args.size() < 2) {
-        fprintf(stderr, "usage: window_shots OUT_FOLDER [SHEET] [--scan-demo]\n");
+        fprintf(stderr, "usage: window_shots OUT_FOLDER [SHEET] [--scan-demo] [--groups-demo]\n");
         return 2;
     }
     const QString out = args[1];
@@ -223,6 +228,27 @@ int main(int argc, char **argv)
             w->edGraduate->setText(QStringLiteral("мороз")); // a graduate of sample-5
             QCoreApplication::processEvents();
             w->grab().save(out + QStringLiteral("/journal-window-search.png"));
+        }
+    }
+    // "Кілька груп...": a faculty of the sample groups under their own names,
+    // two of them with shared data of their own, at two screen sizes.
+    if (groupsDemo) {
+        QTemporaryDir faculty;
+        const QString sample = state.Folders.ExeDir + QStringLiteral("/sample/");
+        const QStringList five = {QStringLiteral("КН-41"), QStringLiteral("КН-42"), QStringLiteral("ІПЗ-41"),
+                                  QStringLiteral("ІПЗ-42"), QStringLiteral("КБ-41")};
+        for (const QString &name : five)
+            QFile::copy(sample + QStringLiteral("sample-5.xlsx"), faculty.filePath(name + QStringLiteral(".xlsx")));
+        QFile::copy(sample + QStringLiteral("sample-100.xlsx"), faculty.filePath(QStringLiteral("ЕК-41.xlsx")));
+        for (const char *own : {"КН-41.shd", "ІПЗ-41.shd"})
+            QFile::copy(sample + QStringLiteral("sample.shd"), faculty.filePath(QString::fromUtf8(own)));
+        window.action(QStringLiteral("acGroupList"))->trigger();
+        TGroupListWindow *list = window.groupList()->groupListWindow();
+        list->AddFolder(faculty.path());
+        for (const QSize size : {QSize(1366, 768), QSize(1024, 700)}) {
+            list->resize(size);
+            QCoreApplication::processEvents();
+            list->grab().save(QStringLiteral("%1/group-list-%2x%3.png").arg(out).arg(size.width()).arg(size.height()));
         }
     }
     return 0;

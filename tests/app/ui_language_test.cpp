@@ -5,6 +5,7 @@
 
 #include "app/ui/main_window.h"
 #include "check/ui/group_check_commands.h"
+#include "print/ui/group_list_commands.h"
 #include "update/ui/update_commands.h"
 #include "app/ui/translations.h"
 
@@ -139,8 +140,9 @@ TEST(UiLanguage, EveryWindowPanelAndActionSpeaksUkrainian)
     QStringList messages;
     AnswerWith(window, messages);
     ASSERT_TRUE(StartWithSample(window));
-    // The windows made on first use: the check's list and About.
+    // The windows made on first use: the check's list, the list of several groups and About.
     window.groupCheck()->CheckWholeGroup(true);
+    window.groupList()->groupListWindow();
     QTimer::singleShot(100, &window, [] {
         if (QWidget *about = QApplication::activeModalWidget())
             about->close();

@@ -14,6 +14,7 @@
 #include "layout/ui/line_editing.h"
 #include "layout/ui/scan_commands.h"
 #include "marks/ui/marks_tab.h"
+#include "print/ui/group_list_commands.h"
 #include "print/ui/pdf_commands.h"
 #include "print/ui/preview.h"
 #include "print/ui/preview_panel.h"
@@ -139,6 +140,7 @@ void TMainF::createParts()
     FPrint = new TPrintTab(*this);
     FCheck = new TGroupCheckCommands(*this);
     FPdf = new TPdfCommands(*this);
+    FGroupList = new TGroupListCommands(*this);
     FUpdates = new TUpdateCommands(*this);
 
     FPreview->createPopupMenus();
@@ -213,6 +215,7 @@ void TMainF::createRibbon()
     printMenu->addAction(action(QStringLiteral("acSelectPrinter")));
     printMenu->addAction(action(QStringLiteral("acPrintGroup")));
     printMenu->addAction(action(QStringLiteral("acCheckGroup")));
+    printMenu->addAction(action(QStringLiteral("acGroupList")));
     printMenu->addAction(FPrint->journal()->JournalAction());
     menu->addAction(action(QStringLiteral("acSavePdf")));
     menu->addSeparator();
@@ -652,6 +655,18 @@ void TMainF::ShowGroupSharedData(const QString &fileName)
     lblGroupShared->setToolTip(QDir::toNativeSeparators(fileName));
     lblGroupShared->setVisible(!FGroupShared.isEmpty());
     layoutStateChanged(); // the title
+}
+
+void TMainF::OpenGroupSheet(const QString &sheetFile)
+{
+    FImport->ImportSheet(sheetFile);
+    if (!FState.Pupils.isEmpty())
+        CheckWholeGroup(true);
+}
+
+QPrinter *TMainF::OutputPrinter()
+{
+    return FPrint->ReadyPrinter();
 }
 
 void TMainF::ShowImportedGroup(const QString &sheetFile)

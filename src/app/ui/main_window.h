@@ -28,6 +28,7 @@ class TLayoutTab;
 class TLineEditing;
 class TMarksTab;
 class TPdfCommands;
+class TGroupListCommands;
 class TPreview;
 class TPrintTab;
 class TSharedDataCommands;
@@ -49,6 +50,7 @@ public:
     TImportCommands *imports() const { return FImport; }
     TPrintTab *printTab() const { return FPrint; }
     TPdfCommands *pdf() const { return FPdf; }
+    TGroupListCommands *groupList() const { return FGroupList; }
     TGroupCheckCommands *groupCheck() const { return FCheck; }
     TUpdateCommands *updates() const { return FUpdates; }
     QLabel *layoutMissingLabel() const { return lblLayoutMissing; }
@@ -86,6 +88,8 @@ public:
     void ShowTab(const QString &name) override;
     QString CurrentTabName() const override;
     void ShowImportedGroup(const QString &sheetFile) override;
+    void OpenGroupSheet(const QString &sheetFile) override;
+    QPrinter *OutputPrinter() override;
     void ShowGroupSharedData(const QString &fileName) override;
     void SelectPupil(int row) override;
     QList<int> GroupPupils() const override;
@@ -161,6 +165,7 @@ private:
     TImportCommands *FImport = nullptr;
     TPrintTab *FPrint = nullptr;
     TPdfCommands *FPdf = nullptr;
+    TGroupListCommands *FGroupList = nullptr;
     TGroupCheckCommands *FCheck = nullptr;
     TUpdateCommands *FUpdates = nullptr;
 

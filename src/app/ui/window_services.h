@@ -15,6 +15,7 @@
 #include <functional>
 
 class QAction;
+class QPrinter;
 
 namespace blanker {
 
@@ -52,6 +53,8 @@ public:
     // The graduate list: the group as imported, the one to show, the ones a
     // group job takes (the checked ones, or all), the keys back to it.
     virtual void ShowImportedGroup(const QString &sheetFile) = 0;
+    // The grade sheet imported as the user would, and its check panel opened.
+    virtual void OpenGroupSheet(const QString &sheetFile) = 0;
     // The window's title and status bar name the group's own shared data.
     virtual void ShowGroupSharedData(const QString &fileName) = 0;
     virtual void SelectPupil(int row) = 0;
@@ -92,6 +95,9 @@ public:
     virtual TGroupCheck CheckWholeGroup(bool showPanel) = 0;
     virtual void ScheduleGroupRecount() = 0;
     virtual QMarginsF UnprintableMargins() = 0;
+    // The printer the print commands use, chosen as they would choose it
+    // (the default one, or the print dialog); nullptr when none was chosen.
+    virtual QPrinter *OutputPrinter() = 0;
 };
 
 // A part of the window: a QObject owned by the window, with short ways to

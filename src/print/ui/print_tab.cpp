@@ -320,7 +320,9 @@ TRibbonPage *TPrintTab::createPage()
     print->addGroup(QStringLiteral("Друк"));
     for (const char *name : {"acAdaptToPrinter", "acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf"})
         print->addButton(action(QLatin1String(name)));
-    print->addButton(FJournalUi->JournalAction());
+    // Two commands of a few uses a year, one above the other: the tab keeps
+    // to a 1024-pixel window.
+    print->addButtonColumn({action(QStringLiteral("acGroupList")), FJournalUi->JournalAction()});
     print->addGroup(QStringLiteral("Параметри"));
     cbAutoNext = new QCheckBox(QStringLiteral("Автоперехід\nпісля\nдруку"));
     cbAutoNext->setObjectName(QStringLiteral("cbAutoNext"));

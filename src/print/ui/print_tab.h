@@ -30,6 +30,9 @@ public:
     void ShowPrintOptions();
 
     QPrinter &printer();
+    // The printer as the print commands choose it before a job; nullptr when
+    // the print dialog was cancelled.
+    QPrinter *ReadyPrinter() { return EnsurePrinterChosen() ? &printer() : nullptr; }
     // The printer `name` from now on, as if chosen in the print dialog;
     // empty: the system's default again.
     void UsePrinter(const QString &name);

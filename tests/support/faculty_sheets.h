@@ -1,0 +1,60 @@
+#pragma once
+// A small faculty for the tests of several groups: grade sheets of a few
+// graduates in one folder, some with shared data of their own beside them
+// (each with its own qualification), one with a mark no scale can word.
+
+#include "text/locale_format.h"
+#include "workbook_builder.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+namespace blanker::test {
+
+// A grade sheet of `graduates` graduates at `path`; with `faulty` the last
+// graduate's mark is 7 (an error of the group check).
+inline bool WriteGroupSheet(const QString &path, int graduates, bool faulty = false)
+{
+    const QString born = u'#' + QString::number(SerialFromDate(QDate(2003, 3, 1)));
+    QList<QStringList> grid = {
+        {"", "#5", "#5"},
+        testwb::FixedColumns() + QStringList{"Іспит", "*", "Філософія", "*"},
+        testwb::FixedColumns() + QStringList{"", "", "#3"},
+        testwb::FixedColumns() + QStringList{"", "", "#90"},
+    };
+    static const QStringList names = {"Бондаренко Анна Іванівна", "Коваль Ірина Петрівна", "Мельник Олег Степанович",
+                                      "Шевченко Тарас Григорович", "Ткаченко Марія Олексіївна"};
+    for (int i = 0; i < graduates; ++i) {
+        const QString mark = faulty && i == graduates - 1 ? QStringLiteral("7") : QStringLiteral("4");
+        const QString number = QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0'));
+        grid << QStringList{QStringLiteral("1/%1").arg(i + 1), names[i % names.size()], "В24", number, born,
+                            "Атестат", "ПЗСО", "ВНТУ", "2020–2024", "Робота", "Атестована", "4", "", mark};
+    }
+    return testwb::WriteGridXlsx(path, grid);
+}
+
+// Shared data of a group with `qualification`.
+inline bool WriteGroupShared(const QString &path, const QString &qualification)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write("[SharedData]\nmmQualification=" + qualification.toUtf8() + "\n");
+    return true;
+}
+
+// КН-41 (2 graduates, own shared data "Бакалавр інформатики"),
+// КН-42 (3 graduates, own shared data "Магістр інженерії", one error),
+// КН-43 (2 graduates, the default shared data).
+inline bool WriteFaculty(const QDir &dir)
+{
+    return WriteGroupSheet(dir.filePath(QStringLiteral("КН-41.xlsx")), 2)
+        && WriteGroupSheet(dir.filePath(QStringLiteral("КН-42.xlsx")), 3, true)
+        && WriteGroupSheet(dir.filePath(QStringLiteral("КН-43.xlsx")), 2)
+        && WriteGroupShared(dir.filePath(QStringLiteral("КН-41.shd")), QStringLiteral("Бакалавр інформатики"))
+        && WriteGroupShared(dir.filePath(QStringLiteral("КН-42.shd")), QStringLiteral("Магістр інженерії"));
+}
+
+} // namespace blanker::test
