@@ -254,6 +254,17 @@ TEST_F(GroupListWindow, ListSavedAndReopenedAndGroupMendedFromTheMainWindow)
     ProcessEvents();
     EXPECT_EQ(Cell(1, TGroupListWindow::colGraduates), QStringLiteral("4"));
     EXPECT_EQ(Cell(1, TGroupListWindow::colErrors), QStringLiteral("0"));
+
+    // A sheet that no longer reads: said, and the window's group stays, its
+    // check panel not opened as if it were that group's.
+    panel->hide();
+    WriteAll(Sheet("КН-41.xlsx"), "not a workbook");
+    messages.clear();
+    emit list->tblGroups->cellDoubleClicked(0, 0);
+    ProcessEvents();
+    EXPECT_FALSE(messages.isEmpty());
+    EXPECT_EQ(window.state().Pupils.size(), 3) << "КН-42 as it was opened";
+    EXPECT_FALSE(panel->isVisible());
 }
 
 TEST_F(GroupListWindow, AllPrintedAGroupAndSpreadAJobEachWithItsOwnQualification)

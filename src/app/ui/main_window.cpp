@@ -659,8 +659,9 @@ void TMainF::ShowGroupSharedData(const QString &fileName)
 
 void TMainF::OpenGroupSheet(const QString &sheetFile)
 {
-    FImport->ImportSheet(sheetFile);
-    if (!FState.Pupils.isEmpty())
+    // A sheet that did not import leaves the window's group as it was: its
+    // problems are not shown as this group's.
+    if (FImport->ImportSheet(sheetFile) && !FState.Pupils.isEmpty())
         CheckWholeGroup(true);
 }
 

@@ -72,7 +72,7 @@ void TImportCommands::acImportFromExcelExecute()
         ImportSheet(file);
 }
 
-void TImportCommands::ImportSheet(const QString &fileName)
+bool TImportCommands::ImportSheet(const QString &fileName)
 {
     FState.StopRequested = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -110,6 +110,7 @@ void TImportCommands::ImportSheet(const QString &fileName)
     }
     if (result.Status != TImportStatus::Refused && result.Status != TImportStatus::Stopped)
         FWindow.ShowTab(QStringLiteral("tshPrint"));
+    return result.Imported();
 }
 
 void TImportCommands::btnOpenTemplateClick()

@@ -21,7 +21,8 @@ public:
     // with its path in the tip.
     void FillRecentSheets(QMenu *menu);
 
-    void ImportSheet(const QString &fileName);
+    // True when the sheet was imported (its group is the window's now).
+    bool ImportSheet(const QString &fileName);
     void acImportFromExcelExecute();
     void btnOpenTemplateClick();
 };
