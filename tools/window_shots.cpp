@@ -166,8 +166,8 @@ int main(int argc, char **argv)
     }
     if (scanDemo) {
         // The printing house's rules a little off the layout: the surname's
-        // part 1.4 mm lower, the attestation table 3 mm lower, the second
-        // part's first line 2.6 mm lower and 1 mm to the right.
+        // block 1.4 mm lower, the attestation table 3 mm lower, the middle
+        // block's first line 2.6 mm lower and 1 mm to the right.
         window.action(QStringLiteral("acShowTitul"))->trigger();
         tabs->setCurrentWidget(window.findChild<QWidget *>(QStringLiteral("tshMaket")));
         TLineSet &L = *state.Lines;
