@@ -391,24 +391,30 @@ bool TGroupListWindow::ConfirmErrors(const QList<int> &rows, bool toPdf)
         == QMessageBox::Yes;
 }
 
+QList<int> TGroupListWindow::ReadableRows(QStringList *unread, const QString &nothingTo)
+{
+    QList<int> rows;
+    for (int i = 0; i < FList.size(); ++i) {
+        if (FList.at(i).State == TGroupState::Failed)
+            *unread << FList.at(i).Name;
+        else
+            rows << i;
+    }
+    if (rows.isEmpty())
+        FWindow.Ask(QMessageBox::Warning, QStringLiteral("Жодної групи списку не прочитано; нічого %1.").arg(nothingTo),
+                    QMessageBox::Ok);
+    return rows;
+}
+
 void TGroupListWindow::SaveAllPdf()
 {
     if (FBusy || FList.size() == 0 || !EnsureSession())
         return;
     // Groups that could not be read are named and left out.
-    QList<int> rows;
     QStringList unread;
-    for (int i = 0; i < FList.size(); ++i) {
-        if (FList.at(i).State == TGroupState::Failed)
-            unread << FList.at(i).Name;
-        else
-            rows << i;
-    }
-    if (rows.isEmpty()) {
-        FWindow.Ask(QMessageBox::Warning, QStringLiteral("Жодної групи списку не прочитано; нічого зберігати."),
-                    QMessageBox::Ok);
+    const QList<int> rows = ReadableRows(&unread, QStringLiteral("зберігати"));
+    if (rows.isEmpty())
         return;
-    }
     const bool merged = rbMerged->isChecked();
     QString target;
     if (merged) {
@@ -572,19 +578,10 @@ void TGroupListWindow::PrintAll()
 {
     if (FBusy || FList.size() == 0 || !EnsureSession() || !journal())
         return;
-    QList<int> rows;
     QStringList unread;
-    for (int i = 0; i < FList.size(); ++i) {
-        if (FList.at(i).State == TGroupState::Failed)
-            unread << FList.at(i).Name;
-        else
-            rows << i;
-    }
-    if (rows.isEmpty()) {
-        FWindow.Ask(QMessageBox::Warning, QStringLiteral("Жодної групи списку не прочитано; нічого друкувати."),
-                    QMessageBox::Ok);
+    const QList<int> rows = ReadableRows(&unread, QStringLiteral("друкувати"));
+    if (rows.isEmpty())
         return;
-    }
     if (!ConfirmErrors(rows, false))
         return;
     QPrinter *printer = FWindow.OutputPrinter();

@@ -49,6 +49,9 @@ public:
     void SaveList();
     void OpenList();
     void SaveAllPdf();
+    // The rows of the groups that were read (the others named in `unread`);
+    // none, with the user told that there is nothing `nothingTo`.
+    QList<int> ReadableRows(QStringList *unread, const QString &nothingTo);
     // Every group on the printer the print commands use: a job per group and
     // spread (titles, then backs), each recorded in the print journal.
     void PrintAll();
