@@ -12,21 +12,52 @@
 
 namespace blanker {
 
-QString GroupStateName(TGroupState state)
+QString GroupStateText(const TGroupEntry &entry)
 {
-    switch (state) {
+    QStringList parts;
+    switch (entry.State) {
     case TGroupState::Waiting:
-        return QStringLiteral("очікує перевірки");
+        parts << QStringLiteral("очікує перевірки");
+        break;
     case TGroupState::Checked:
-        return QStringLiteral("перевірено");
-    case TGroupState::Printed:
-        return QStringLiteral("надруковано");
-    case TGroupState::SavedPdf:
-        return QStringLiteral("збережено у PDF");
+        parts << QStringLiteral("перевірено");
+        break;
     case TGroupState::Failed:
-        return QStringLiteral("помилка");
+        parts << QStringLiteral("помилка");
+        break;
     }
-    return QString();
+    const int n = entry.Graduates;
+    const int titles = entry.TitlesPrinted, backs = entry.BacksPrinted;
+    const auto ofAll = [n](int sent) { return sent == n || n <= 0 ? QString() : QStringLiteral(" (%1 з %2)").arg(sent).arg(n); };
+    if (titles > 0 && backs > 0)
+        parts << (titles == backs && ofAll(titles).isEmpty()
+                      ? QStringLiteral("надруковано")
+                      : QStringLiteral("надруковано (титулів %1, зворотів %2)").arg(titles).arg(backs));
+    else if (titles > 0)
+        parts << QStringLiteral("надруковано титули") + ofAll(titles);
+    else if (backs > 0)
+        parts << QStringLiteral("надруковано звороти") + ofAll(backs);
+    if (entry.SavedPdf)
+        parts << QStringLiteral("збережено у PDF");
+    return parts.join(QStringLiteral(", "));
+}
+
+QString FilesStamp(const QStringList &files)
+{
+    QStringList stamps;
+    for (const QString &file : files) {
+        const QFileInfo info(file);
+        stamps << (info.exists() ? QStringLiteral("%1:%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch())
+                                 : QStringLiteral("-"));
+    }
+    return stamps.join(u'|');
+}
+
+QString GroupFilesStamp(const QString &sheet, const QString &defaultShared)
+{
+    const QFileInfo info(sheet);
+    const QString own = info.dir().filePath(info.completeBaseName() + QStringLiteral(".shd"));
+    return FilesStamp({sheet, own, QFileInfo(own).isFile() ? QString() : defaultShared});
 }
 
 QList<int> TGroupList::Add(const QStringList &sheets)
@@ -166,6 +197,11 @@ TGroupSession::TGroupSession(const TFolders &folders)
 {
 }
 
+QString TGroupSession::SessionFilesStamp()
+{
+    return FilesStamp({TSettingsStore(FState).DatFile(), FState.LastMaketFileName});
+}
+
 bool TGroupSession::Prepare(QString *error)
 {
     // The user's settings as the window loads them: the default shared data,
@@ -184,6 +220,7 @@ bool TGroupSession::Prepare(QString *error)
         return false;
     }
     FSettingsMarks = FState.Marks;
+    FPreparedStamp = SessionFilesStamp();
     FPrepared = true;
     return true;
 }
@@ -224,8 +261,15 @@ bool TGroupSession::Load(const QString &sheet, QString *sharedUsed, QStringList 
     return true;
 }
 
+bool TGroupSession::Stale(const TGroupEntry &entry) const
+{
+    return entry.Stamp != GroupFilesStamp(entry.Sheet, FShared.DefaultFileName());
+}
+
 void TGroupSession::Check(TGroupEntry &entry, const QMarginsF &unprintable)
 {
+    // Taken before the files are read: a change while they are read is seen next time.
+    entry.Stamp = GroupFilesStamp(entry.Sheet, FShared.DefaultFileName());
     QStringList messages;
     QString error, sharedUsed;
     entry.Errors = entry.Warnings = entry.Graduates = 0;

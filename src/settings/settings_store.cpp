@@ -82,6 +82,7 @@ void ReadSettingsIni(const TIniDocument &ini, TAppState &state, bool partial)
             !path.isEmpty() && !state.RecentSheets.contains(path))
             state.RecentSheets.append(path);
     state.OpenLastSheetAtStart = ini.readBool(kSettings, QStringLiteral("OpenLastSheetAtStart"), true);
+    state.GroupPdfFolder = ini.readString(kSettings, QStringLiteral("GroupPdfFolder"), QString());
     state.Print.AutoNext = ini.readBool(kSettings, QStringLiteral("AutoNext"), true);
     state.Print.PrintWithBlank = ini.readBool(kSettings, QStringLiteral("PrintWithBlank"), false);
     state.Print.ReverseOrder = ini.readBool(kSettings, QStringLiteral("ReverseOrder"), false);
@@ -163,6 +164,7 @@ void WriteSettingsIni(TIniDocument &ini, const TAppState &state)
     for (int i = 0; i < state.RecentSheets.size() && i < TAppState::kRecentSheets; ++i)
         ini.writeString(kSettings, QStringLiteral("RecentSheet%1").arg(i + 1), state.RecentSheets[i]);
     ini.writeBool(kSettings, QStringLiteral("OpenLastSheetAtStart"), state.OpenLastSheetAtStart);
+    ini.writeString(kSettings, QStringLiteral("GroupPdfFolder"), state.GroupPdfFolder);
     ini.writeBool(kSettings, QStringLiteral("AutoNext"), state.Print.AutoNext);
     ini.writeBool(kSettings, QStringLiteral("PrintWithBlank"), state.Print.PrintWithBlank);
     ini.writeBool(kSettings, QStringLiteral("ReverseOrder"), state.Print.ReverseOrder);

@@ -106,6 +106,7 @@ void ApplyCommandIcons(const std::function<QAction *(const QString &)> &action)
         {"acPrint", "document-print", "⎙", blue},
         {"acSelectPrinter", "printer", "⎙", green},
         {"acPrintGroup", "document-print-preview", "∑", blue},
+        {"acPrintGroupBoth", "document-print-preview", "∑", blue},
         {"acCheckGroup", "tools-check-spelling", "✓", green},
         {"acSavePdf", "document-save-as", "P", orange},
         {"acHelp", "help-contents", "?", blue},

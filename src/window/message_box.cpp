@@ -2,10 +2,14 @@
 
 #include "version.h"
 
+#include <QAbstractButton>
+
 namespace blanker {
 
 QMessageBox::StandardButton ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &text,
-                                           QMessageBox::StandardButtons buttons)
+                                           QMessageBox::StandardButtons buttons,
+                                           const QMap<QMessageBox::StandardButton, QString> &captions,
+                                           QMessageBox::StandardButton defaultButton)
 {
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -26,6 +30,13 @@ QMessageBox::StandardButton ShowMessageBox(QWidget *parent, QMessageBox::Icon ic
     QMessageBox box(icon, QStringLiteral(BLANKER_PRODUCT_NAME), shown, buttons, parent);
     if (!details.isEmpty())
         box.setDetailedText(details);
+    for (auto it = captions.cbegin(); it != captions.cend(); ++it)
+        if (QAbstractButton *b = box.button(it.key())) {
+            b->setText(it.value());
+            b->setAccessibleName(it.value());
+        }
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     return QMessageBox::StandardButton(box.exec());
 }
 

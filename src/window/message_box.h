@@ -4,11 +4,16 @@
 // graduate) cut to its start, whole under "details", so the buttons stay on
 // the screen.
 
+#include <QMap>
 #include <QMessageBox>
 
 namespace blanker {
 
+// `captions` names buttons in words of the question ("Продовжити") in place
+// of the standard ones; `defaultButton` is the one Enter presses.
 QMessageBox::StandardButton ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &text,
-                                           QMessageBox::StandardButtons buttons);
+                                           QMessageBox::StandardButtons buttons,
+                                           const QMap<QMessageBox::StandardButton, QString> &captions = {},
+                                           QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
 } // namespace blanker

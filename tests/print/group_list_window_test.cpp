@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -52,10 +53,13 @@ protected:
     {
         ASSERT_TRUE(WriteFaculty(QDir(sheets.path())));
         ASSERT_TRUE(ShowStarted(window));
+        // The institution name is there: its question is not among the ones counted.
+        window.findChild<QPlainTextEdit *>(QStringLiteral("mmSchool"))->setPlainText(QStringLiteral("Університет"));
+        window.state().SchoolName = QStringLiteral("Університет");
         window.action(QStringLiteral("acGroupList"))->trigger();
         list = window.groupList()->groupListWindow();
         ASSERT_TRUE(list->isVisible());
-        list->ChooseFolder = [this] { return chosenFolder; };
+        list->ChooseFolder = [this](const QString &, const QString &) { return chosenFolder; };
         chosenFolder = sheets.path();
         list->btnAddFolder->click();
         ASSERT_EQ(list->groups().size(), 3) << messages.join(u'\n').toStdString();
@@ -143,7 +147,7 @@ TEST_F(GroupListWindow, AllSavedAsPdfEachWithItsOwnQualificationAskedOnce)
     EXPECT_FALSE(groupOf(4, 6).contains(QStringLiteral("Бакалавр")));
     EXPECT_FALSE(groupOf(10, 4).contains(QStringLiteral("Бакалавр")) || groupOf(10, 4).contains(QStringLiteral("Магістр")));
     for (int row = 0; row < 3; ++row)
-        EXPECT_EQ(Cell(row, TGroupListWindow::colState), QStringLiteral("збережено у PDF"));
+        EXPECT_EQ(Cell(row, TGroupListWindow::colState), QStringLiteral("перевірено, збережено у PDF"));
 
     // A file per group, titles only, last graduate first.
     messages.clear();
@@ -198,7 +202,7 @@ TEST_F(GroupListWindow, StopLeavesFinishedGroupsAndNoHalfFile)
     EXPECT_TRUE(QFileInfo::exists(folder.filePath(PdfNameForSheet(Sheet("КН-41.xlsx")))));
     EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), QStringList{PdfNameForSheet(Sheet("КН-41.xlsx"))})
         << "no half file and no temporary one";
-    EXPECT_EQ(Cell(0, TGroupListWindow::colState), QStringLiteral("збережено у PDF"));
+    EXPECT_EQ(Cell(0, TGroupListWindow::colState), QStringLiteral("перевірено, збережено у PDF"));
     EXPECT_EQ(Cell(1, TGroupListWindow::colState), QStringLiteral("перевірено"));
     EXPECT_TRUE(messages.last().contains(QStringLiteral("Зупинено. Збережено груп: 1 з 3 (КН-41)")))
         << messages.join(u'\n').toStdString();
@@ -273,7 +277,7 @@ TEST_F(GroupListWindow, AllPrintedAGroupAndSpreadAJobEachWithItsOwnQualification
     ASSERT_TRUE(queue.Ok()) << queue.Error().toStdString();
     window.printTab()->UsePrinter(queue.Name());
     // The same sheets may have been printed by an earlier run: printed again.
-    list->journal()->AskReprint = [](const QString &, bool) { return TReprintAnswer::PrintAll; };
+    list->AskReprint = [](const QString &, bool) { return TReprintAnswer::PrintAll; };
 
     // Refused at the question about КН-42: nothing goes to the printer.
     answer = QMessageBox::No;
@@ -285,7 +289,9 @@ TEST_F(GroupListWindow, AllPrintedAGroupAndSpreadAJobEachWithItsOwnQualification
     messages.clear();
     answer = QMessageBox::Yes;
     list->btnPrintAll->click();
-    ASSERT_EQ(messages.filter(QStringLiteral("Продовжити")).size(), 1) << messages.join(u'\n').toStdString();
+    ASSERT_EQ(messages.filter(QStringLiteral("Продовжити для всіх груп")).size(), 1) << messages.join(u'\n').toStdString();
+    // Each group's titles, then the pause to turn its stack, then its backs.
+    EXPECT_EQ(messages.filter(QStringLiteral("переверніть стос")).size(), 3) << messages.join(u'\n').toStdString();
     EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Надіслано на друк груп: 3, аркушів: 14")))
         << messages.join(u'\n').toStdString();
     QString error;
@@ -300,5 +306,5 @@ TEST_F(GroupListWindow, AllPrintedAGroupAndSpreadAJobEachWithItsOwnQualification
     // Titles first, then backs: one sheet a graduate in each job.
     EXPECT_EQ(PdfText(pdfs[2]).count(u'\f'), 3);
     for (int row = 0; row < 3; ++row)
-        EXPECT_EQ(Cell(row, TGroupListWindow::colState), QStringLiteral("надруковано"));
+        EXPECT_EQ(Cell(row, TGroupListWindow::colState), QStringLiteral("перевірено, надруковано"));
 }

@@ -123,7 +123,9 @@ TEST(PrintCommand, RefusesWhatItCannotDo)
     const TCase cases[] = {
         {{kSheet, QStringLiteral("--printer"), QStringLiteral("Немає_такого_принтера")}, 1,
          QStringLiteral("Принтер «Немає_такого_принтера» не знайдено.")},
-        {{kSheet, QStringLiteral("--spread"), QStringLiteral("both")}, 2, QStringLiteral("Використання: blanker print")},
+        // Both sides pause for the turn: with nobody at a terminal, nothing is printed.
+        {{kSheet, QStringLiteral("--spread"), QStringLiteral("both")}, 2, QStringLiteral("Додайте --no-pause")},
+        {{kSheet, QStringLiteral("--spread"), QStringLiteral("sides")}, 2, QStringLiteral("Використання: blanker print")},
         {{kSheet, QStringLiteral("-o"), QStringLiteral("x.pdf")}, 2, QStringLiteral("Використання: blanker print")},
         {{}, 2, QStringLiteral("Використання: blanker print")},
         {{kSheet, kSheet}, 2, QStringLiteral("Використання: blanker print")},

@@ -6,6 +6,7 @@
 
 #include "app/ui/main_window.h"
 #include "cups_pdf_queue.h"
+#include "journal/print_journal.h"
 #include "journal/ui/print_journal_ui.h"
 #include "layout/layout_files.h"
 #include "print/ui/print_tab.h"
@@ -25,7 +26,9 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+#include "printed_jobs.h"
 #include "test_files.h"
 
 using namespace blanker;
@@ -417,4 +420,88 @@ TEST_F(PrintCommands, UntilOneIsChosenTheSystemDefaultPrinterIsUsedAsItIsNow)
               QStringLiteral("Надіслано на друк аркушів: 1 — принтер «%1»").arg(second.Name()));
     QString error;
     EXPECT_FALSE(second.WaitForPdf(&error).isEmpty()) << error.toStdString();
+}
+
+TEST_F(PrintCommands, BothSidesWaitForTheTurnAndSkipAGraduatePrintedBeforeOnBothSides)
+{
+    // The stand-in's backs say so on paper.
+    const auto draw = Window->printTab()->DrawSpread;
+    Window->printTab()->DrawSpread = [draw](TPagePainter &p, int pupil, TPart part, bool withBlank) {
+        const QStringList left = draw(p, pupil, part, withBlank);
+        if (part == pBack)
+            p.TextOutMm(200, QStringLiteral("ЗВОРОТ"), 60);
+        return left;
+    };
+    // The first graduate's title went out before, alone.
+    Window->printTab()->acPrintExecute();
+    ASSERT_EQ(Pdfs(1).size(), 1);
+    Drawn.clear();
+
+    // Asked once for the run, and skipped: on both sides, so the backs meet
+    // the titles of this run's stack.
+    int asked = 0;
+    Window->findChild<TPrintJournalUi *>(QStringLiteral("PrintJournalUi"))->AskReprint = [&](const QString &, bool) {
+        ++asked;
+        return TReprintAnswer::SkipPrinted;
+    };
+    const auto fixtureAsk = Window->AskHook;
+    QString turn;
+    int pdfsAtTurn = -1;
+    size_t drawnAtTurn = 0;
+    Window->AskHook = [&](QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons) {
+        if (!text.contains(QStringLiteral("переверніть стос")))
+            return fixtureAsk(icon, text, buttons);
+        turn = text;
+        drawnAtTurn = Drawn.size();
+        Pdfs(2);
+        QThread::msleep(1000);
+        pdfsAtTurn = int(QDir(Queue.OutputDir()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size());
+        return QMessageBox::Yes;
+    };
+    Window->printTab()->acPrintGroupBothExecute();
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(pdfsAtTurn, 2) << "no back before the answer";
+    EXPECT_EQ(drawnAtTurn, 2u);
+    EXPECT_TRUE(turn.contains(QStringLiteral("Стос: 2 аркуші."))) << turn.toStdString();
+    EXPECT_TRUE(turn.contains(QStringLiteral("Першим у принтер має піти аркуш: Бойко (бланк В24 000002); останнім: "
+                                             "Василенко (бланк В24 000003)")))
+        << turn.toStdString();
+    ASSERT_EQ(Drawn.size(), 4u);
+    const QList<QPair<int, TPart>> order = {{1, pTitul}, {2, pTitul}, {1, pBack}, {2, pBack}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Drawn[size_t(i)].Pupil, order[i].first) << i;
+        EXPECT_EQ(Drawn[size_t(i)].Part, order[i].second) << i;
+    }
+    const QStringList files = Pdfs(3);
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_EQ(blanker::test::JournalAgreesWithCups(
+                  TPrintJournal::DefaultPath(State->Folders), files,
+                  [](const QString &page, const TJournalRecord &sheet) {
+                      for (const QString &s : kSurnames)
+                          if (page.contains(s) != (s == sheet.Sheet.Graduate))
+                              return false;
+                      return page.contains(QStringLiteral("ЗВОРОТ")) == (sheet.Sheet.Spread == pBack);
+                  }),
+              QString());
+
+    // "Зупинити" at the turn: the titles are out, no back is.
+    Window->findChild<TPrintJournalUi *>(QStringLiteral("PrintJournalUi"))->AskReprint = [](const QString &, bool) {
+        return TReprintAnswer::PrintAll;
+    };
+    Window->AskHook = [&](QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons) {
+        if (text.contains(QStringLiteral("переверніть стос")))
+            return QMessageBox::No;
+        return fixtureAsk(icon, text, buttons);
+    };
+    Drawn.clear();
+    Window->printTab()->acPrintGroupBothExecute();
+    ASSERT_EQ(Drawn.size(), 3u);
+    for (const TDrawn &d : Drawn)
+        EXPECT_EQ(d.Part, pTitul);
+    ASSERT_FALSE(Errors.isEmpty());
+    EXPECT_TRUE(Errors.last().startsWith(QStringLiteral("Зупинено перед зворотами: надруковано титулів 3"))) << Errors.last().toStdString();
+    EXPECT_EQ(Pdfs(4).size(), 4);
+    QThread::msleep(1000);
+    EXPECT_EQ(QDir(Queue.OutputDir()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 4);
 }

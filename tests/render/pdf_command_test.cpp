@@ -478,6 +478,29 @@ TEST_F(PdfCommand, SeveralGroupsEachTakeTheirOwnSharedData)
         EXPECT_EQ(heads(page), "Голова-Спільний") << page;
 }
 
+TEST_F(PdfCommand, OneSheetAloneTakesItsOwnSharedDataToo)
+{
+    const QString a = Group(QStringLiteral("КН-41.xlsx"), {QStringLiteral("Бондаренко")});
+    const QString c = Group(QStringLiteral("КН-43.xlsx"), {QStringLiteral("Мельник")});
+    blanker::test::WriteAll(Out(QStringLiteral("КН-41.shd")), "[SharedData]\nedGolova=Голова-Перший\n");
+    struct TCase {
+        QString sheet;
+        const char *said;
+        bool head;
+    };
+    for (const TCase &t : {TCase{a, "КН-41.xlsx: спільні дані КН-41.shd", true},
+                           TCase{c, "КН-43.xlsx: спільні дані default.shd", false}}) {
+        const QString out = Out(QStringLiteral("single.pdf"));
+        const TBlankerRun r = Blanker({t.sheet, QStringLiteral("-o"), out, QStringLiteral("--spread"), QStringLiteral("title")});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(t.said))) << r.err.toStdString();
+        bool ok = false;
+        const auto words = pdfwords::Words(out, &ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(!pdfwords::Find(words, 1, QStringLiteral("Голова-Перший")).empty(), t.head) << t.said;
+    }
+}
+
 TEST_F(PdfCommand, SeveralSheetsRefusedWhereTheyCannotGo)
 {
     const QString a = Group(QStringLiteral("a.xlsx"), {QStringLiteral("Бондаренко")});

@@ -9,13 +9,24 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 namespace blanker::test {
 
+// The names WriteGroupSheet gives, in order.
+inline QStringList GroupSheetNames()
+{
+    return {"Бондаренко Анна Іванівна", "Коваль Ірина Петрівна", "Мельник Олег Степанович", "Шевченко Тарас Григорович",
+            "Ткаченко Марія Олексіївна"};
+}
+
 // A grade sheet of `graduates` graduates at `path`; with `faulty` the last
-// graduate's mark is 7 (an error of the group check).
-inline bool WriteGroupSheet(const QString &path, int graduates, bool faulty = false)
+// graduate's mark is 7 (an error of the group check). The marks are 4, or
+// with `varied` 5, 4, 3 in turn, so that a back spread tells whose it is.
+// Blank numbers differ from group to group (the first three digits come
+// from the sheet's name), as a faculty's do.
+inline bool WriteGroupSheet(const QString &path, int graduates, bool faulty = false, bool varied = false)
 {
     const QString born = u'#' + QString::number(SerialFromDate(QDate(2003, 3, 1)));
     QList<QStringList> grid = {
@@ -24,11 +35,16 @@ inline bool WriteGroupSheet(const QString &path, int graduates, bool faulty = fa
         testwb::FixedColumns() + QStringList{"", "", "#3"},
         testwb::FixedColumns() + QStringList{"", "", "#90"},
     };
-    static const QStringList names = {"Бондаренко Анна Іванівна", "Коваль Ірина Петрівна", "Мельник Олег Степанович",
-                                      "Шевченко Тарас Григорович", "Ткаченко Марія Олексіївна"};
+    const QStringList names = GroupSheetNames();
+    int group = 0;
+    for (const QChar c : QFileInfo(path).completeBaseName())
+        group += c.unicode();
+    group = 100 + group % 900;
     for (int i = 0; i < graduates; ++i) {
-        const QString mark = faulty && i == graduates - 1 ? QStringLiteral("7") : QStringLiteral("4");
-        const QString number = QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0'));
+        const QString mark = faulty && i == graduates - 1 ? QStringLiteral("7")
+            : varied                                     ? QString::number(5 - i % 3)
+                                                         : QStringLiteral("4");
+        const QString number = QStringLiteral("%1%2").arg(group).arg(i + 1, 3, 10, QLatin1Char('0'));
         grid << QStringList{QStringLiteral("1/%1").arg(i + 1), names[i % names.size()], "В24", number, born,
                             "Атестат", "ПЗСО", "ВНТУ", "2020–2024", "Робота", "Атестована", "4", "", mark};
     }

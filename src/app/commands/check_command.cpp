@@ -18,7 +18,7 @@ namespace blanker {
 namespace {
 const QString kCheckUsage = QStringLiteral(
     "Використання: blanker check ВІДОМІСТЬ... [--layout МАКЕТ.mkt] [--shared ДАНІ.shd|auto] [--school НАЗВА] [--json]\n"
-    "З кількома відомостями кожна група бере свої спільні дані (ВІДОМІСТЬ.shd поруч із нею), інакше типові.\n");
+    "Кожна група бере свої спільні дані (ВІДОМІСТЬ.shd поруч із нею), інакше типові; --shared дає один файл усім.\n");
 } // namespace
 
 int RunCheckCommand(const QStringList &args)

@@ -81,8 +81,9 @@ const QList<TCliCommand> &CliCommands()
          "--force: записати поверх файлу, що не є PDF)",
          RunPdfCommand, true},
         {"print", "ВІДОМІСТЬ [--printer ПРИНТЕР]",
-         "надрукувати показану сторінку всієї групи одним завданням (також --spread title|back, --reverse і "
-         "параметри pdf, крім -o)",
+         "надрукувати сторінку всієї групи одним завданням (також --spread title|back|both: з both після "
+         "титулів питає в терміналі, чи перевернуто стос, --no-pause: не чекати, --reverse і параметри pdf, "
+         "крім -o)",
          RunPrintCommand, true},
         {"check", "ВІДОМІСТЬ [--json]",
          "перевірити всю групу перед друком: помилки й попередження (також --layout МАКЕТ, --shared ФАЙЛ.shd, "

@@ -195,6 +195,7 @@ void TMainF::createRibbon()
     printMenu->addAction(action(QStringLiteral("acPrint")));
     printMenu->addAction(action(QStringLiteral("acSelectPrinter")));
     printMenu->addAction(action(QStringLiteral("acPrintGroup")));
+    printMenu->addAction(action(QStringLiteral("acPrintGroupBoth")));
     printMenu->addAction(action(QStringLiteral("acCheckGroup")));
     printMenu->addAction(action(QStringLiteral("acGroupList")));
     printMenu->addAction(FPrint->journal()->JournalAction());

@@ -131,11 +131,24 @@ QMessageBox::StandardButton TShellServices::Ask(QMessageBox::Icon icon, const QS
     return AskHook ? AskHook(icon, text, buttons) : ShowMessageBox(DialogParent(), icon, text, buttons);
 }
 
+QMessageBox::StandardButton TShellServices::AskWithCaptions(QMessageBox::Icon icon, const QString &text,
+                                                            QMessageBox::StandardButtons buttons,
+                                                            const QMap<QMessageBox::StandardButton, QString> &captions,
+                                                            QMessageBox::StandardButton defaultButton)
+{
+    return AskHook ? AskHook(icon, text, buttons)
+                   : ShowMessageBox(DialogParent(), icon, text, buttons, captions, defaultButton);
+}
+
 QWidget *TShellServices::DialogParent()
 {
-    // Over the modal window that asks, so the box is not hidden behind it.
-    QWidget *modal = QApplication::activeModalWidget();
-    return modal ? modal : this;
+    // Over the modal window that asks, so the box is not hidden behind it;
+    // else over the window of the program the user works in (the list of
+    // several groups is a window of its own beside this one).
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    QWidget *active = QApplication::activeWindow();
+    return active && active->isVisible() ? active : this;
 }
 
 void TShellServices::ShowQueuedMessages()
@@ -274,7 +287,7 @@ void TShellServices::UpdateOutputActions()
 {
     const bool loaded = FState.Layout->Loaded();
     const bool printable = loaded && !FState.Pupils.isEmpty();
-    for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf"})
+    for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup", "acPrintGroupBoth", "acCheckGroup", "acSavePdf"})
         action(QLatin1String(name))->setEnabled(printable);
     if (lblLayoutMissing) {
         lblLayoutMissing->setToolTip(FLayoutError);

@@ -69,6 +69,10 @@ public:
     void FocusPupilList() override;
     QMessageBox::StandardButton Ask(QMessageBox::Icon icon, const QString &text,
                                     QMessageBox::StandardButtons buttons) override;
+    QMessageBox::StandardButton AskWithCaptions(QMessageBox::Icon icon, const QString &text,
+                                                QMessageBox::StandardButtons buttons,
+                                                const QMap<QMessageBox::StandardButton, QString> &captions,
+                                                QMessageBox::StandardButton defaultButton) override;
     void QueueMessage(const QString &text, bool first = true) override;
     void ShowQueuedMessages() override;
     QString ChooseFile(bool save, const QString &filter, const QString &defaultSuffix = {},

@@ -5,7 +5,9 @@
 #include "print/printer_adaptation.h"
 #include "print/ui/adapt_to_printer_panel.h"
 #include "print/ui/print_job.h"
+#include "print/ui/print_runner.h"
 #include "render/spread_renderer.h"
+#include "text/text_utils.h"
 #include "window/ribbon.h"
 #include "window/wait_panel.h"
 
@@ -13,12 +15,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStyle>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -61,12 +66,18 @@ TPrintTab::TPrintTab(TWindowServices &services)
                                                          "по аркушу на кожного"),
                                           {}, QStringLiteral("document-print"));
     printGroup->setIconText(QStringLiteral("Друкувати\nвсю групу"));
+    auto *printGroupBoth = FWindow.makeAction(
+        QStringLiteral("acPrintGroupBoth"), QStringLiteral("Друкувати всю групу з обох боків"),
+        QStringLiteral("<b>Друкувати всю групу з обох боків</b><p>Титули всіх випускників (або позначених у списку),<br>"
+                       "потім пауза, щоб перевернути стос,<br>і звороти в тому самому порядку"),
+        {}, QStringLiteral("document-print"));
     selectPrinter->setIconText(QStringLiteral("Друк із вибором\nпринтера"));
     connect(print, &QAction::triggered, this, &TPrintTab::acPrintExecute);
     connect(selectPrinter, &QAction::triggered, this, &TPrintTab::acSelectPrinterExecute);
     connect(printGroup, &QAction::triggered, this, &TPrintTab::acPrintGroupExecute);
+    connect(printGroupBoth, &QAction::triggered, this, &TPrintTab::acPrintGroupBothExecute);
     // Enabled by the import and the layout.
-    for (QAction *a : {print, selectPrinter, printGroup})
+    for (QAction *a : {print, selectPrinter, printGroup, printGroupBoth})
         a->setEnabled(false);
 
     FJournalUi = new TPrintJournalUi(FState, window(), [this](QMessageBox::Icon icon, const QString &text,
@@ -245,14 +256,14 @@ void TPrintTab::acSelectPrinterExecute()
         acPrintExecute();
 }
 
-void TPrintTab::acPrintGroupExecute()
+QList<int> TPrintTab::GroupToPrint()
 {
     QList<int> pupils = FWindow.GroupPupils();
     // Last graduate first for a printer that stacks face up.
     if (FState.Print.ReverseOrder)
         std::reverse(pupils.begin(), pupils.end());
     if (pupils.isEmpty() || !FWindow.LayoutReadyForOutput() || !FWindow.ConfirmSchoolName(false) || !EnsurePrinterChosen())
-        return;
+        return {};
     // Blanks are numbered and dear: errors found beforehand are asked about.
     const TGroupCheck check = FWindow.CheckWholeGroup(false);
     if (check.Errors > 0
@@ -264,9 +275,97 @@ void TPrintTab::acPrintGroupExecute()
                QMessageBox::Yes | QMessageBox::No)
                != QMessageBox::Yes) {
         FWindow.CheckWholeGroup(true);
+        return {};
+    }
+    return pupils;
+}
+
+void TPrintTab::acPrintGroupExecute()
+{
+    const QList<int> pupils = GroupToPrint();
+    if (!pupils.isEmpty())
+        PrintPupils(pupils);
+}
+
+void TPrintTab::acPrintGroupBothExecute()
+{
+    const QList<int> pupils = GroupToPrint();
+    if (pupils.isEmpty())
+        return;
+    if (!DrawSpread) {
+        Ask(QMessageBox::Critical, QStringLiteral("Друк сторінок додатку в цій збірці програми недоступний."), QMessageBox::Ok);
         return;
     }
-    PrintPupils(pupils);
+    QPrinter &p = printer();
+    const bool withBlank = FState.Print.PrintWithBlank;
+    const TPrintRunGroup group{QFileInfo(FSheetFile).completeBaseName(), FSheetFile, pupils};
+    TPrintRunner runner(FState, *FJournalUi, p);
+    runner.DrawSheet = [&](TPagePainter &painter, int pupil, TPart spread) {
+        return DrawSpread(painter, pupil, spread, withBlank);
+    };
+    runner.StopRequested = [this] {
+        ProcessMessages();
+        return FState.StopRequested;
+    };
+    runner.Progress = [&](int, TPart spread, int sheet, int sheets, int pupil) {
+        FWindow.waitPanel()->setStatus(QStringLiteral("Друк %1: %2 з %3\n%4")
+                                           .arg(spread == pBack ? QStringLiteral("зворотів") : QStringLiteral("титулів"))
+                                           .arg(sheet + 1)
+                                           .arg(sheets)
+                                           .arg(FState.Pupils[pupil].FIO));
+    };
+    runner.AskTurn = [&](const QString &question) {
+        ShowWait(false, QString());
+        const bool go = FWindow.AskWithCaptions(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No,
+                                                {{QMessageBox::Yes, QStringLiteral("Продовжити")},
+                                                 {QMessageBox::No, QStringLiteral("Зупинити")}},
+                                                QMessageBox::No)
+            == QMessageBox::Yes;
+        if (go) {
+            ShowWait(true, QStringLiteral("Виведення на друк..."));
+            ProcessMessages();
+        }
+        return go;
+    };
+    ShowWait(true, QStringLiteral("Виведення на друк..."));
+    ProcessMessages();
+    FState.StopRequested = false;
+    const TPrintRunReport report =
+        runner.Run({group}, true, true, TPrintRunOrder::PerGroup, withBlank, FState.Print, FState.Print.ReverseOrder);
+    FState.StopRequested = false;
+    ShowWait(false, QString());
+    // Where the sheets went, for the user who looks for them.
+    if (report.Sheets > 0)
+        FWindow.ShowStatusMessage(QStringLiteral("Надіслано на друк аркушів: %1 (титулів %2, зворотів %3) — принтер «%4»")
+                                      .arg(report.Sheets)
+                                      .arg(report.TitlesSent.value(0))
+                                      .arg(report.BacksSent.value(0))
+                                      .arg(p.printerName()),
+                                  30000);
+    if (report.Failed)
+        Ask(QMessageBox::Critical, report.Error, QMessageBox::Ok);
+    else if (report.TurnDeclined)
+        Ask(QMessageBox::Information,
+            QStringLiteral("Зупинено перед зворотами: надруковано титулів %1, жодного звороту не надіслано.\n"
+                           "Звороти цих аркушів можна надрукувати пізніше: покажіть зворот і натисніть "
+                           "«Друкувати всю групу».")
+                .arg(report.TitlesSent.value(0)),
+            QMessageBox::Ok);
+    else if (report.Stopped)
+        Ask(QMessageBox::Warning,
+            QStringLiteral("Друк зупинено: надіслано титулів %1, зворотів %2.")
+                .arg(report.TitlesSent.value(0))
+                .arg(report.BacksSent.value(0)),
+            QMessageBox::Ok);
+    if (report.Skipped.value(0) > 0)
+        FWindow.ShowStatusMessage(QStringLiteral("Пропущено як надруковані раніше: %1")
+                                      .arg(Plural(report.Skipped.value(0), "випускник", "випускники", "випускників")),
+                                  30000);
+    // Subjects left off a sheet are never dropped silently: one list for the run.
+    if (!report.Warnings.isEmpty())
+        Ask(QMessageBox::Warning, QStringLiteral("Не все вмістилося на надруковані аркуші:\n\n") + report.Warnings.join(u'\n'),
+            QMessageBox::Ok);
+    FWindow.ShowQueuedMessages();
 }
 
 void TPrintTab::acAdaptToPrinterExecute()
@@ -319,8 +418,17 @@ TRibbonPage *TPrintTab::createPage()
 {
     auto *print = new TRibbonPage(QStringLiteral("tshPrint"));
     print->addGroup(QStringLiteral("Друк"));
-    for (const char *name : {"acAdaptToPrinter", "acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf"})
-        print->addButton(action(QLatin1String(name)));
+    for (const char *name : {"acAdaptToPrinter", "acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf"}) {
+        QToolButton *button = print->addButton(action(QLatin1String(name)));
+        // Both sides of the group under the arrow of its button.
+        if (qstrcmp(name, "acPrintGroup") == 0) {
+            auto *menu = new QMenu(button);
+            menu->addAction(action(QStringLiteral("acPrintGroup")));
+            menu->addAction(action(QStringLiteral("acPrintGroupBoth")));
+            button->setMenu(menu);
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+    }
     // Two commands of a few uses a year, one above the other: the tab keeps
     // to a 1024-pixel window.
     print->addButtonColumn({action(QStringLiteral("acGroupList")), FJournalUi->JournalAction()});

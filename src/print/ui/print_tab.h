@@ -61,6 +61,10 @@ public:
     // when any is checked, as one job of one sheet each, in list order (last
     // first with "У зворотному порядку").
     void acPrintGroupExecute();
+    // The same graduates on both sides: the titles, the pause to turn the
+    // stack (asked with "Продовжити" and "Зупинити"), then the backs in the
+    // order of the titles.
+    void acPrintGroupBothExecute();
     void acAdaptToPrinterExecute();
     void btnCloseAdaptToPrinterPanelClick();
     void btnTestPrintClick();
@@ -68,6 +72,9 @@ public:
 private:
     // Sheets of `pupils` as one job; false with the message shown on failure.
     bool PrintPupils(const QList<int> &pupils);
+    // The graduates of a group job in print order, once the questions before
+    // it (layout, institution name, errors, printer) are answered; empty: none.
+    QList<int> GroupToPrint();
     // With printers installed but none chosen and no default one, the print
     // dialog lets the user choose; false when it was cancelled.
     bool EnsurePrinterChosen();
