@@ -3,7 +3,7 @@
 //
 //   bench_import SHEET [RUNS]
 
-#include "app/app_state.h"
+#include "group/app_state.h"
 #include "import/grade_sheet_import.h"
 
 #include <QCoreApplication>

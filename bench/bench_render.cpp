@@ -7,7 +7,7 @@
 //   bench_render SHEET [--zoom 2.0] [--runs 200] [--graduate N] [--png DIR]
 //                      [--shared FILE.shd] [--shared2p FILE.shd] [--school TEXT] [--width PX]
 
-#include "app/app_state.h"
+#include "group/app_state.h"
 #include "import/grade_sheet_import.h"
 #include "layout/layout_files.h"
 #include "layout/line_set.h"

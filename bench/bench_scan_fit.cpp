@@ -8,11 +8,11 @@
 //
 //   bench_scan_fit [--runs 7] [--dpi 300]
 
-#include "app/app_state.h"
-#include "layout/blank_scan.h"
+#include "group/app_state.h"
+#include "scan/blank_scan.h"
 #include "layout/layout_files.h"
 #include "layout/line_set.h"
-#include "layout/scan_fit.h"
+#include "scan/scan_fit.h"
 #include "shareddata/shared_data.h"
 
 #include "synthetic_scan.h"

@@ -1,8 +1,8 @@
-#include "app/app_state.h"
+#include "group/app_state.h"
 #include "app/commands/cli.h"
-#include "app/folders.h"
+#include "settings/folders.h"
 #include "app/ui/main_window.h"
-#include "app/ui/translations.h"
+#include "window/translations.h"
 #include "version.h"
 
 #include <csignal>

@@ -22,7 +22,7 @@
 //
 // The state is left as it was (selected graduate, spread, drawing target).
 
-#include "app/app_state.h"
+#include "group/app_state.h"
 
 #include <QByteArray>
 #include <QList>
@@ -61,6 +61,10 @@ struct TGroupCheck {
 // millimetres (4 mm all round for a PDF or a printer not known).
 TGroupCheck CheckGroup(TAppState &state, const TSharedData &shared,
                        const QMarginsF &unprintable = QMarginsF(4, 4, 4, 4));
+
+// Adds problems found elsewhere (the print journal's) to `check`, each in
+// its place among the others (by graduate, errors first), and counts them.
+void AddCheckProblems(TGroupCheck &check, const QList<TCheckProblem> &more);
 
 // The errors that the sheet of `pupil`'s `spread` would print with: its
 // own and the group's on that spread (or on no spread in particular).

@@ -1,6 +1,6 @@
 #include "import/grade_sheet_import.h"
 
-#include "app/app_state.h"
+#include "group/app_state.h"
 #include "marks/mark_options.h"
 #include "text/text_utils.h"
 

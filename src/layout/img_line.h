@@ -13,7 +13,7 @@
 // the Y-linked line (its Y is its associate's) and the vertical line that
 // spans between two other lines.
 
-#include "app/app_state.h"
+#include "group/app_state.h"
 #include "render/draw_state.h"
 
 #include <QColor>

@@ -4,7 +4,7 @@
 // and the layout-modified state. The main window shows this state and asks
 // the user the questions; the work is done here.
 
-#include "app/app_state.h"
+#include "group/app_state.h"
 #include "layout/line_set.h"
 #include "layout/structure.h"
 

@@ -17,7 +17,7 @@
 // Mouse positions are in pixels of the preview page (not of the line's
 // picture), so the grab point stays under the pointer whatever the zoom.
 
-#include "app/app_state.h"
+#include "group/app_state.h"
 #include "layout/img_line.h"
 
 #include <QObject>

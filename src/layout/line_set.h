@@ -4,7 +4,7 @@
 // lists by spread. The names are the keys of the layout files; the drawing
 // code addresses the lines through the named members.
 
-#include "app/app_state.h"
+#include "group/app_state.h"
 #include "layout/img_line.h"
 
 #include <QList>

@@ -4,7 +4,7 @@
 // stores them. The structure dialog shows and edits this model; the drawing
 // code reads it.
 
-#include "app/app_state.h"
+#include "group/app_state.h"
 #include "layout/field_pos.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "render/pdf_export.h"
 
-#include "app/app_state.h"
+#include "group/app_state.h"
 #include "render/print_fonts.h"
 #include "render/spread_renderer.h"
 #include "shareddata/shared_data.h"

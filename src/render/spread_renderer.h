@@ -12,7 +12,7 @@
 // structure of the title spread and the options of the back spread), gives
 // some of them their captions and lengths, and re-hangs GosVertLine's top.
 
-#include "app/app_state.h"
+#include "group/app_state.h"
 #include "render/page_painter.h"
 
 #include <QDate>

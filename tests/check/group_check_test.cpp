@@ -4,7 +4,7 @@
 
 #include "check/group_check.h"
 
-#include "app/app_state.h"
+#include "group/app_state.h"
 #include "import/grade_sheet_import.h"
 #include "layout/layout_files.h"
 #include "layout/line_set.h"

@@ -1,7 +1,7 @@
 // A whole workbook file of any kind (.xlsx, .xls, .ods: told by content)
 // through the import of a grade sheet.
 
-#include "app/app_state.h"
+#include "group/app_state.h"
 #include "fuzz_support.h"
 #include "import/grade_sheet_import.h"
 

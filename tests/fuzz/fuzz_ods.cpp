@@ -1,7 +1,7 @@
 // The content and settings of an .ods spreadsheet, separated by a NUL byte,
 // stored as they are in the package; then the import.
 
-#include "app/app_state.h"
+#include "group/app_state.h"
 #include "fuzz_support.h"
 #include "import/grade_sheet_import.h"
 

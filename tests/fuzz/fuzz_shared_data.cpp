@@ -1,6 +1,6 @@
 // A shared-data file (.shd) opened as the group's shared data.
 
-#include "app/app_state.h"
+#include "group/app_state.h"
 #include "fuzz_support.h"
 #include "shareddata/shared_data.h"
 

@@ -2,7 +2,7 @@
 // reads the sheet or reports why it cannot, and never touches memory it
 // does not own (the sanitizers watch these runs).
 
-#include "app/app_state.h"
+#include "group/app_state.h"
 #include "import/grade_sheet_import.h"
 #include "workbook_builder.h"
 

@@ -1,4 +1,4 @@
-#include "app/app_state.h"
+#include "group/app_state.h"
 #include "blanker_run.h"
 #include "import/sheet_dump.h"
 #include "workbook_builder.h"

@@ -1,4 +1,4 @@
-#include "app/app_state.h"
+#include "group/app_state.h"
 #include "import/grade_sheet_import.h"
 #include "marks/mark_options.h"
 #include "text/locale_format.h"

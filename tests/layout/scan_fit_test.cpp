@@ -1,7 +1,7 @@
-#include "layout/blank_scan.h"
-#include "layout/scan_fit.h"
+#include "scan/blank_scan.h"
+#include "scan/scan_fit.h"
 
-#include "app/app_state.h"
+#include "group/app_state.h"
 #include "layout/layout_files.h"
 #include "layout/line_set.h"
 #include "shareddata/shared_data.h"

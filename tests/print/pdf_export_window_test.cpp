@@ -5,7 +5,7 @@
 #include "app/ui/main_window.h"
 #include "import/ui/import_commands.h"
 #include "print/ui/pdf_commands.h"
-#include "app/ui/wait_panel.h"
+#include "window/wait_panel.h"
 #include "print/ui/pdf_export_panel.h"
 #include "render/pdf_export.h"
 

@@ -1,4 +1,4 @@
-#include "app/app_state.h"
+#include "group/app_state.h"
 #include "render/page_painter.h"
 
 #include <QFontInfo>

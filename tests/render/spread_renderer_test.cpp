@@ -1,6 +1,6 @@
 #include "render/spread_renderer.h"
 
-#include "app/app_state.h"
+#include "group/app_state.h"
 #include "layout/layout_files.h"
 #include "layout/line_set.h"
 #include "layout/structure.h"

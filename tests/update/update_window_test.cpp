@@ -1,7 +1,7 @@
 #include "app/ui/main_window.h"
 #include "shareddata/ui/shared_data_commands.h"
 #include "update/ui/update_commands.h"
-#include "app/ui/wait_panel.h"
+#include "window/wait_panel.h"
 #include "settings/settings_store.h"
 #include "update/ui/about_box.h"
 #include "update/ui/update_site_dialog.h"

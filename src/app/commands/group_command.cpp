@@ -1,6 +1,6 @@
 #include "app/commands/group_command.h"
 
-#include "app/app_state.h"
+#include "group/app_state.h"
 #include "app/commands/cli.h"
 #include "import/grade_sheet_import.h"
 #include "layout/layout_files.h"

@@ -1,9 +1,9 @@
 #include "app/commands/commands.h"
 
-#include "app/app_state.h"
+#include "group/app_state.h"
 #include "app/commands/cli.h"
 #include "app/commands/group_command.h"
-#include "app/folders.h"
+#include "settings/folders.h"
 #include "render/pdf_export.h"
 #include "render/print_fonts.h"
 #include "shareddata/shared_data.h"

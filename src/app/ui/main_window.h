@@ -5,7 +5,7 @@
 // subsystem that reaches the window through TWindowServices; the window
 // lays them out, keeps its own place and size, and connects them.
 
-#include "app/ui/window_services.h"
+#include "window/window_services.h"
 #include "settings/settings_store.h"
 #include "shareddata/shared_data.h"
 

@@ -1,8 +1,8 @@
 #include "marks/ui/marks_tab.h"
 
-#include "app/ui/icons.h"
-#include "app/ui/radio_group.h"
-#include "app/ui/ribbon.h"
+#include "window/icons.h"
+#include "window/radio_group.h"
+#include "window/ribbon.h"
 #include "check/group_check.h"
 #include "marks/mark_text.h"
 #include "marks/ui/ects_scale_panel.h"

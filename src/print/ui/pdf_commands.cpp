@@ -1,6 +1,6 @@
 #include "print/ui/pdf_commands.h"
 
-#include "app/ui/wait_panel.h"
+#include "window/wait_panel.h"
 #include "print/ui/pdf_export_panel.h"
 #include "render/pdf_export.h"
 #include "shareddata/shared_data.h"

@@ -1,6 +1,6 @@
 #include "update/ui/about_box.h"
 
-#include "app/ui/icons.h"
+#include "window/icons.h"
 #include "version.h"
 
 #include <QDir>

@@ -1,0 +1,460 @@
+#include "journal/ui/print_journal_window.h"
+
+#include "journal/ui/journal_model.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace blanker {
+
+QStringList TPrintJournalWindow::SpoilReasons()
+{
+    return {QStringLiteral("зім’ятий аркуш"), QStringLiteral("помилка друку"), QStringLiteral("зсув друку"),
+            QStringLiteral("застряг у принтері"), QStringLiteral("помилка в даних"), QStringLiteral("пляма, смуга")};
+}
+
+TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
+    : QDialog(parent)
+    , FPath(std::move(journalPath))
+{
+    setObjectName(QStringLiteral("PrintJournalWindow"));
+    setWindowTitle(QStringLiteral("Журнал друку"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setSizeGripEnabled(true);
+    resize(1200, 600);
+
+    cbGroup = new QComboBox;
+    cbGroup->setObjectName(QStringLiteral("cbGroup"));
+    cbGroup->setAccessibleName(QStringLiteral("Група"));
+    cbGroup->setMinimumContentsLength(12);
+    edGraduate = new QLineEdit;
+    edGraduate->setObjectName(QStringLiteral("edGraduate"));
+    edGraduate->setAccessibleName(QStringLiteral("Випускник"));
+    edGraduate->setPlaceholderText(QStringLiteral("прізвище або номер бланка"));
+    edGraduate->setClearButtonEnabled(true);
+    cbFrom = new QCheckBox(QStringLiteral("з"));
+    cbFrom->setObjectName(QStringLiteral("cbFrom"));
+    cbFrom->setAccessibleName(QStringLiteral("Від дати"));
+    cbTo = new QCheckBox(QStringLiteral("по"));
+    cbTo->setObjectName(QStringLiteral("cbTo"));
+    cbTo->setAccessibleName(QStringLiteral("До дати"));
+    const QDate today = QDate::currentDate();
+    deFrom = new QDateEdit(today.addMonths(-1));
+    deFrom->setObjectName(QStringLiteral("deFrom"));
+    deFrom->setAccessibleName(QStringLiteral("Початкова дата"));
+    deTo = new QDateEdit(today);
+    deTo->setObjectName(QStringLiteral("deTo"));
+    deTo->setAccessibleName(QStringLiteral("Кінцева дата"));
+    for (QDateEdit *d : {deFrom, deTo}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        d->setEnabled(false);
+    }
+    cbUnsettled = new QCheckBox(QStringLiteral("Лише &невідомі"));
+    cbUnsettled->setObjectName(QStringLiteral("cbUnsettled"));
+    cbUnsettled->setAccessibleName(QStringLiteral("Лише невідомі"));
+    cbUnsettled->setToolTip(QStringLiteral("Показати лише аркуші, про які невідомо, чи їх надруковано"));
+    auto *groupLabel = new QLabel(QStringLiteral("&Група:"));
+    groupLabel->setBuddy(cbGroup);
+    auto *graduateLabel = new QLabel(QStringLiteral("&Випускник:"));
+    graduateLabel->setBuddy(edGraduate);
+    auto *filters = new QHBoxLayout;
+    filters->addWidget(groupLabel);
+    filters->addWidget(cbGroup);
+    filters->addSpacing(12);
+    filters->addWidget(graduateLabel);
+    filters->addWidget(edGraduate, 1);
+    filters->addSpacing(12);
+    filters->addWidget(new QLabel(QStringLiteral("Дата друку:")));
+    filters->addWidget(cbFrom);
+    filters->addWidget(deFrom);
+    filters->addWidget(cbTo);
+    filters->addWidget(deTo);
+    filters->addSpacing(12);
+    filters->addWidget(cbUnsettled);
+
+    lblUnsettled = new QLabel;
+    lblUnsettled->setObjectName(QStringLiteral("lblUnsettled"));
+    lblUnsettled->setWordWrap(true);
+    lblUnsettled->setStyleSheet(QStringLiteral("QLabel { background: #ffe0b2; color: #5d3a00; padding: 6px; }"));
+    lblUnsettled->hide();
+
+    FModel = new TJournalModel(this);
+    tvRecords = new QTableView;
+    tvRecords->setObjectName(QStringLiteral("tvRecords"));
+    tvRecords->setAccessibleName(QStringLiteral("Записи журналу"));
+    tvRecords->setModel(FModel);
+    tvRecords->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tvRecords->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tvRecords->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvRecords->setAlternatingRowColors(true);
+    tvRecords->setWordWrap(false);
+    tvRecords->verticalHeader()->hide();
+    // Rows of one height: the view never measures a million of them.
+    tvRecords->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    tvRecords->verticalHeader()->setDefaultSectionSize(tvRecords->fontMetrics().height() + 6);
+    tvRecords->horizontalHeader()->setStretchLastSection(true);
+    const QFontMetrics metrics(tvRecords->font());
+    const QFontMetrics headMetrics(tvRecords->horizontalHeader()->font());
+    const QStringList heads = TJournalModel::Heads(), widest = TJournalModel::Widest();
+    for (int c = 0; c < FModel->columnCount(); ++c)
+        tvRecords->setColumnWidth(c, std::max(metrics.horizontalAdvance(widest.value(c)),
+                                              headMetrics.horizontalAdvance(heads.value(c)))
+                                         + 18);
+
+    lblTotals = new QLabel;
+    lblTotals->setObjectName(QStringLiteral("lblTotals"));
+    lblStatus = new QLabel;
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setWordWrap(true);
+    auto makeButton = [this](const QString &name, const QString &text, const QString &tip) {
+        auto *b = new QPushButton(text);
+        b->setObjectName(name);
+        b->setAccessibleName(QString(text).remove(u'&').remove(QStringLiteral("...")));
+        b->setToolTip(tip);
+        b->setAutoDefault(false);
+        return b;
+    };
+    btnSettle = makeButton(QStringLiteral("btnSettle"), QStringLiteral("Встановити стан..."),
+                           QStringLiteral("Вказати, що сталося з вибраними аркушами, про які невідомо, чи їх "
+                                          "надруковано: надруковано, зіпсовано чи не надруковано"));
+    btnSpoil = makeButton(QStringLiteral("btnSpoil"), QStringLiteral("Позначити зіпсованим..."),
+                          QStringLiteral("Позначити вибрані аркуші зіпсованими, із причиною"));
+    btnUnmark = makeButton(QStringLiteral("btnUnmark"), QStringLiteral("Зняти позначку"),
+                           QStringLiteral("Зняти позначку «зіпсовано» з вибраних аркушів"));
+    btnXlsx = makeButton(QStringLiteral("btnXlsx"), QStringLiteral("Експорт у Excel..."),
+                         QStringLiteral("Записати показані записи у книгу Excel (.xlsx) для друку й підпису"));
+    btnCsv = makeButton(QStringLiteral("btnCsv"), QStringLiteral("Експорт у CSV..."),
+                        QStringLiteral("Записати показані записи у файл CSV"));
+    btnClose = makeButton(QStringLiteral("btnClose"), QStringLiteral("Закрити"), QString());
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnSettle);
+    buttons->addWidget(btnSpoil);
+    buttons->addWidget(btnUnmark);
+    buttons->addStretch();
+    buttons->addWidget(btnXlsx);
+    buttons->addWidget(btnCsv);
+    buttons->addWidget(btnClose);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(filters);
+    layout->addWidget(lblUnsettled);
+    layout->addWidget(tvRecords, 1);
+    auto *totals = new QHBoxLayout;
+    totals->addWidget(lblTotals);
+    totals->addSpacing(24);
+    totals->addWidget(lblStatus, 1);
+    layout->addLayout(totals);
+    layout->addLayout(buttons);
+
+    AskReason = [this](const QList<TJournalRecord> &sheets, const QStringList &offered) {
+        return AskSpoilReason(this, sheets, offered);
+    };
+    AskSettle = [this](const QList<TJournalRecord> &sheets, const QStringList &offered) {
+        return AskSettlement(this, sheets, offered);
+    };
+    AskSaveFile = [this](const QString &caption, const QString &filter, const QString &proposed) {
+        return QFileDialog::getSaveFileName(this, caption, proposed, filter);
+    };
+    ShowError = [this](const QString &text) {
+        QMessageBox::warning(this, QStringLiteral("Журнал друку"), text);
+    };
+
+    connect(cbGroup, &QComboBox::currentIndexChanged, this, [this] {
+        if (!FFilling)
+            Refresh();
+    });
+    connect(edGraduate, &QLineEdit::textChanged, this, &TPrintJournalWindow::Refresh);
+    connect(cbFrom, &QCheckBox::toggled, deFrom, &QWidget::setEnabled);
+    connect(cbTo, &QCheckBox::toggled, deTo, &QWidget::setEnabled);
+    for (QCheckBox *c : {cbFrom, cbTo, cbUnsettled})
+        connect(c, &QCheckBox::toggled, this, &TPrintJournalWindow::Refresh);
+    for (QDateEdit *d : {deFrom, deTo})
+        connect(d, &QDateEdit::dateChanged, this, &TPrintJournalWindow::Refresh);
+    connect(tvRecords->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TPrintJournalWindow::UpdateButtons);
+    connect(btnSettle, &QPushButton::clicked, this, &TPrintJournalWindow::SettleSelected);
+    connect(btnSpoil, &QPushButton::clicked, this, &TPrintJournalWindow::MarkSelected);
+    connect(btnUnmark, &QPushButton::clicked, this, &TPrintJournalWindow::UnmarkSelected);
+    connect(btnXlsx, &QPushButton::clicked, this, [this] { Export(true); });
+    connect(btnCsv, &QPushButton::clicked, this, [this] { Export(false); });
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
+    UpdateButtons();
+}
+
+TPrintJournalWindow::~TPrintJournalWindow() = default;
+
+void TPrintJournalWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    Refresh();
+}
+
+int TPrintJournalWindow::ShownCount() const
+{
+    return FModel->rowCount();
+}
+
+const TJournalRecord *TPrintJournalWindow::ShownAt(int row) const
+{
+    return FModel->RecordAt(row);
+}
+
+TJournalFilter TPrintJournalWindow::Filter() const
+{
+    TJournalFilter f;
+    f.Group = cbGroup->currentIndex() > 0 ? cbGroup->currentText() : QString();
+    f.Graduate = edGraduate->text();
+    if (cbFrom->isChecked())
+        f.From = deFrom->date();
+    if (cbTo->isChecked())
+        f.To = deTo->date();
+    f.UnsettledOnly = cbUnsettled->isChecked();
+    return f;
+}
+
+void TPrintJournalWindow::FillGroups()
+{
+    const QString current = cbGroup->currentIndex() > 0 ? cbGroup->currentText() : QString();
+    FFilling = true;
+    cbGroup->clear();
+    cbGroup->addItem(QStringLiteral("усі групи"));
+    cbGroup->addItems(FJournal->Groups());
+    const int at = current.isEmpty() ? 0 : cbGroup->findText(current);
+    if (at < 0) {
+        // A group chosen before stays chosen, with nothing in it.
+        cbGroup->addItem(current);
+        cbGroup->setCurrentIndex(cbGroup->count() - 1);
+    } else {
+        cbGroup->setCurrentIndex(at);
+    }
+    FFilling = false;
+}
+
+void TPrintJournalWindow::ShowUnsettled()
+{
+    TJournalTotals all;
+    TJournalFilter unsettled;
+    unsettled.UnsettledOnly = true;
+    QString error;
+    if (!FJournal->Totals(unsettled, &all, &error) || all.Unsettled == 0) {
+        lblUnsettled->hide();
+        return;
+    }
+    lblUnsettled->setText(QStringLiteral("Невідомо, чи надруковано аркушів: %1. Друк перервано, перш ніж система друку "
+                                         "підтвердила завдання. Перевірте ці бланки, виберіть їхні рядки (вони "
+                                         "позначені помаранчевим; «Лише невідомі» покаже тільки їх) і натисніть "
+                                         "«Встановити стан...».")
+                              .arg(all.Unsettled));
+    lblUnsettled->show();
+}
+
+void TPrintJournalWindow::Refresh()
+{
+    if (FFilling)
+        return;
+    // A journal begun since the window looked is opened anew.
+    if (FJournal && FJournal->IsOpen() && !FJournal->Exists() && QFileInfo::exists(FPath))
+        FJournal.reset();
+    if (!FJournal || !FJournal->IsOpen()) {
+        // Shown through a connection that only reads; marks go through a
+        // writer of their own (Writer()).
+        FJournal = std::make_unique<TPrintJournal>(FPath);
+        const bool open = FJournal->OpenReadOnly();
+        if (!open) {
+            lblStatus->setText(FJournal->Error());
+            FModel->SetFilter(nullptr, {}, nullptr);
+            lblTotals->clear();
+            lblUnsettled->hide();
+            UpdateButtons();
+            return;
+        }
+        lblStatus->clear();
+    }
+    FillGroups();
+    const TJournalFilter filter = Filter();
+    QString error;
+    if (!FModel->SetFilter(FJournal.get(), filter, &error)) {
+        lblStatus->setText(error);
+        lblTotals->clear();
+    } else {
+        const TJournalTotals &totals = FModel->Totals();
+        QString text = QStringLiteral("Аркушів: %1, зіпсовано: %2, придатних: %3")
+                           .arg(totals.Sheets)
+                           .arg(totals.Spoiled)
+                           .arg(totals.Sheets - totals.Spoiled - totals.Unsettled);
+        if (totals.Unsettled > 0)
+            text += QStringLiteral(", невідомо, чи надруковано: %1").arg(totals.Unsettled);
+        if (totals.NotPrinted > 0)
+            text += QStringLiteral(", записів «не надруковано»: %1").arg(totals.NotPrinted);
+        lblTotals->setText(text + QStringLiteral(" (%1)").arg(JournalFilterCaption(filter)));
+    }
+    ShowUnsettled();
+    UpdateButtons();
+}
+
+std::unique_ptr<TPrintJournal> TPrintJournalWindow::Writer()
+{
+    auto writer = std::make_unique<TPrintJournal>(FPath);
+    const bool open = writer->Open(2000);
+    if (!writer->Notice().isEmpty())
+        ShowError(writer->Notice());
+    if (!open) {
+        ShowError(writer->Error());
+        return nullptr;
+    }
+    return writer;
+}
+
+QList<TJournalRecord> TPrintJournalWindow::Selected(const std::function<bool(const TJournalRecord &)> &which) const
+{
+    QList<TJournalRecord> out;
+    for (const QModelIndex &row : tvRecords->selectionModel()->selectedRows())
+        if (const TJournalRecord *r = FModel->RecordAt(row.row()); r && which(*r))
+            out.append(*r);
+    return out;
+}
+
+QList<qint64> TPrintJournalWindow::SelectedIds(const std::function<bool(const TJournalRecord &)> &which) const
+{
+    QList<qint64> ids;
+    for (const TJournalRecord &r : Selected(which))
+        ids.append(r.Id);
+    return ids;
+}
+
+namespace {
+bool Printable(const TJournalRecord &r)
+{
+    return !r.Spoiled && r.Status == TSheetStatus::Printed;
+}
+bool SpoiledMark(const TJournalRecord &r)
+{
+    return r.Spoiled;
+}
+bool Unsettled(const TJournalRecord &r)
+{
+    return r.Status == TSheetStatus::Sent;
+}
+} // namespace
+
+void TPrintJournalWindow::UpdateButtons()
+{
+    const bool selected = tvRecords->selectionModel()->hasSelection();
+    btnSettle->setEnabled(selected && !SelectedIds(Unsettled).isEmpty());
+    btnSpoil->setEnabled(selected && !SelectedIds(Printable).isEmpty());
+    btnUnmark->setEnabled(selected && !SelectedIds(SpoiledMark).isEmpty());
+    const bool any = FModel->rowCount() > 0;
+    btnXlsx->setEnabled(any);
+    btnCsv->setEnabled(any);
+}
+
+void TPrintJournalWindow::MarkSelected()
+{
+    const QList<TJournalRecord> sheets = Selected(Printable);
+    if (sheets.isEmpty())
+        return;
+    const std::optional<QString> reason = AskReason(sheets, SpoilReasons());
+    if (!reason || reason->trimmed().isEmpty())
+        return;
+    QList<qint64> ids;
+    for (const TJournalRecord &r : sheets)
+        ids.append(r.Id);
+    QString error;
+    if (const auto writer = Writer();
+        writer && !writer->MarkSpoiled(ids, *reason, SystemUserName(), QDateTime::currentDateTime(), &error))
+        ShowError(error);
+    Refresh();
+}
+
+void TPrintJournalWindow::UnmarkSelected()
+{
+    const QList<qint64> ids = SelectedIds(SpoiledMark);
+    if (ids.isEmpty())
+        return;
+    QString error;
+    if (const auto writer = Writer(); writer && !writer->Unmark(ids, &error))
+        ShowError(error);
+    Refresh();
+}
+
+void TPrintJournalWindow::SettleSelected()
+{
+    const QList<TJournalRecord> sheets = Selected(Unsettled);
+    if (sheets.isEmpty())
+        return;
+    const std::optional<TSettleAnswer> answer = AskSettle(sheets, SpoilReasons());
+    if (!answer)
+        return;
+    QList<qint64> ids;
+    for (const TJournalRecord &r : sheets)
+        ids.append(r.Id);
+    QString error;
+    if (const auto writer = Writer();
+        writer && !writer->Settle(ids, answer->How, answer->Reason, SystemUserName(), QDateTime::currentDateTime(), &error))
+        ShowError(error);
+    Refresh();
+}
+
+void TPrintJournalWindow::Export(bool xlsx)
+{
+    const TJournalFilter filter = Filter();
+    const QString suffix = xlsx ? QStringLiteral("xlsx") : QStringLiteral("csv");
+    const QString base = QStringLiteral("Журнал друку %1").arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString proposed = QDir(folder).filePath(base + u'.' + suffix);
+    QString path = AskSaveFile(xlsx ? QStringLiteral("Експорт журналу у Excel") : QStringLiteral("Експорт журналу у CSV"),
+                               xlsx ? QStringLiteral("Книга Excel (*.xlsx)") : QStringLiteral("CSV (*.csv)"), proposed);
+    if (path.isEmpty())
+        return;
+    // The file is of the format chosen: its extension follows, and a name
+    // that asked for the other format is corrected, and said so.
+    QString corrected;
+    const QString asked = ExportFormatOf(path);
+    if (asked.isEmpty()) {
+        path += u'.' + suffix;
+    } else if (asked != suffix) {
+        path = path.left(path.size() - asked.size()) + suffix;
+        corrected = QStringLiteral(" Розширення змінено на .%1: це файл %2.")
+                        .arg(suffix, xlsx ? QStringLiteral("Excel") : QStringLiteral("CSV"));
+    }
+    QString error;
+    TExportResult done;
+    // A whole journal of many years takes seconds.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = xlsx ? ExportJournalXlsx(RecordsOf(*FJournal, filter), JournalFilterCaption(filter), path, &error, &done)
+                         : ExportJournalCsv(RecordsOf(*FJournal, filter), path, &error, &done);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        ShowError(error);
+        return;
+    }
+    lblStatus->setText(QStringLiteral("Записано «%1»: аркушів %2.%3")
+                           .arg(QDir::toNativeSeparators(path))
+                           .arg(done.Rows)
+                           .arg(corrected));
+    if (!done.Cut.isEmpty())
+        ShowError(QStringLiteral("Записано «%1», але текст %2 клітинок задовгий для Excel (найбільше %3 символів) і його "
+                                 "обрізано:\n%4")
+                      .arg(QDir::toNativeSeparators(path))
+                      .arg(done.Cut.size())
+                      .arg(QLocale(QLocale::Ukrainian).toString(kCellTextLimit))
+                      .arg(done.Cut.mid(0, 10).join(u'\n')));
+}
+
+} // namespace blanker
