@@ -1,0 +1,45 @@
+// A text typed into the search of the manual (as the window passes it, its
+// spaces simplified): the chapters found are chapters of the manual, each
+// found as often as its page, shown, marks the text, and every mark is the
+// text searched for.
+
+#include "app/help_manual.h"
+#include "fuzz_support.h"
+
+#include <QHash>
+#include <QTextDocument>
+#include <cstdlib>
+
+using namespace blanker;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const QHash<QString, QTextDocument *> pages = [] {
+        QHash<QString, QTextDocument *> p;
+        for (const THelpChapter &c : HelpChapters()) {
+            auto *page = new QTextDocument;
+            page->setHtml(HelpPageHtml(c.Name));
+            p.insert(c.Name, page);
+        }
+        if (p.size() < 5)
+            std::abort(); // the manual is not in the program
+        return p;
+    }();
+    // Taken as UTF-16, so that lone surrogates and every control reach it.
+    const QString query = QString(reinterpret_cast<const QChar *>(data), qsizetype(size / 2)).simplified();
+    const QList<THelpHit> hits = SearchHelp(query);
+    if (query.isEmpty() && !hits.isEmpty())
+        std::abort();
+    for (const THelpHit &hit : hits) {
+        const QTextDocument *page = pages.value(hit.Chapter.Name);
+        if (!page || hit.Count <= 0)
+            std::abort();
+        const QList<QTextCursor> marks = FindInHelpPage(*page, query);
+        if (marks.size() != hit.Count)
+            std::abort();
+        for (const QTextCursor &mark : marks)
+            if (mark.selectedText().compare(query, Qt::CaseInsensitive) != 0)
+                std::abort();
+    }
+    return 0;
+}
