@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
@@ -27,20 +28,36 @@ QString TitleOf(const QString &html)
     return m.hasMatch() ? PlainText(m.captured(1)).simplified() : QString();
 }
 
-// Each chapter as a document once, for the search: the page shows the same
-// text, so what the search counts is what the page marks.
-const QHash<QString, QTextDocument *> &ChapterDocuments()
+// Each chapter's paragraphs once, for the search, as the page shown holds
+// them and as QTextDocument::find looks through them: one paragraph at a
+// time, a no-break space read as a space.
+const QHash<QString, QStringList> &ChapterParagraphs()
 {
-    static const QHash<QString, QTextDocument *> documents = [] {
-        QHash<QString, QTextDocument *> d;
+    static const QHash<QString, QStringList> paragraphs = [] {
+        QHash<QString, QStringList> all;
         for (const THelpChapter &c : HelpChapters()) {
-            auto *document = new QTextDocument; // kept for the life of the program
-            document->setHtml(HelpPageHtml(c.Name));
-            d.insert(c.Name, document);
+            QTextDocument page;
+            page.setHtml(HelpPageHtml(c.Name));
+            QStringList texts;
+            for (QTextBlock b = page.begin(); b.isValid(); b = b.next())
+                texts << b.text().replace(QChar::Nbsp, u' ');
+            all.insert(c.Name, texts);
         }
-        return d;
+        return all;
     }();
-    return documents;
+    return paragraphs;
+}
+
+// How often FindInHelpPage would mark `query` in the paragraphs: never two
+// marks over the same letters.
+int CountMarks(const QStringList &paragraphs, const QString &query)
+{
+    int count = 0;
+    for (const QString &text : paragraphs)
+        for (qsizetype at = text.indexOf(query, 0, Qt::CaseInsensitive); at >= 0;
+             at = text.indexOf(query, at + query.size(), Qt::CaseInsensitive))
+            ++count;
+    return count;
 }
 
 } // namespace
@@ -92,8 +109,7 @@ QList<THelpHit> SearchHelp(const QString &query)
     if (query.isEmpty())
         return hits;
     for (const THelpChapter &c : HelpChapters()) {
-        const QTextDocument *page = ChapterDocuments().value(c.Name);
-        const int count = page ? int(FindInHelpPage(*page, query).size()) : 0;
+        const int count = CountMarks(ChapterParagraphs().value(c.Name), query);
         if (count > 0)
             hits.append({c, c.Title.contains(query, Qt::CaseInsensitive), count});
     }

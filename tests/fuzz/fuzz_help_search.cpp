@@ -14,14 +14,15 @@ using namespace blanker;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const QHash<QString, QTextDocument *> pages = [] {
-        QHash<QString, QTextDocument *> p;
+    // The pages as the window shows them; kept to the end of the process.
+    static QHash<QString, QTextDocument *> &pages = *[] {
+        auto *p = new QHash<QString, QTextDocument *>;
         for (const THelpChapter &c : HelpChapters()) {
             auto *page = new QTextDocument;
             page->setHtml(HelpPageHtml(c.Name));
-            p.insert(c.Name, page);
+            p->insert(c.Name, page);
         }
-        if (p.size() < 5)
+        if (p->size() < 5)
             std::abort(); // the manual is not in the program
         return p;
     }();
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (marks.size() != hit.Count)
             std::abort();
         for (const QTextCursor &mark : marks)
-            if (mark.selectedText().compare(query, Qt::CaseInsensitive) != 0)
+            if (mark.selectedText().replace(QChar::Nbsp, u' ').compare(query, Qt::CaseInsensitive) != 0)
                 std::abort();
     }
     return 0;

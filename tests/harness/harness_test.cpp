@@ -6,6 +6,7 @@
 #include "modal_watchdog.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -41,7 +42,7 @@ TEST(Harness, EveryTestRunsWithTheVariablesItNeeds)
         {"ASAN_OPTIONS", QStringLiteral("detect_leaks=1")},
         {"LSAN_OPTIONS", QStringLiteral("suppressions=" BLANKER_SOURCE_DIR "/tests/support/lsan.supp")},
         {"UBSAN_OPTIONS", QStringLiteral("halt_on_error=1")},
-        {"XDG_RUNTIME_DIR", QStringLiteral(BLANKER_BIN_DIR "/../runtime")},
+        {"XDG_RUNTIME_DIR", QDir::cleanPath(QStringLiteral(BLANKER_BIN_DIR "/../runtime"))},
     };
     for (const TCase &c : cases)
         EXPECT_TRUE(Env(c.name).contains(c.expected))
@@ -62,7 +63,8 @@ TEST(Harness, EveryTestRunsWithTheVariablesItNeeds)
 TEST(Harness, DISABLED_LeaksOnPurpose)
 {
     static char *volatile kept = nullptr;
-    kept = new char[4096];
+    for (int i = 0; i < 8; ++i)
+        kept = new char[4096];
     kept = nullptr;
 }
 
