@@ -154,7 +154,8 @@ bool LoadGroupListFile(const QString &fileName, QStringList *sheets, QString *er
     }
     const QDir base = QFileInfo(fileName).absoluteDir();
     QStringList paths;
-    for (QString line : text.split(u'\n')) {
+    // Lines end with LF, CR LF or a CR alone.
+    for (QString line : QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n').split(u'\n')) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;

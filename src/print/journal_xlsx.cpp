@@ -158,6 +158,9 @@ bool ExportJournalXlsx(const QList<TJournalRecord> &records, const QString &capt
         QString cut = value;
         if (cut.size() > 32767)
             cut.truncate(cut.at(32766).isHighSurrogate() ? 32766 : 32767);
+        // U+FFFE and U+FFFF have no place in XML: a spreadsheet would call
+        // the whole book damaged.
+        cut.replace(QChar(0xFFFE), QChar::ReplacementCharacter).replace(QChar(0xFFFF), QChar::ReplacementCharacter);
         x.worksheet_write_string(sheet, row, col, cut.toUtf8().constData(), format);
     };
     // The registration book: №, the columns, and a column to sign.

@@ -84,6 +84,10 @@ TEST_F(GroupList, ListFileRoundTripAndBadFiles)
     WriteAll(listFile, "# мій список\r\n\r\n  КН-43.xlsx  \r\n");
     ASSERT_TRUE(LoadGroupListFile(listFile, &read, &error)) << error.toStdString();
     EXPECT_EQ(read, QStringList{Sheet("КН-43.xlsx")});
+    // A CR alone ends a line too (it is no part of a name).
+    WriteAll(listFile, "КН-43.xlsx\rКН-44.xlsx\r");
+    ASSERT_TRUE(LoadGroupListFile(listFile, &read, &error)) << error.toStdString();
+    EXPECT_EQ(read, (QStringList{Sheet("КН-43.xlsx"), Sheet("КН-44.xlsx")}));
 
     // Names a line would lose or read otherwise (blanks around them, a "#"
     // or a quote first) come back as they were.
