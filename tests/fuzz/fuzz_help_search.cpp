@@ -6,23 +6,25 @@
 #include "app/help_manual.h"
 #include "fuzz_support.h"
 
-#include <QHash>
 #include <QTextDocument>
 #include <cstdlib>
+#include <map>
+#include <memory>
 
 using namespace blanker;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    // The pages as the window shows them; kept to the end of the process.
-    static QHash<QString, QTextDocument *> &pages = *[] {
-        auto *p = new QHash<QString, QTextDocument *>;
+    // The pages as the window shows them, made once (and gone before the
+    // application at exit).
+    static const std::map<QString, std::unique_ptr<QTextDocument>> pages = [] {
+        std::map<QString, std::unique_ptr<QTextDocument>> p;
         for (const THelpChapter &c : HelpChapters()) {
-            auto *page = new QTextDocument;
+            auto page = std::make_unique<QTextDocument>();
             page->setHtml(HelpPageHtml(c.Name));
-            p->insert(c.Name, page);
+            p.emplace(c.Name, std::move(page));
         }
-        if (p->size() < 5)
+        if (p.size() < 5)
             std::abort(); // the manual is not in the program
         return p;
     }();
@@ -32,10 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (query.isEmpty() && !hits.isEmpty())
         std::abort();
     for (const THelpHit &hit : hits) {
-        const QTextDocument *page = pages.value(hit.Chapter.Name);
-        if (!page || hit.Count <= 0)
+        const auto page = pages.find(hit.Chapter.Name);
+        if (page == pages.end() || hit.Count <= 0)
             std::abort();
-        const QList<QTextCursor> marks = FindInHelpPage(*page, query);
+        const QList<QTextCursor> marks = FindInHelpPage(*page->second, query);
         if (marks.size() != hit.Count)
             std::abort();
         for (const QTextCursor &mark : marks)
