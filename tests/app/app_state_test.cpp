@@ -142,8 +142,9 @@ TEST(CommandLine, ATerminalGetsOnlyTheProgramsOwnWords)
         });
         EXPECT_EQ(run.status, c.status) << run.err.toStdString();
         EXPECT_EQ(run.Text(), c.out);
-        if (c.errStart.isEmpty())
+        if (c.errStart.isEmpty()) {
             EXPECT_EQ(run.err, QString());
+        }
         EXPECT_TRUE(run.err.startsWith(c.errStart)) << run.err.toStdString();
         EXPECT_TRUE(run.err.endsWith(c.errEnd)) << run.err.toStdString();
     }

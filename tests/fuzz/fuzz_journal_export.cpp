@@ -66,6 +66,23 @@ QList<QStringList> ReadCsv(const QString &text)
     return rows;
 }
 
+// The text as UTF-8 holds it: Qt writes a lone surrogate as "?" (and
+// QString::fromUtf8 would drop a byte-order mark at the start, so it is no
+// way to tell).
+QString AsWritten(const QString &text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += text[i];
+            out += text[++i];
+        } else {
+            out += text[i].isSurrogate() ? QChar(u'?') : text[i];
+        }
+    }
+    return out;
+}
+
 // Cells with a text of their own in each row of the sheet, by row number.
 bool ReadSheetCells(const QString &xlsx, QMap<int, int> *cells)
 {
@@ -144,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (rows[i + 1].size() != expected.size())
             std::abort();
         for (qsizetype c = 0; c < expected.size(); ++c) {
-            const QString value = QString::fromUtf8(expected[c].toUtf8());
+            const QString value = AsWritten(expected[c]);
             if (rows[i + 1][c] != CsvSafeText(value))
                 std::abort();
             if (!rows[i + 1][c].isEmpty() && QStringLiteral("=+-@\t\r").contains(rows[i + 1][c][0]))

@@ -5,6 +5,7 @@
 #include "cups_pdf_queue.h"
 #include "modal_watchdog.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -53,7 +54,10 @@ TEST(Harness, EveryTestRunsWithTheVariablesItNeeds)
     const QFileInfo runtime(Env("XDG_RUNTIME_DIR"));
     EXPECT_TRUE(runtime.isDir());
     EXPECT_EQ(runtime.ownerId(), ::getuid());
-    EXPECT_EQ(runtime.permissions() & 0x0777, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(runtime.permissions() & (owner | others), owner);
     for (const char *name : {"PRINTER", "LPDEST"})
         EXPECT_FALSE(qEnvironmentVariableIsSet(name)) << name << " would name a default printer";
 }
@@ -62,9 +66,12 @@ TEST(Harness, EveryTestRunsWithTheVariablesItNeeds)
 // Run only by the test below, in a process of their own.
 TEST(Harness, DISABLED_LeaksOnPurpose)
 {
+    // Eight blocks, the pointer to each written over by the next.
     static char *volatile kept = nullptr;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 8; ++i) {
         kept = new char[4096];
+        kept[0] = char(i);
+    }
     kept = nullptr;
 }
 
