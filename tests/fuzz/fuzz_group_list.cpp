@@ -3,7 +3,7 @@
 // list reads back the same.
 
 #include "fuzz_support.h"
-#include "print/group_list.h"
+#include "grouplist/group_list.h"
 
 #include <QDir>
 #include <cstdlib>

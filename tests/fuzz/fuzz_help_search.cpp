@@ -3,7 +3,7 @@
 // found as often as its page, shown, marks the text, and every mark is the
 // text searched for.
 
-#include "app/help_manual.h"
+#include "help/help_manual.h"
 #include "fuzz_support.h"
 
 #include <QTextDocument>

@@ -9,7 +9,7 @@
 // every text of every row in a cell of its own.
 
 #include "fuzz_support.h"
-#include "print/print_journal.h"
+#include "journal/print_journal.h"
 
 #include <QFile>
 #include <QStringDecoder>

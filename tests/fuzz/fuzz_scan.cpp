@@ -5,7 +5,7 @@
 // read must be a grey image the fit can use, and the placement a sound one.
 
 #include "fuzz_support.h"
-#include "layout/blank_scan.h"
+#include "scan/blank_scan.h"
 
 #include <cmath>
 #include <cstdlib>
