@@ -5,26 +5,26 @@
 // itself (some rules placed off the layout), under the preview before and
 // after "Підігнати лінії до скану". Runs on the offscreen platform unless
 // QT_QPA_PLATFORM says otherwise: window_shots OUT_FOLDER [SHEET] [--scan-demo]
-#include "group/app_state.h"
-#include "settings/folders.h"
-#include "help/ui/help_window.h"
 #include "app/ui/main_window.h"
-#include "shareddata/ui/shared_data_commands.h"
-#include "update/ui/update_commands.h"
+#include "check/ui/group_check_commands.h"
+#include "check/ui/group_check_panel.h"
+#include "help/ui/help_window.h"
+#include "layout/line_set.h"
 #include "layout/ui/layout_tab.h"
 #include "preview/ui/preview.h"
 #include "preview/ui/preview_panel.h"
-#include "check/ui/group_check_commands.h"
-#include "check/ui/group_check_panel.h"
-#include "layout/line_set.h"
+#include "preview/ui/preview_panel.h"
 #include "scan/scan_fit.h"
 #include "scan/ui/scan_commands.h"
-#include "preview/ui/preview_panel.h"
+#include "settings/folders.h"
+#include "shareddata/ui/shared_data_commands.h"
+#include "state/app_state.h"
+#include "update/ui/update_commands.h"
 
-#include "synthetic_scan.h"
-#include "journal/ui/print_journal_window.h"
 #include "grouplist/ui/group_list_commands.h"
 #include "grouplist/ui/group_list_window.h"
+#include "journal/ui/print_journal_window.h"
+#include "synthetic_scan.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "import/sheet_dump.h"
 
-#include "group/app_state.h"
+#include "state/app_state.h"
 #include "text/locale_format.h"
 
 #include <cmath>

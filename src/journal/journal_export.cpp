@@ -106,14 +106,18 @@ QString ExportFormatOf(const QString &path)
     return QString();
 }
 
-QString CsvField(const QString &value)
+QString CsvSafeText(const QString &text)
 {
-    QString out = value;
     // A spreadsheet takes a cell beginning so for a formula: the apostrophe
     // keeps it the text it is.
-    if (!out.isEmpty()
-        && (out[0] == u'=' || out[0] == u'+' || out[0] == u'-' || out[0] == u'@' || out[0] == u'\t' || out[0] == u'\r'))
-        out.prepend(u'\'');
+    if (!text.isEmpty() && QStringView(u"=+-@\t\r\n").contains(text.front()))
+        return u'\'' + text;
+    return text;
+}
+
+QString CsvField(const QString &value)
+{
+    QString out = CsvSafeText(value);
     if (out.contains(u',') || out.contains(u'"') || out.contains(u'\n') || out.contains(u'\r'))
         out = u'"' + out.replace(u'"', QStringLiteral("\"\"")) + u'"';
     return out;

@@ -163,9 +163,13 @@ bool ExportJournalXlsx(const TRecordSource &records, const QString &caption, con
                 failed = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
             return;
         }
+        // U+FFFE and U+FFFF have no place in XML: a spreadsheet would call
+        // the whole book damaged.
         QString written = value;
+        written.replace(QChar(0xFFFE), QChar::ReplacementCharacter).replace(QChar(0xFFFF), QChar::ReplacementCharacter);
         if (written.size() > kCellTextLimit) {
-            written.truncate(kCellTextLimit - 1);
+            // Cut (never inside a surrogate pair) to leave room for "…".
+            written.truncate(written.at(kCellTextLimit - 2).isHighSurrogate() ? kCellTextLimit - 2 : kCellTextLimit - 1);
             written += u'…';
             done.Cut << QStringLiteral("рядок %1, %2").arg(row + 1).arg(col < columns.size() ? columns[col] : QString());
         }

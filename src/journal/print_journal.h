@@ -35,7 +35,7 @@
 // user. Dates are the local time of the printing computer, kept with their
 // UTC offset; the date filters compare the local calendar date of printing.
 
-#include "group/app_state.h"
+#include "state/app_state.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -322,7 +322,11 @@ bool ExportJournalXlsx(const QList<TJournalRecord> &records, const QString &capt
 bool ExportJournalCsv(const QList<TJournalRecord> &records, const QString &path, QString *error);
 // The longest text a spreadsheet cell holds.
 inline constexpr int kCellTextLimit = 32767;
-// A CSV field as ExportJournalCsv writes it.
+// A text of a record as the CSV holds it: one that a spreadsheet would take
+// for a formula (beginning with "=", "+", "-", "@", a tab or a line break)
+// gets an apostrophe before it, as a spreadsheet shows a text typed so.
+QString CsvSafeText(const QString &text);
+// A CSV field as ExportJournalCsv writes it: CsvSafeText, quoted when needed.
 QString CsvField(const QString &value);
 // The export format a file name asks for by its extension: "xlsx", "csv"
 // or empty for another (or none).

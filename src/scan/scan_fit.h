@@ -16,8 +16,8 @@
 // A line whose own rule shows no ink where the fit put it keeps its place and
 // is reported as not found.
 
-#include "group/app_state.h"
 #include "render/page_painter.h"
+#include "state/app_state.h"
 
 #include <QImage>
 #include <QList>

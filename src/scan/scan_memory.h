@@ -6,8 +6,8 @@
 // "blank_scans.ini" in the user's folder beside the program's settings, one
 // section per layout and spread, written atomically on every change.
 
-#include "group/app_state.h"
 #include "scan/blank_scan.h"
+#include "state/app_state.h"
 
 #include <QString>
 

@@ -4,8 +4,7 @@
 // another's widgets: they go through here, through the commands by name, or
 // through the core objects they edit.
 
-#include "group/app_state.h"
-#include "check/group_check.h"
+#include "state/app_state.h"
 
 #include <QKeySequence>
 #include <QMarginsF>
@@ -18,6 +17,8 @@ class QAction;
 class QPrinter;
 
 namespace blanker {
+
+struct TGroupCheck;
 
 class TSettingsStore;
 class TSharedData;

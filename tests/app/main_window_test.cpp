@@ -1,12 +1,13 @@
 #include "app/ui/main_window.h"
+#include "check/group_check.h"
 #include "check/ui/group_check_commands.h"
 #include "import/ui/import_commands.h"
+#include "layout/layout_files.h"
 #include "layout/ui/layout_tab.h"
-#include "print/ui/pdf_commands.h"
 #include "preview/ui/preview.h"
+#include "print/ui/pdf_commands.h"
 #include "print/ui/print_tab.h"
 #include "render/ui/font_commands.h"
-#include "layout/layout_files.h"
 
 #include <QAction>
 #include <QCheckBox>

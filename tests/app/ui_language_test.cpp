@@ -4,6 +4,7 @@
 // no English word that is not a name or a unit.
 
 #include "app/ui/main_window.h"
+#include "check/group_check.h"
 #include "check/ui/group_check_commands.h"
 #include "grouplist/ui/group_list_commands.h"
 #include "update/ui/update_commands.h"

@@ -1,10 +1,10 @@
 #include "scan/blank_scan.h"
 #include "scan/scan_fit.h"
 
-#include "group/app_state.h"
 #include "layout/layout_files.h"
 #include "layout/line_set.h"
 #include "shareddata/shared_data.h"
+#include "state/app_state.h"
 #include "text/locale_format.h"
 #include "text/text_utils.h"
 

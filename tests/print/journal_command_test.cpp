@@ -592,3 +592,24 @@ TEST(JournalCommand, CsvKeepsAFormulaInANameAsText)
               QStringLiteral("2 %1 %1 '=HYPERLINK(\"http://127.0.0.1/x?\"&A1,\"Бойко\")").arg(JournalColumns().size()))
         << py.readAllStandardError().toStdString();
 }
+
+// A cell holds 32,767 characters: a longer text (a journal record of a
+// hostile sheet) is cut to that, with "…" at its end, never left out of the book.
+TEST(JournalCommand, ATextLongerThanACellIsCutNotLeftOut)
+{
+    QTemporaryDir out;
+    TJournalRecord r;
+    r.PrintedAt = QDateTime(QDate(2026, 6, 1), QTime(9, 0));
+    r.Group = QStringLiteral("КН-41");
+    r.Sheet.Graduate = QString(40000, u'Б');
+    r.Sheet.Seria = QStringLiteral("=1+1");
+    const QString xlsx = out.filePath(QStringLiteral("книга.xlsx"));
+    QString error;
+    ASSERT_TRUE(ExportJournalXlsx({r}, QStringLiteral("усі записи"), xlsx, &error)) << error.toStdString();
+    const QList<QStringList> rows = ReadXlsx(xlsx, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_GE(rows.size(), 5);
+    ASSERT_GE(rows[4].size(), 5);
+    EXPECT_EQ(rows[4][3], QString(32766, u'Б') + u'…');
+    EXPECT_EQ(rows[4][4], QStringLiteral("=1+1"));
+}

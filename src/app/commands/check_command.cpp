@@ -1,6 +1,6 @@
 #include "app/commands/commands.h"
 
-#include "group/app_state.h"
+#include "state/app_state.h"
 #include "app/commands/cli.h"
 #include "journal/journal_check.h"
 #include "journal/print_journal.h"

@@ -2,7 +2,7 @@
 
 #include "app/commands/cli.h"
 #include "app/commands/group_command.h"
-#include "group/app_state.h"
+#include "state/app_state.h"
 #include "journal/print_journal.h"
 #include "print/ui/print_job.h"
 #include "render/pdf_export.h"

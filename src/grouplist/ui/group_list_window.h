@@ -9,8 +9,8 @@
 // or printed the same way, a job per group and spread.
 // The list is saved and reopened as a small text file of sheet paths.
 
-#include "window/window_services.h"
 #include "grouplist/group_list.h"
+#include "window/window_services.h"
 
 #include <QDialog>
 

@@ -15,7 +15,7 @@
 // opened or written, nothing is printed and the message says why. Output to
 // a file is neither asked about nor recorded.
 
-#include "group/app_state.h"
+#include "state/app_state.h"
 #include "journal/print_journal.h"
 #include "print/ui/print_job.h"
 

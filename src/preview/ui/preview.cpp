@@ -1,13 +1,13 @@
 #include "preview/ui/preview.h"
 
-#include "window/icons.h"
-#include "window/ribbon.h"
 #include "layout/img_line.h"
 #include "layout/layout_files.h"
 #include "layout/line_set.h"
 #include "preview/ui/preview_panel.h"
 #include "render/spread_renderer.h"
 #include "shareddata/shared_data.h"
+#include "window/icons.h"
+#include "window/ribbon.h"
 
 #include <QAction>
 #include <QActionGroup>

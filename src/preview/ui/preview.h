@@ -4,8 +4,8 @@
 // slider in the status bar, Ctrl + wheel, the fit that follows the window);
 // the spread shown; the "Вигляд" tab; the field framed by the group check.
 
-#include "window/window_services.h"
 #include "preview/zoom_model.h"
+#include "window/window_services.h"
 
 #include <QRectF>
 

@@ -1,13 +1,13 @@
 #include "scan/ui/scan_commands.h"
 
-#include "group/app_state.h"
-#include "window/icons.h"
-#include "window/window_services.h"
-#include "window/ribbon.h"
 #include "layout/img_line.h"
 #include "layout/line_editor.h"
 #include "layout/line_set.h"
 #include "shareddata/shared_data.h"
+#include "state/app_state.h"
+#include "window/icons.h"
+#include "window/ribbon.h"
+#include "window/window_services.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,10 +2,10 @@
 
 #include "help/tips.h"
 #include "help/ui/help_window.h"
-#include "window/ribbon.h"
 #include "layout/structure.h"
 #include "settings/settings_store.h"
 #include "shareddata/ui/shared_data_window.h"
+#include "window/ribbon.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,14 +1,14 @@
 #include "update/ui/update_commands.h"
 
-#include "settings/folders.h"
 #include "help/ui/help_window.h"
-#include "window/icons.h"
-#include "window/ribbon.h"
-#include "window/wait_panel.h"
+#include "settings/folders.h"
 #include "update/ui/about_box.h"
 #include "update/ui/update_site_dialog.h"
 #include "update/update_client.h"
 #include "version.h"
+#include "window/icons.h"
+#include "window/ribbon.h"
+#include "window/wait_panel.h"
 
 #include <QAction>
 #include <QApplication>

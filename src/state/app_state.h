@@ -1,16 +1,17 @@
 #pragma once
-// The state the main window owns for the whole run: the imported graduates,
-// the header lists of the grade sheet, the dictionaries, the page state and
-// the options that the drawing code reads. One object, owned by the
+// The state the main window owns for the whole run: the imported group's
+// records (TGroupRecords), the dictionaries, the page state and the options
+// that the drawing code reads. One object, owned by the
 // application and handed to whatever needs it.
 
-#include "settings/folders.h"
+#include "group/group_records.h"
 #include "marks/mark_options.h"
 #include "print/print_options.h"
 #include "render/draw_state.h"
 #include "render/print_fonts.h"
-#include "update/update_options.h"
+#include "settings/folders.h"
 #include "text/string_list.h"
+#include "update/update_options.h"
 
 #include <QObject>
 #include <QRect>
@@ -28,31 +29,7 @@ class TStructureModel;
 class TLayoutDocument;
 class TLineEditor;
 
-// One graduate: one row of the grade sheet, texts exactly as the sheet gives them.
-struct TPupil {
-    QString FIO;
-    QString Seria;
-    QString Number;
-    QString RegNum;
-    double Birthday = 0; // days since 30 December 1899; 0 when empty
-    QString PrevDoc;
-    QString AllInsts;
-    QString AllStudyTimes;
-    QString EntryConditions;
-    QString AttestationInfo;
-    QString DiplomWork;
-    QStringList DPA;   // one per entry of DpaNames
-    QStringList Marks; // one per entry of SubjectNames
-    bool IsDublicat = false;
-
-    bool operator==(const TPupil &) const = default;
-};
-using TPupils = QVector<TPupil>;
-
-// The spread a layout line belongs to, and the spread shown.
-enum TPart { pNone, pTitul, pBack };
-
-class TAppState : public QObject {
+class TAppState : public QObject, public TGroupRecords {
     Q_OBJECT
 public:
     explicit TAppState(const TFolders &folders = {}, QObject *parent = nullptr);
@@ -60,14 +37,6 @@ public:
 
     TFolders Folders;
 
-    // Graduates of the last import, in sheet order; index i is item i of the
-    // graduate list.
-    TPupils Pupils;
-    int PupilIndex = -1; // the selected graduate, -1 when none
-    // Subject headers "name=hours~credits", entry i belongs to Marks[i].
-    TStringList SubjectNames;
-    // State-attestation headers, entry i belongs to DPA[i].
-    QStringList DpaNames;
 
     // Mark wording options with MarkNames and NumberWords.
     TMarkOptions Marks;
@@ -149,10 +118,6 @@ public:
     // by switching the mode; it does not itself switch the mode.
     bool DefaultMaketThreeParts = true;
     QString DefaultMaket() const;
-    const TPupil *SelectedPupil() const;
-
-    // Empties the graduates and both header lists (a new import starts so).
-    void ClearImport();
 
     static QStringList DefaultMonthNames();
 };

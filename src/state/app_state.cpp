@@ -1,4 +1,4 @@
-#include "group/app_state.h"
+#include "state/app_state.h"
 
 #include <QFileInfo>
 
@@ -40,21 +40,6 @@ QStringList TAppState::DefaultMonthNames()
 QString TAppState::DefaultMaket() const
 {
     return Folders.ExeDir + (DefaultMaketThreeParts ? QStringLiteral("default.mkt") : QStringLiteral("default2p.mkt"));
-}
-
-const TPupil *TAppState::SelectedPupil() const
-{
-    if (PupilIndex < 0 || PupilIndex >= Pupils.size())
-        return nullptr;
-    return &Pupils[PupilIndex];
-}
-
-void TAppState::ClearImport()
-{
-    Pupils.clear();
-    PupilIndex = -1;
-    SubjectNames.clear();
-    DpaNames.clear();
 }
 
 TDtkFont *TAppState::FontByTag(int tag)
