@@ -1,3 +1,4 @@
+#include "print/ui/print_job.h"
 #include "journal/ui/print_journal_ui.h"
 
 #include "journal/ui/print_journal_window.h"

@@ -1,3 +1,4 @@
+#include "check/group_check.h"
 #include "print/ui/print_tab.h"
 
 #include "window/ribbon.h"
