@@ -247,7 +247,7 @@ TEST_F(GroupListWindow, ListSavedAndReopenedAndGroupMendedFromTheMainWindow)
     EXPECT_EQ(window.sharedData().MemoLines(QStringLiteral("mmQualification")).join(u' '),
               QStringLiteral("Магістр інженерії"));
     // Mended there (here: the sheet rewritten without the error); back in the list, its row is checked anew.
-    ASSERT_TRUE(WriteGroupSheet(Sheet("КН-42.xlsx"), 4, false));
+    ASSERT_TRUE(WriteGroupSheet(Sheet("КН-42.xlsx"), 4, false, 11));
     list->activateWindow();
     QEvent activation(QEvent::ActivationChange);
     QCoreApplication::sendEvent(list, &activation);

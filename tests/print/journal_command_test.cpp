@@ -413,6 +413,7 @@ TEST(JournalCommand, RefusesWhatItCannotDoAndWritesNothing)
         QString message;
     };
     const QString missing = out.filePath(QStringLiteral("немає/книга.xlsx"));
+    const QString missingCsv = out.filePath(QStringLiteral("немає/книга.csv"));
     const TCase cases[] = {
         {{"--from", "32.13.2026"}, 2, QStringLiteral("Неправильна дата «32.13.2026»")},
         {{"--from", "2026-06-09", "--to", "2026-06-01"}, 2, QStringLiteral("пізніша за кінцеву")},
@@ -420,7 +421,7 @@ TEST(JournalCommand, RefusesWhatItCannotDoAndWritesNothing)
         {{"--group"}, 2, QStringLiteral("Використання: blanker journal")},
         {{"--order", "x"}, 2, QStringLiteral("Використання: blanker journal")},
         {{"--xlsx", missing}, 1, QStringLiteral("Не вдалося записати")},
-        {{"--csv", missing}, 1, QStringLiteral("Не вдалося записати")},
+        {{"--csv", missingCsv}, 1, QStringLiteral("Не вдалося записати")},
         {{"--xlsx", out.filePath(QStringLiteral("книга.csv"))}, 2, QStringLiteral("має розширення .csv, а --xlsx записує файл .xlsx")},
         {{"--csv", out.filePath(QStringLiteral("книга.XLSX"))}, 2, QStringLiteral("має розширення .xlsx, а --csv записує файл .csv")},
     };
