@@ -1,6 +1,8 @@
 #include "grouplist/group_list.h"
 
 #include "import/grade_sheet_import.h"
+#include "journal/journal_check.h"
+#include "journal/print_journal.h"
 #include "layout/layout_files.h"
 #include "settings/settings_store.h"
 
@@ -8,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 namespace blanker {
@@ -103,6 +106,37 @@ QList<int> TGroupList::RowsWithErrors() const
     return rows;
 }
 
+void TGroupList::FindSharedBlanks()
+{
+    // Where each blank is: the rows and graduates that carry it.
+    QHash<QString, QList<QPair<int, QString>>> holders;
+    for (int row = 0; row < FEntries.size(); ++row) {
+        TGroupEntry &e = FEntries[row];
+        e.Errors -= int(e.SharedBlanks.size());
+        e.SharedBlanks.clear();
+        if (e.State == TGroupState::Failed || e.State == TGroupState::Waiting)
+            continue;
+        for (const auto &[blank, graduate] : std::as_const(e.Blanks))
+            holders[blank].append({row, graduate});
+    }
+    for (auto it = holders.cbegin(); it != holders.cend(); ++it) {
+        for (const auto &[row, graduate] : it.value()) {
+            QStringList others;
+            for (const auto &[otherRow, otherGraduate] : it.value())
+                if (otherRow != row)
+                    others << QStringLiteral("%1 (%2)").arg(FEntries[otherRow].Name, otherGraduate);
+            if (others.isEmpty())
+                continue;
+            FEntries[row].SharedBlanks << QStringLiteral("бланк %1 (%2) є й у групі %3")
+                                              .arg(it.key(), graduate, others.join(QStringLiteral(", ")));
+        }
+    }
+    for (TGroupEntry &e : FEntries) {
+        e.SharedBlanks.sort();
+        e.Errors += int(e.SharedBlanks.size());
+    }
+}
+
 int TGroupList::TotalGraduates() const
 {
     int n = 0;
@@ -140,11 +174,20 @@ bool SaveGroupListFile(const QString &fileName, const QStringList &sheets, QStri
     const QDir base = QFileInfo(fileName).absoluteDir();
     QByteArray bytes = kListHeader + '\n';
     for (const QString &sheet : sheets) {
+        if (sheet.contains(u'\n') || sheet.contains(u'\r')) {
+            *error = QStringLiteral("Не вдалося записати список груп «%1»: шлях до відомості «%2» містить розрив рядка.")
+                         .arg(QDir::toNativeSeparators(fileName), sheet.simplified());
+            return false;
+        }
         const QString relative = base.relativeFilePath(sheet);
         // Sheets under the list's folder are kept relative, so the folder may move.
-        const QString path = relative.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(relative)
+        QString path = relative.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(relative)
             ? QFileInfo(sheet).absoluteFilePath()
             : relative;
+        // A name that begins or ends with a blank, or that would read as a
+        // comment or as quoted, goes in quotes.
+        if (path.front().isSpace() || path.back().isSpace() || path.startsWith(u'#') || path.startsWith(u'"'))
+            path = u'"' + path + u'"';
         bytes += path.toUtf8() + '\n';
     }
     QSaveFile file(fileName);
@@ -176,10 +219,13 @@ bool LoadGroupListFile(const QString &fileName, QStringList *sheets, QString *er
     }
     const QDir base = QFileInfo(fileName).absoluteDir();
     QStringList paths;
-    for (QString line : text.split(u'\n')) {
+    // Lines end with LF, CR LF or a CR alone.
+    for (QString line : QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n').split(u'\n')) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
+        if (line.size() >= 2 && line.startsWith(u'"') && line.endsWith(u'"'))
+            line = line.mid(1, line.size() - 2);
         if (!IsGradeSheetName(line)) {
             *error = QStringLiteral("Файл «%1» не є списком груп: рядок «%2» — не оціночна відомість.")
                          .arg(QDir::toNativeSeparators(fileName), line.left(80));
@@ -283,7 +329,13 @@ void TGroupSession::Check(TGroupEntry &entry, const QMarginsF &unprintable)
         return;
     }
     entry.Graduates = int(FState.Pupils.size());
-    const TGroupCheck check = CheckGroup(FState, FShared, unprintable);
+    entry.Blanks.clear();
+    entry.SharedBlanks.clear();
+    for (const TPupil &p : std::as_const(FState.Pupils))
+        if (!p.Number.trimmed().isEmpty())
+            entry.Blanks.append({QStringLiteral("%1 %2").arg(p.Seria.trimmed(), p.Number.trimmed()).trimmed(), p.FIO.trimmed()});
+    TGroupCheck check = CheckGroup(FState, FShared, unprintable);
+    CheckAgainstJournal(check, FState, TPrintJournal::DefaultPath(FState.Folders));
     entry.Errors = check.Errors;
     entry.Warnings = check.Warnings;
     entry.Message = messages.join(u'\n');

@@ -37,6 +37,12 @@ struct TGroupEntry {
     int TitlesPrinted = 0;
     int BacksPrinted = 0;
     bool SavedPdf = false;
+    // The blanks of the group's graduates ("В24 000001" → the graduate), as
+    // the last check read them.
+    QList<QPair<QString, QString>> Blanks;
+    // Blanks the group shares with other groups of the list, one line each;
+    // every one is an error of both groups (counted in Errors).
+    QStringList SharedBlanks;
 };
 
 // Everything that happened to the group, in one line: "перевірено,
@@ -66,6 +72,9 @@ public:
     QStringList Sheets() const;
     // The rows whose check found errors (or that could not be read).
     QList<int> RowsWithErrors() const;
+    // Finds the series and numbers that two groups of the list both carry:
+    // an error of each, named in SharedBlanks.
+    void FindSharedBlanks();
     int TotalGraduates() const;
 
 private:
@@ -79,8 +88,11 @@ QStringList GradeSheetsInFolder(const QString &folder);
 bool IsGradeSheetName(const QString &fileName);
 
 // The list file: one sheet path a line (UTF-8), relative to the list's own
-// folder when the sheet lies under it; "#" starts a comment line. Written
-// atomically. False with a Ukrainian `error`.
+// folder when the sheet lies under it; "#" starts a comment line, blanks
+// around a path are ignored, and a path in double quotes is taken as it
+// stands between them (so are written the ones that begin or end with a
+// blank or begin with "#" or a quote). Written atomically; a path with a line
+// break cannot be listed. False with a Ukrainian `error`.
 bool SaveGroupListFile(const QString &fileName, const QStringList &sheets, QString *error);
 // Reads the paths back (absolute). Sheets that no longer exist are kept (the
 // list shows them as unreadable), empty and comment lines are skipped. False

@@ -78,9 +78,9 @@ protected:
     {
         // КН-41 (2, its own shared data), КН-42 (3, its own), КН-43 (2, the default).
         const QDir dir(sheets.path());
-        ASSERT_TRUE(WriteGroupSheet(dir.filePath(QStringLiteral("КН-41.xlsx")), 2, false, true));
-        ASSERT_TRUE(WriteGroupSheet(dir.filePath(QStringLiteral("КН-42.xlsx")), 3, false, true));
-        ASSERT_TRUE(WriteGroupSheet(dir.filePath(QStringLiteral("КН-43.xlsx")), 2, false, true));
+        ASSERT_TRUE(WriteGroupSheet(dir.filePath(QStringLiteral("КН-41.xlsx")), 2, false, 1, true));
+        ASSERT_TRUE(WriteGroupSheet(dir.filePath(QStringLiteral("КН-42.xlsx")), 3, false, 11, true));
+        ASSERT_TRUE(WriteGroupSheet(dir.filePath(QStringLiteral("КН-43.xlsx")), 2, false, 21, true));
         ASSERT_TRUE(WriteGroupShared(dir.filePath(QStringLiteral("КН-41.shd")), QStringLiteral("Бакалавр інформатики")));
         ASSERT_TRUE(WriteGroupShared(dir.filePath(QStringLiteral("КН-42.shd")), QStringLiteral("Магістр інженерії")));
         ASSERT_TRUE(ShowStarted(window));
@@ -139,19 +139,19 @@ TEST_F(GroupListRun, ARowFollowsItsFilesOnDiskAndEveryGroupIsCheckedBeforeARun)
     NameTheSchool();
     ASSERT_EQ(Cell(1, TGroupListWindow::colErrors), QStringLiteral("0"));
     // Spoiled on disk while the list is open: its row says so within seconds.
-    ASSERT_TRUE(WriteGroupSheet(Sheet("КН-42.xlsx"), 3, true, true));
+    ASSERT_TRUE(WriteGroupSheet(Sheet("КН-42.xlsx"), 3, true, 11, true));
     EXPECT_TRUE(CellBecomes(1, TGroupListWindow::colErrors, QStringLiteral("0"), true));
     // Shared data of its own put beside a sheet: the group takes it.
     ASSERT_TRUE(WriteGroupShared(Sheet("КН-43.shd"), QStringLiteral("Бакалавр права")));
     EXPECT_TRUE(CellBecomes(2, TGroupListWindow::colShared, QStringLiteral("КН-43.shd")))
         << Cell(2, TGroupListWindow::colShared).toStdString();
     // Mended: the error goes.
-    ASSERT_TRUE(WriteGroupSheet(Sheet("КН-42.xlsx"), 3, false, true));
+    ASSERT_TRUE(WriteGroupSheet(Sheet("КН-42.xlsx"), 3, false, 11, true));
     EXPECT_TRUE(CellBecomes(1, TGroupListWindow::colErrors, QStringLiteral("0")));
 
     // Spoiled and saved at once, no moment for the watcher: the save checks
     // every group first and asks about this one.
-    ASSERT_TRUE(WriteGroupSheet(Sheet("КН-41.xlsx"), 2, true, true));
+    ASSERT_TRUE(WriteGroupSheet(Sheet("КН-41.xlsx"), 2, true, 1, true));
     answer = QMessageBox::No;
     list->btnSaveAllPdf->click();
     ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();

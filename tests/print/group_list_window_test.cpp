@@ -251,7 +251,7 @@ TEST_F(GroupListWindow, ListSavedAndReopenedAndGroupMendedFromTheMainWindow)
     EXPECT_EQ(window.sharedData().MemoLines(QStringLiteral("mmQualification")).join(u' '),
               QStringLiteral("Магістр інженерії"));
     // Mended there (here: the sheet rewritten without the error); back in the list, its row is checked anew.
-    ASSERT_TRUE(WriteGroupSheet(Sheet("КН-42.xlsx"), 4, false));
+    ASSERT_TRUE(WriteGroupSheet(Sheet("КН-42.xlsx"), 4, false, 11));
     list->activateWindow();
     QEvent activation(QEvent::ActivationChange);
     QCoreApplication::sendEvent(list, &activation);
@@ -307,4 +307,59 @@ TEST_F(GroupListWindow, AllPrintedAGroupAndSpreadAJobEachWithItsOwnQualification
     EXPECT_EQ(PdfText(pdfs[2]).count(u'\f'), 3);
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ(Cell(row, TGroupListWindow::colState), QStringLiteral("перевірено, надруковано"));
+}
+
+TEST_F(GroupListWindow, PrintedAgainTheRunIsAskedAboutOnceNamingEveryGroup)
+{
+    blanker::testing::TCupsPdfQueue queue;
+    ASSERT_TRUE(queue.Ok()) << queue.Error().toStdString();
+    window.printTab()->UsePrinter(queue.Name());
+    QStringList asked, progress;
+    list->journal()->AskReprint = [&](const QString &text, bool group) {
+        EXPECT_TRUE(group);
+        asked << text;
+        progress << list->lblProgress->text();
+        return TReprintAnswer::SkipPrinted;
+    };
+    list->btnPrintAll->click();
+    EXPECT_TRUE(asked.isEmpty());
+    QString error;
+    ASSERT_EQ(queue.WaitForPdfs(6, &error).size(), 6) << error.toStdString();
+
+    // Titles and backs of every group asked about together, once, the
+    // groups named there and in the progress line; every sheet skipped, and
+    // said so, group by group.
+    messages.clear();
+    list->btnPrintAll->click();
+    ASSERT_EQ(asked.size(), 1) << asked.join(u'\n').toStdString();
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Групи КН-41, КН-42, КН-43: уже друкувалися (не позначені зіпсованими) "
+                                                   "аркуші 14 із 14:")))
+        << asked[0].toStdString();
+    for (const QString &group : {QStringLiteral("КН-41"), QStringLiteral("КН-42"), QStringLiteral("КН-43")})
+        EXPECT_TRUE(progress[0].contains(group)) << progress[0].toStdString();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Нічого не надіслано на друк.\nПропущено як надруковані раніше: "
+                                                          "7 випускників (КН-41 — 2, КН-42 — 3, КН-43 — 2).")))
+        << messages.join(u'\n').toStdString();
+    EXPECT_EQ(queue.WaitForPdfs(6, &error, 5000).size(), 6);
+    EXPECT_EQ(QDir(queue.OutputDir()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 6);
+}
+
+TEST_F(GroupListWindow, ABlankOfTwoGroupsIsAnErrorOfBoth)
+{
+    // КН-44 carries the blanks of КН-41.
+    ASSERT_TRUE(WriteGroupSheet(Sheet("КН-44.xlsx"), 2, false, 1));
+    const int before = Cell(0, TGroupListWindow::colErrors).toInt();
+    list->ChooseSheets = [this] { return QStringList{Sheet("КН-44.xlsx")}; };
+    list->btnAddSheets->click();
+    ASSERT_EQ(list->groups().size(), 4);
+    EXPECT_EQ(Cell(0, TGroupListWindow::colErrors).toInt(), before + 2);
+    EXPECT_EQ(Cell(3, TGroupListWindow::colErrors).toInt(), 2);
+    const QString tip = list->tblGroups->item(0, TGroupListWindow::colErrors)->toolTip();
+    EXPECT_TRUE(tip.contains(QStringLiteral("бланк В24 000001 (Бондаренко Анна Іванівна) є й у групі КН-44 (Бондаренко Анна Іванівна)")))
+        << tip.toStdString();
+    // Taken out of the list, the other group is no longer in error for it.
+    list->tblGroups->selectRow(3);
+    list->btnRemove->click();
+    EXPECT_EQ(Cell(0, TGroupListWindow::colErrors).toInt(), before);
 }

@@ -34,9 +34,9 @@ inline qint64 CupsJobNumber(const QString &pdf)
 }
 
 // Empty when every page of every PDF is a sheet of the journal, job for job
-// and in the order printed, and the journal holds no sheet that is not on
-// paper; otherwise what differs. `shows` tells whether a page's text is the
-// journal's sheet (its graduate and spread).
+// and in the order printed, confirmed as printed, and the journal holds no
+// sheet that is not on paper; otherwise what differs. `shows` tells whether
+// a page's text is the journal's sheet (its graduate and spread).
 inline QString JournalAgreesWithCups(const QString &journalPath, const QStringList &pdfs,
                                      const std::function<bool(const QString &page, const TJournalRecord &)> &shows)
 {
@@ -60,13 +60,20 @@ inline QString JournalAgreesWithCups(const QString &journalPath, const QStringLi
             faults << QStringLiteral("job %1: %2 pages printed, %3 sheets in the journal").arg(job).arg(texts.size()).arg(sheets.size());
             continue;
         }
-        for (int i = 0; i < texts.size(); ++i)
+        for (int i = 0; i < texts.size(); ++i) {
+            // Recorded before it went, confirmed once the queue took it.
+            if (sheets[i].Status != TSheetStatus::Printed)
+                faults << QStringLiteral("job %1, page %2: %3 in the journal")
+                              .arg(job)
+                              .arg(i + 1)
+                              .arg(SheetStatusName(sheets[i].Status));
             if (!shows(texts[i], sheets[i]))
                 faults << QStringLiteral("job %1, page %2 is not %3 (%4)")
                               .arg(job)
                               .arg(i + 1)
                               .arg(sheets[i].Sheet.Graduate,
                                    sheets[i].Sheet.Spread == pBack ? QStringLiteral("back") : QStringLiteral("title"));
+        }
     }
     if (records.size() != pages)
         faults << QStringLiteral("%1 pages printed, %2 sheets in the journal").arg(pages).arg(records.size());

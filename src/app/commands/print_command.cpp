@@ -2,6 +2,7 @@
 
 #include "app/commands/cli.h"
 #include "app/commands/group_command.h"
+#include "state/app_state.h"
 #include "journal/print_journal.h"
 #include "print/print_run.h"
 #include "print/ui/print_job.h"
@@ -9,13 +10,14 @@
 #include "render/spread_renderer.h"
 #include "settings/folders.h"
 #include "shareddata/shared_data.h"
-#include "state/app_state.h"
 #include "text/text_utils.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSet>
 
 #include <iostream>
 #include <string>
@@ -28,7 +30,7 @@ namespace {
 const QString kPrintUsage = QStringLiteral(
     "Використання: blanker print ВІДОМІСТЬ [--printer ПРИНТЕР] [--spread title|back|both] [--no-pause]\n"
     "              [--with-blank] [--reverse] [--layout МАКЕТ.mkt] [--shared ДАНІ.shd] [--school НАЗВА]\n"
-    "              [--graduates 1,3-5]\n"
+    "              [--graduates 1,3-5] [--reprint]\n"
     "З --spread both спершу йдуть титули, потім програма питає в терміналі, чи перевернуто стос, і лише тоді\n"
     "надсилає звороти; --no-pause надсилає їх одразу.\n");
 
@@ -63,9 +65,12 @@ int RunPrintCommand(const QStringList &args)
     group.Spread = QStringLiteral("title");
     QString printerName;
     bool noPause = false;
+    bool reprint = false;
     const bool parsed = ParseGroupArgs(args, &group, [&](const QString &option, const TTakeValue &value) {
         if (option == QLatin1String("--no-pause"))
             return noPause = true;
+        if (option == QLatin1String("--reprint"))
+            return reprint = true;
         return option == QLatin1String("--printer") && value(&printerName);
     });
     const bool both = group.Spread == QLatin1String("both");
@@ -106,8 +111,16 @@ int RunPrintCommand(const QStringList &args)
         PrintErr(error + u'\n');
         return 1;
     }
-    // Every blank is accounted for: no journal, no printing.
+    // Every blank is accounted for: no journal, no printing. Another copy
+    // writing is waited for, and the wait said.
     TPrintJournal journal(TPrintJournal::DefaultPath(state.Folders));
+    bool toldBusy = false;
+    journal.WhileBusy = [&toldBusy](int waitedMs) {
+        if (!toldBusy)
+            PrintErr(QStringLiteral("Журнал друку зайнятий іншою копією програми; чекаю, доки вона закінчить…\n"));
+        toldBusy = true;
+        return waitedMs < 120000;
+    };
     const bool journalOpen = journal.Open();
     if (!journal.Notice().isEmpty())
         PrintErr(journal.Notice() + u'\n');
@@ -119,20 +132,75 @@ int RunPrintCommand(const QStringList &args)
     const QString groupName = QFileInfo(group.Sheets.first()).completeBaseName();
     const QList<TPart> spreads = both ? QList<TPart>{pTitul, pBack}
                                       : QList<TPart>{group.Spread == QLatin1String("back") ? pBack : pTitul};
-    int sent = 0;
+    // The sheets of each spread in the order a PDF of the same spread would
+    // have them.
+    QList<QList<int>> orders;
     for (const TPart spread : spreads) {
-        // The sheets go out in the order a PDF of the same spread would
-        // have; the backs of both sides on the titles just sent, in their order.
         TPdfJob order;
         order.Graduates = pupils;
         order.Title = spread == pTitul;
         order.Back = !order.Title;
         order.Reverse = group.Reverse;
-        const QList<TPdfPage> sheets = PdfPageOrder(order);
         QList<int> printOrder;
-        for (const TPdfPage &sheet : sheets)
+        for (const TPdfPage &sheet : PdfPageOrder(order))
             printOrder.append(sheet.Graduate);
+        orders.append(printOrder);
+    }
+
+    // Blanks printed before, asked about once for every spread of the run.
+    // Without --reprint such a graduate is left out whole, so that with both
+    // spreads the backs meet the stack of titles in hand.
+    QList<TJournalSheet> asked;
+    QList<QPair<int, TPart>> places;
+    for (int s = 0; s < spreads.size(); ++s) {
+        asked += MakeJournalJob(state, group.Sheets.first(), orders[s], spreads[s], group.WithBlank,
+                                printer.printerName())
+                     .Sheets;
+        for (const int pupil : std::as_const(orders[s]))
+            places.append({pupil, spreads[s]});
+    }
+    QList<TReprint> reprints;
+    if (!PrintedBefore(journal, asked, &reprints, &error)) {
+        PrintErr(error + QStringLiteral("\nНічого не надруковано.\n"));
+        return 1;
+    }
+    const bool skipped = !reprints.isEmpty() && !reprint;
+    QHash<QString, qint64> printedBefore; // "pupil/spread" → the earlier record
+    QSet<int> leftOut;
+    if (!reprints.isEmpty()) {
+        PrintErr(reprint ? QStringLiteral("Друкуються повторно (--reprint), уже друкувалися раніше й не позначені "
+                                          "зіпсованими: %1\n")
+                               .arg(reprints.size())
+                         : QStringLiteral("Уже друкувалися раніше (не позначені зіпсованими), тому пропущено: %1. "
+                                          "Щоб надрукувати їх знову, додайте --reprint.\n")
+                               .arg(reprints.size()));
+        for (const TReprint &r : std::as_const(reprints)) {
+            PrintErr(QStringLiteral("  %1\n").arg(ReprintLine(r.Before)));
+            const QPair<int, TPart> &place = places[r.Index];
+            printedBefore.insert(QStringLiteral("%1/%2").arg(place.first).arg(int(place.second)), r.Before.Id);
+            leftOut.insert(place.first);
+        }
+    }
+    if (skipped) {
+        for (QList<int> &printOrder : orders)
+            printOrder.removeIf([&](int pupil) { return leftOut.contains(pupil); });
+    }
+    if (orders.first().isEmpty()) {
+        PrintErr(QStringLiteral("Нічого не надруковано.\n"));
+        return 1;
+    }
+
+    int sent = 0;
+    QList<qint64> jobNumbers;
+    QList<int> titlesSent;
+    for (int s = 0; s < spreads.size(); ++s) {
+        const TPart spread = spreads[s];
+        QList<int> printOrder = orders[s];
         if (spread == pBack && both) {
+            // The backs go on the titles just sent, and only on them.
+            printOrder.removeIf([&](int pupil) { return !titlesSent.contains(pupil); });
+            if (printOrder.isEmpty())
+                break;
             TTurnStack stack;
             stack.Groups = {groupName};
             stack.Sheets = int(printOrder.size());
@@ -152,46 +220,52 @@ int RunPrintCommand(const QStringList &args)
 
         TJournalJob job = MakeJournalJob(state, group.Sheets.first(), printOrder, spread, group.WithBlank,
                                          printer.printerName());
-        const QList<TReprint> reprints = PrintedBefore(journal, job.Sheets);
-        if (!reprints.isEmpty()) {
-            PrintErr(QStringLiteral("Уже друкувалися раніше (не позначені зіпсованими): %1\n").arg(reprints.size()));
-            for (const TReprint &r : reprints)
-                PrintErr(QStringLiteral("  %1\n").arg(ReprintLine(r.Before)));
-        }
+        // A blank printed again on purpose names the record it prints again.
+        for (qsizetype i = 0; i < job.Sheets.size() && i < printOrder.size(); ++i)
+            job.Sheets[i].Replaces = printedBefore.value(QStringLiteral("%1/%2").arg(printOrder[i]).arg(int(spread)));
+        TJournalJobRecorder recorder(journal, job);
+        TJobHandOver handOver;
+        handOver.Record = [&](int count, QString *why) { return recorder.Record(count, why); };
+        handOver.Numbered = [&](qint64 number, QString *why) { return recorder.Numbered(number, why); };
+        handOver.Accepted = [&](QString *why) { return recorder.Confirm(why); };
+        handOver.Withdraw = [&] {
+            QString ignored;
+            recorder.Withdraw(&ignored);
+        };
         QStringList warnings;
         TSpreadRenderer renderer(state, shared);
         const TPrintResult printed = RunPrintJob(
-            printer, state.Draw, state.Print, group.WithBlank, int(sheets.size()),
+            printer, state.Draw, state.Print, group.WithBlank, int(printOrder.size()),
             [&](TPagePainter &painter, int index) {
-                state.PupilIndex = sheets[index].Graduate;
-                state.CurrentPage = sheets[index].Spread;
+                state.PupilIndex = printOrder[index];
+                state.CurrentPage = spread;
                 for (const QString &w : renderer.DrawData(painter.Canvas()))
                     if (!warnings.contains(w))
                         warnings.append(w);
                 if (group.WithBlank)
                     renderer.DrawBlank(painter.Canvas());
-            });
+            },
+            {}, {}, &handOver);
         for (const QString &w : std::as_const(warnings))
             PrintErr(w + u'\n');
-        // What reached the print system is recorded, all of it or nothing.
-        if (printed.HandedOver) {
-            job.Sheets = job.Sheets.mid(0, printed.PagesPrinted);
-            job.PrintedAt = QDateTime::currentDateTime();
-            job.JobNumber = LastPrintJobNumber(printer.printerName());
-            QString error;
-            if (!journal.RecordJob(job, &error)) {
-                PrintErr(error + u'\n');
-                return 1;
-            }
-        }
         sent += printed.PagesPrinted;
+        if (printed.HandedOver && printed.JobNumber > 0)
+            jobNumbers.append(printed.JobNumber);
         if (!printed.Ok) {
             PrintErr(printed.Error + u'\n');
             return 1;
         }
+        if (spread == pTitul)
+            titlesSent = printOrder.mid(0, printed.PagesPrinted);
     }
-    PrintErr(QStringLiteral("Надіслано на принтер «%1» аркушів: %2.\n").arg(printer.printerName()).arg(sent));
-    return 0;
+    QStringList numbers;
+    for (const qint64 n : std::as_const(jobNumbers))
+        numbers << QString::number(n);
+    PrintErr(QStringLiteral("Надіслано на принтер «%1» аркушів: %2%3, записано в журнал друку.\n")
+                 .arg(printer.printerName())
+                 .arg(sent)
+                 .arg(numbers.isEmpty() ? QString() : QStringLiteral(" (завдання %1)").arg(numbers.join(QStringLiteral(", ")))));
+    return skipped ? 1 : 0;
 }
 
 } // namespace blanker

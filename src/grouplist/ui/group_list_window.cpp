@@ -1,8 +1,8 @@
 #include "grouplist/ui/group_list_window.h"
 
-#include "journal/ui/print_journal_ui.h"
 #include "print/ui/print_job.h"
 #include "print/ui/print_runner.h"
+#include "journal/ui/print_journal_ui.h"
 #include "render/pdf_export.h"
 #include "render/spread_renderer.h"
 #include "text/text_encoding.h"
@@ -195,6 +195,10 @@ TGroupListWindow::TGroupListWindow(TWindowServices &services, QWidget *parent)
             tblGroups->removeRow(row);
         }
         FOpenedRow = -1;
+        // A blank shared with a group taken out is no longer an error.
+        FList.FindSharedBlanks();
+        for (int row = 0; row < FList.size(); ++row)
+            ShowRow(row);
         ShowSummary();
         KeepList();
         WatchFiles();
@@ -351,6 +355,10 @@ void TGroupListWindow::CheckRows(QList<int> rows)
         ShowRow(row);
         ++done;
     }
+    // A blank of two groups is an error of both, the rows not checked now included.
+    FList.FindSharedBlanks();
+    for (int row = 0; row < FList.size(); ++row)
+        ShowRow(row);
     QApplication::restoreOverrideCursor();
     SetBusy(false);
     ShowSummary();
@@ -449,7 +457,8 @@ void TGroupListWindow::ShowRow(int row)
                                : (g.OwnShared ? QFileInfo(g.SharedFile).fileName()
                                               : QStringLiteral("%1 (типові)").arg(QFileInfo(g.SharedFile).fileName())),
         QDir::toNativeSeparators(g.SharedFile));
-    set(colErrors, known ? QString::number(g.Errors) : QString());
+    set(colErrors, known ? QString::number(g.Errors) : QString(),
+        g.SharedBlanks.isEmpty() ? QString() : g.SharedBlanks.mid(0, 10).join(u'\n'));
     set(colWarnings, known ? QString::number(g.Warnings) : QString());
     set(colState, GroupStateText(g), g.Message);
     const QColor ink = g.State == TGroupState::Failed || g.Errors > 0 ? QColor(0xb0, 0, 0) : palette().color(QPalette::Text);
@@ -551,7 +560,11 @@ bool TGroupListWindow::ConfirmErrors(const QList<int> &rows, bool toPdf)
     for (const int row : rows) {
         const TGroupEntry &g = FList.at(row);
         if (g.Errors > 0)
-            bad << QStringLiteral("• %1: помилок %2").arg(g.Name).arg(g.Errors);
+            bad << QStringLiteral("• %1: помилок %2%3")
+                       .arg(g.Name)
+                       .arg(g.Errors)
+                       .arg(g.SharedBlanks.isEmpty() ? QString() : QStringLiteral(" (") + g.SharedBlanks.first()
+                                                                           + (g.SharedBlanks.size() > 1 ? QStringLiteral(", …)") : QStringLiteral(")")));
     }
     if (bad.isEmpty())
         return true;
@@ -753,8 +766,16 @@ TPrintJournalUi *TGroupListWindow::journal()
                 return FWindow.Ask(icon, text, buttons);
             });
     }
-    if (FJournal && AskReprint)
-        FJournal->AskReprint = AskReprint;
+    if (FJournal) {
+        if (AskReprint)
+            FJournal->AskReprint = AskReprint;
+        // A journal held by another copy: waited for in the progress line, with Stop.
+        FJournal->Waiting = [this](const QString &text) {
+            lblProgress->setText(text.section(u'\n', 0, 0) + u' ' + text.section(u'\n', 1));
+            QCoreApplication::processEvents();
+            return !FStop;
+        };
+    }
     return FJournal.get();
 }
 
@@ -860,11 +881,16 @@ void TGroupListWindow::PrintAll()
                                        QMessageBox::No)
             == QMessageBox::Yes;
     };
+    // The journal is asked about every group at once, before any sheet goes.
+    QStringList names;
+    for (const TPrintRunGroup &g : std::as_const(groups))
+        names << g.Name;
+    lblProgress->setText(QStringLiteral("Перевірка журналу друку: %1").arg(names.join(QStringLiteral(", "))));
     const TPrintRunReport report = runner.Run(groups, titles, backs, order, withBlank, options, reverse);
     FStop = false;
     SetBusy(false);
 
-    QStringList done, sent;
+    QStringList done, sent, skippedGroups;
     int skipped = 0;
     for (int i = 0; i < groups.size(); ++i) {
         TGroupEntry &g = FList[rows[i]];
@@ -874,6 +900,8 @@ void TGroupListWindow::PrintAll()
             g.BacksPrinted = report.BacksSent[i];
         ShowRow(rows[i]);
         skipped += report.Skipped[i];
+        if (report.Skipped[i] > 0)
+            skippedGroups << QStringLiteral("%1 — %2").arg(g.Name).arg(report.Skipped[i]);
         const int asked = int(groups[i].Pupils.size()) - report.Skipped[i];
         if (report.TitlesSent[i] + report.BacksSent[i] > 0)
             sent << g.Name;
@@ -907,8 +935,9 @@ void TGroupListWindow::PrintAll()
                    .arg(report.Sheets)
                    .arg(printer->printerName());
     if (skipped > 0)
-        text += QStringLiteral("\nПропущено як надруковані раніше: %1.")
-                    .arg(Plural(skipped, "випускник", "випускники", "випускників"));
+        text += QStringLiteral("\nПропущено як надруковані раніше: %1 (%2).")
+                    .arg(Plural(skipped, "випускник", "випускники", "випускників"),
+                         skippedGroups.join(QStringLiteral(", ")));
     if (!unread.isEmpty())
         text += QStringLiteral("\nНе прочитано, тому пропущено: %1.").arg(unread.join(QStringLiteral(", ")));
     if (!report.Warnings.isEmpty())

@@ -66,10 +66,26 @@ bool TPrintRunner::AskReprints(const QList<TPrintRunGroup> &groups, bool titles,
             }
         }
     }
-    const QList<TReprint> reprints = PrintedBefore(journal, sheets);
+    QList<TReprint> reprints;
+    QString error;
+    if (!PrintedBefore(journal, sheets, &reprints, &error)) {
+        report.Failed = true;
+        report.Error = QStringLiteral("Нічого не надруковано: не вдалося перевірити, чи не друкувалися ці бланки "
+                                      "раніше.\n\n")
+            + error;
+        return false;
+    }
     if (reprints.isEmpty())
         return true;
-    switch (FJournal.AskReprint(ReprintQuestionText(reprints, int(sheets.size())), true)) {
+    // The groups the question is about, named in it.
+    QStringList named;
+    for (const TReprint &r : std::as_const(reprints)) {
+        const QString &name = groups[asked[r.Index].Group].Name;
+        if (!name.isEmpty() && !named.contains(name))
+            named << name;
+    }
+    switch (FJournal.AskReprint(ReprintQuestionText(reprints, int(sheets.size()), named.join(QStringLiteral(", "))),
+                                sheets.size() > 1)) {
     case TReprintAnswer::Cancel:
         report.Cancelled = true;
         return false;
@@ -183,8 +199,9 @@ TPrintRunReport TPrintRunner::Run(const QList<TPrintRunGroup> &groups, bool titl
             [&](int index) {
                 if (Progress)
                     Progress(g, step.Spread, index, int(job.size()), job[index]);
-            });
-        FJournal.AfterJob(result, groups[g].SheetFile, withBlank, FPrinter.printerName());
+            },
+            FJournal.HandOver(groups[g].SheetFile, withBlank, FPrinter.printerName()));
+        FJournal.AfterJob();
         report.Sheets += result.PagesPrinted;
         if (step.Spread == pTitul) {
             report.TitlesSent[g] += result.PagesPrinted;

@@ -84,6 +84,12 @@ TPrintTab::TPrintTab(TWindowServices &services)
                                                               QMessageBox::StandardButtons buttons) {
         return Ask(icon, text, buttons);
     });
+    // A journal held by another copy: waited for on the wait panel, with Stop.
+    FJournalUi->Waiting = [this](const QString &text) {
+        ShowWait(true, text);
+        ProcessMessages();
+        return !FState.StopRequested;
+    };
     AdaptToPrinterPanel = new TAdaptToPrinterPanel(FState.Print, window());
     connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::closeClicked, this, &TPrintTab::btnCloseAdaptToPrinterPanelClick);
     connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::testPrintClicked, this, &TPrintTab::btnTestPrintClick);
@@ -124,8 +130,16 @@ bool TPrintTab::PrintPupils(const QList<int> &asked)
             return false;
         }
     QPrinter &p = printer();
-    if (!FJournalUi->BeforeJob(pupils, FState.CurrentPage, p.outputFileName().isEmpty()))
+    const bool toPrinter = p.outputFileName().isEmpty();
+    // Asked once about the blanks printed before, naming the group.
+    FState.StopRequested = false;
+    if (!FJournalUi->BeginRun(QFileInfo(FSheetFile).completeBaseName(), pupils, {FState.CurrentPage}, toPrinter)
+        || !FJournalUi->BeforeJob(pupils, FState.CurrentPage, toPrinter) || pupils.isEmpty()) {
+        FJournalUi->EndRun();
+        ShowWait(false, QString());
+        FState.StopRequested = false;
         return false;
+    }
     ShowWait(true, QStringLiteral("Виведення на друк..."));
     ProcessMessages();
     FState.StopRequested = false;
@@ -157,10 +171,11 @@ bool TPrintTab::PrintPupils(const QList<int> &asked)
                                              .arg(index + 1)
                                              .arg(pupils.size())
                                              .arg(FState.Pupils[pupils[index]].FIO));
-            });
+            },
+            FJournalUi->HandOver(FSheetFile, withBlank, p.printerName()));
         ok = result.Ok;
         error = result.Error;
-        FJournalUi->AfterJob(result, FSheetFile, withBlank, p.printerName());
+        FJournalUi->AfterJob();
         // Where the sheets went, for the user who looks for them.
         if (ok)
             FWindow.ShowStatusMessage(QStringLiteral("Надіслано на друк аркушів: %1 — принтер «%2»")
@@ -168,6 +183,7 @@ bool TPrintTab::PrintPupils(const QList<int> &asked)
                                          .arg(p.printerName()),
                                      30000);
     }
+    FJournalUi->EndRun();
     FState.StopRequested = false;
     ShowWait(false, QString());
     if (!error.isEmpty())
