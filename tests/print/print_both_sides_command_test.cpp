@@ -230,3 +230,52 @@ TEST(PrintBothSides, WithoutATerminalOnlyNoPauseGoesOn)
     ASSERT_EQ(pdfs.size(), 2) << error.toStdString();
     EXPECT_EQ(JournalAgreesWithCups(user.filePath(QStringLiteral("print-journal.sqlite")), pdfs, Shows), QString());
 }
+
+TEST(PrintBothSides, AGraduatePrintedBeforeIsLeftOutOnBothSidesUnlessReprinted)
+{
+    TCupsPdfQueue queue;
+    ASSERT_TRUE(queue.Ok()) << queue.Error().toStdString();
+    QTemporaryDir user;
+    const QString sheet = user.filePath(QStringLiteral("КН-41.xlsx"));
+    ASSERT_TRUE(WriteSheet(sheet));
+    const QString journal = user.filePath(QStringLiteral("print-journal.sqlite"));
+    const QStringList both = {QStringLiteral("print"), sheet, QStringLiteral("--spread"), QStringLiteral("both"),
+                              QStringLiteral("--no-pause"), QStringLiteral("--printer"), queue.Name()};
+    const auto run = [&](const QStringList &more) {
+        return RunBlanker(both + more, user.path(), [](QProcess &p) { p.setStandardInputFile(QProcess::nullDevice()); });
+    };
+    struct Step {
+        const char *what;
+        QStringList args;
+        int status;
+        QString said;
+        QList<int> pages; // of each job the step sends: titles, then backs
+    };
+    const QList<Step> steps = {
+        {"Антоненко alone", {QStringLiteral("--graduates"), QStringLiteral("1")}, 0, QStringLiteral("аркушів: 2"), {1, 1}},
+        // Her title and back were printed: she is left out of both jobs, so
+        // the backs meet the two titles that went out.
+        {"the whole group", {}, 1, QStringLiteral("тому пропущено: 2"), {2, 2}},
+        {"Антоненко again, on purpose",
+         {QStringLiteral("--graduates"), QStringLiteral("1"), QStringLiteral("--reprint")},
+         0,
+         QStringLiteral("Друкуються повторно (--reprint)"),
+         {1, 1}},
+    };
+    QStringList pdfs;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        const TBlankerRun result = run(step.args);
+        EXPECT_EQ(result.status, step.status) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(step.said)) << result.err.toStdString();
+        QString error;
+        const QStringList now = queue.WaitForPdfs(int(pdfs.size() + step.pages.size()), &error);
+        ASSERT_EQ(now.size(), pdfs.size() + step.pages.size()) << error.toStdString();
+        for (int i = 0; i < step.pages.size(); ++i)
+            EXPECT_EQ(PdfPages(now[pdfs.size() + i]).size(), step.pages[i]) << now[pdfs.size() + i].toStdString();
+        pdfs = now;
+        EXPECT_EQ(JournalAgreesWithCups(journal, pdfs, Shows), QString()) << result.err.toStdString();
+    }
+    QThread::msleep(500);
+    EXPECT_EQ(PdfsIn(queue), 6);
+}
