@@ -12,9 +12,12 @@
 //
 // Groups are loaded into the state one at a time by LoadGroup (a run of the
 // group already in the state needs none); the drawing is the caller's.
+// Every job's sheets are recorded in the journal before they go and
+// confirmed once the print system took them (TPrintJournalUi::HandOver).
 // StopRequested is asked before every sheet: the sheet being drawn is
-// finished, nothing after it is sent, and the journal records exactly what
-// the print system took. "Зупинити" at the turn sends no back at all.
+// finished, nothing after it is sent, and the journal holds exactly what
+// went out. "Зупинити" at the turn sends no back at all; the backs that do
+// go are recorded the same way, only for the titles this run sent.
 
 #include "print/print_options.h"
 #include "print/print_run.h"
