@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QHash>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -149,7 +150,9 @@ TEST_F(ScanWindow, OpenFitUndoRedoAndTheListOfMovedLines)
     ASSERT_EQ(items.size(), 2) << items.join(u'\n').toStdString();
     EXPECT_TRUE(items.filter(QStringLiteral("(SurnameLine): Y")).size() == 1) << items.join(u'\n').toStdString();
     EXPECT_TRUE(items.filter(QStringLiteral("(GosFirstLine): Y")).size() == 1) << items.join(u'\n').toStdString();
-    EXPECT_TRUE(scan->Report()->Summary().contains(QStringLiteral("переміщено: 2")))
+    EXPECT_TRUE(scan->Report()->Summary().contains(QStringLiteral("Переміщено ліній: 2")))
+        << scan->Report()->Summary().toStdString();
+    EXPECT_TRUE(scan->Report()->Summary().contains(QStringLiteral("за лініями бланка")))
         << scan->Report()->Summary().toStdString();
     EXPECT_TRUE(window->IsLayoutModified());
 
@@ -289,20 +292,75 @@ TEST_F(ScanWindow, EachLayoutKeepsItsOwnScan)
 }
 
 // The scan shifted by hand is fitted where it is shown: 1.4 mm up, the
-// surname's rule meets its line and the attestation table is 1.6 mm off.
+// surname's rule meets its line, the attestation table is 1.6 mm off and
+// every other line 1.4 mm, all alike: the fit asks before it moves them, and
+// moves nothing when told no.
 TEST_F(ScanWindow, HandShiftIsWhatTheFitSees)
 {
     TImgLine *surname = state->Lines->SurnameLine;
     TImgLine *gos = state->Lines->GosFirstLine;
-    const double surnameY = surname->Y(), gosY = gos->Y();
+    TImgLine *city = state->Lines->CityLine;
+    const double surnameY = surname->Y(), gosY = gos->Y(), cityY = city->Y();
     Open(MakeTitleScan(QStringLiteral("зсув.png")));
     ASSERT_TRUE(scan->HasScan());
     window->findChild<QDoubleSpinBox *>(QStringLiteral("spnScanShiftY"))->setValue(-1.4);
     EXPECT_EQ(scan->Settings().Placement.ShiftYMm, -1.4);
+
+    QList<QMessageBox::StandardButton> answers{QMessageBox::No};
+    messages.clear();
+    AnswerFrom(*window, messages, answers);
+    scan->FitAction()->trigger();
+    ProcessEvents();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("однаково"))) << messages.first().toStdString();
+    EXPECT_EQ(surname->Y(), surnameY);
+    EXPECT_EQ(gos->Y(), gosY);
+    EXPECT_EQ(city->Y(), cityY);
+    EXPECT_FALSE(window->IsLayoutModified());
+    ASSERT_TRUE(scan->Report()->isVisible());
+    EXPECT_TRUE(scan->Report()->Summary().contains(QStringLiteral("Лінії не переміщено")))
+        << scan->Report()->Summary().toStdString();
+
+    answers = {QMessageBox::Yes};
     scan->FitAction()->trigger();
     ProcessEvents();
     EXPECT_NEAR(surname->Y(), surnameY, 0.3);
     EXPECT_NEAR(gos->Y(), gosY + 1.6, 0.3);
+    EXPECT_NEAR(city->Y(), cityY - 1.4, 0.3);
     EXPECT_TRUE(scan->Report()->Items().filter(QStringLiteral("(SurnameLine)")).isEmpty())
         << scan->Report()->Items().join(u'\n').toStdString();
+    window->action(QStringLiteral("acUndo"))->trigger();
+    EXPECT_EQ(city->Y(), cityY);
+}
+
+// A scan of the other spread: told at once that the sheet's place on it is
+// doubtful, and nothing is moved without a yes.
+TEST_F(ScanWindow, ScanOfTheOtherSpreadIsDoubtful)
+{
+    TScanRecipe recipe;
+    recipe.Part = pBack;
+    recipe.AngleDeg = 0.4;
+    recipe.Noise = 8;
+    const QString file = dir.filePath(QStringLiteral("зворот.png"));
+    ASSERT_TRUE(WriteScan(MakeScan(*state, window->sharedData(), recipe), file, QStringLiteral("png")));
+    window->preview()->ShowPage(pTitul);
+    Open(file);
+    ASSERT_TRUE(scan->HasScan());
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("непевне"))) << messages.first().toStdString();
+    EXPECT_TRUE(scan->Settings().Placement.Doubtful);
+
+    QHash<TImgLine *, QPair<int, double>> before;
+    for (TImgLine *l : state->Lines->TitulLines)
+        before.insert(l, {l->X(), l->Y()});
+    messages.clear();
+    scan->FitAction()->trigger(); // every question answered "OK", which is no "yes"
+    ProcessEvents();
+    for (TImgLine *l : state->Lines->TitulLines)
+        EXPECT_EQ(before.value(l), qMakePair(l->X(), l->Y())) << l->Name().toStdString();
+    EXPECT_FALSE(window->IsLayoutModified());
+    // Said: no line at all, or a doubtful fit (asked about when it would move any).
+    const bool told = !messages.filter(QStringLiteral("жодної лінії")).isEmpty()
+                      || (scan->Report()->isVisible() && scan->Report()->Summary().contains(QStringLiteral("сумнівна")));
+    EXPECT_TRUE(told) << messages.join(u'\n').toStdString() << scan->Report()->Summary().toStdString();
 }
