@@ -3,8 +3,9 @@
 // straightening and fitting the lines of one spread. The scans are made by
 // the program itself as offices make them (the blank with some lines moved,
 // turned, on a white or dark lid, a graduate's data and a stamp, blurred,
-// with noise, JPEG at 75 %), at 300 dpi and large: an A3 white lid at 600 dpi
-// and the sheet at 1200 dpi. Median over the runs of each step and of the
+// with noise, JPEG at 75 %), at 300 dpi and large: an A3 white lid at 600
+// dpi, the sheet at 600 dpi as PNG and at 1200 dpi as JPEG (and as PNG,
+// which is refused). Median over the runs of each step and of the
 // whole; target: the whole under 2 s.
 //
 // With --inputs FOLDER it only writes the scans there, for
@@ -57,10 +58,14 @@ struct TBenchScan {
     const char *Format;
 };
 
+// The largest a scan may be: a JPEG of 146 megapixels (decoded at a quarter
+// of its size), a PNG of 35 (decoded whole); a PNG of 146 is refused.
 const TBenchScan kScans[] = {
     {"title-300.jpg", pTitul, 300, 1, TLid::None, 0, 0, "jpg"},
     {"back-300-dark.jpg", pBack, 300, 1, TLid::Dark, 0, 0, "jpg"},
     {"title-a3-600-white.jpg", pTitul, 600, 1, TLid::White, 420, 297, "jpg"},
+    {"title-600.png", pTitul, 600, 1, TLid::None, 0, 0, "png"},
+    {"back-1200.jpg", pBack, 600, 2, TLid::White, 305, 215, "jpg"},
     {"back-1200.png", pBack, 600, 2, TLid::White, 305, 215, "png"},
 };
 
@@ -160,8 +165,11 @@ int main(int argc, char **argv)
             t.start();
             TScanImage scan;
             if (!ReadScanImage(file, 0, &scan, &error)) {
-                std::fprintf(stderr, "%s\n", qPrintable(error));
-                return 1;
+                const qint64 refused = t.nsecsElapsed();
+                if (r + 1 < runs)
+                    continue;
+                std::printf("%-24s %7.0f  refused: %s\n", b.Name, refused / 1e6, qPrintable(error));
+                break;
             }
             const qint64 t1 = t.nsecsElapsed();
             const TScanPlacement p = PlaceBlank(state, shared, b.Part, scan);
@@ -174,6 +182,8 @@ int main(int argc, char **argv)
             fit.push_back((t3 - t2) / 1e6);
             whole.push_back(t3 / 1e6);
         }
+        if (whole.empty())
+            continue;
         const double w = Median(whole);
         over = over || w >= 2000;
         std::printf("%-24s %7.0f %7.0f %7.0f %7.0f %7lld%s\n", b.Name, Median(read), Median(place), Median(fit), w,

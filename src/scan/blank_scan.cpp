@@ -667,7 +667,7 @@ double RulesAngle(const QImage &grayImage, double dpi)
         return 0;
     const cv::Mat gray = Wrap(grayImage);
     const double k = dpi / 25.4;
-    // Roughly at about 100 dpi over the whole range, then finely at the scan's own.
+    // Roughly at about 100 dpi over the whole range, then finely.
     const double s = std::min(1.0, 100.0 / dpi);
     const cv::Mat small = ReducedGray(gray, s);
     const std::vector<TInkPoint> rough = InkPoints(InkRuns(InkAgainstPaper(small, k * s), k * s, 2, true));
@@ -675,7 +675,11 @@ double RulesAngle(const QImage &grayImage, double dpi)
         return 0;
     const double limit = kMaxScanTurnDeg + 0.5;
     const double angle = SharpestAngle(rough, small.cols, small.rows, -limit, limit, 0.1);
-    const double fine = RulesTilt(InkRuns(InkAgainstPaper(gray, k), k, 2, true), k, angle);
+    // Each long rule's own line at up to 150 dpi: a hundredth of a degree is
+    // a pixel's third over a rule 80 mm long.
+    const double f = std::min(1.0, 150.0 / dpi);
+    const cv::Mat finer = ReducedGray(gray, f);
+    const double fine = RulesTilt(InkRuns(InkAgainstPaper(finer, k * f), k * f, 2, true), k * f, angle);
     return std::clamp(fine, -kMaxScanTurnDeg, kMaxScanTurnDeg);
 }
 

@@ -382,7 +382,10 @@ bool Open(const QString &fileName, TOpened *o, QString *why)
                    .arg(pixels.height());
         return false;
     }
-    const bool scaled = (format == "png" || format == "jpeg") && reader.supportsOption(QImageIOHandler::ScaledSize);
+    // JPEG is decoded at a half, a quarter or an eighth of its size by the
+    // library itself; the others are held whole while they are decoded (PNG
+    // too: Qt's scaled PNG reader holds the whole image, four bytes a pixel).
+    const bool scaled = format == "jpeg" && reader.supportsOption(QImageIOHandler::ScaledSize);
     const double megapixels = double(pixels.width()) * double(pixels.height()) / 1e6;
     const double most = scaled ? kScanMaxMegapixels : kScanMaxFullMegapixels;
     if (megapixels > most) {
@@ -505,8 +508,7 @@ bool ReadScanImage(const QString &fileName, double dpi, TScanImage *out, QString
     o.File.seek(0);
     QImageReader reader(&o.File, o.Info.Format);
     reader.setAutoTransform(true);
-    const bool scaled = reader.supportsOption(QImageIOHandler::ScaledSize)
-                        && (o.Info.Format == "png" || o.Info.Format == "jpeg");
+    const bool scaled = reader.supportsOption(QImageIOHandler::ScaledSize) && o.Info.Format == "jpeg";
     if (scaled && work != pixels)
         reader.setScaledSize(work);
     QImage image;

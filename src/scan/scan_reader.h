@@ -6,9 +6,9 @@
 // refused with its own reason, and nothing waits on one. The file's size, its
 // pixels and its resolution are read from its header (PNG, JPEG, TIFF, BMP)
 // and checked before any image library decodes it. The image comes out grey
-// at a working resolution of at most kScanWorkDpi: PNG and JPEG are decoded
-// straight to it (row by row, never at full size), the others at their own
-// size, which is then capped lower. A PDF gives its first page drawn at the
+// at a working resolution of at most kScanWorkDpi: JPEG is decoded straight
+// to about it by the library (never at full size), the others at their own
+// size, which is capped lower for that. A PDF gives its first page drawn at the
 // working resolution from the page's own size; the pictures it declares are
 // checked first and the drawing is given up after a few seconds.
 //
@@ -31,8 +31,8 @@ inline constexpr double kScanMaxDpi = 2400;
 // The limits of a scan that is read (and why):
 inline constexpr qint64 kScanMaxFileBytes = 200ll << 20; // a file read whole (a PDF) stays small beside the rest
 inline constexpr int kScanMaxSidePx = 30000;             // image libraries' own limits start at 32 767
-inline constexpr double kScanMaxMegapixels = 150;        // decoded to the working resolution: time
-inline constexpr double kScanMaxFullMegapixels = 40;     // decoded at full size first: memory
+inline constexpr double kScanMaxMegapixels = 150;        // JPEG, decoded to the working resolution: time
+inline constexpr double kScanMaxFullMegapixels = 40;     // the others, decoded at full size first: memory
 inline constexpr double kScanMaxSideMm = 450;            // an A3 scan with room to spare
 inline constexpr int kScanMinSidePx = 50;
 

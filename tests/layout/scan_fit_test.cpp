@@ -164,8 +164,9 @@ protected:
     }
 
     // Every line found is where the blank printed it: within 0.3 mm down,
-    // to the millimetre across; a line not found stays where it was (and,
-    // `allFound`, only one that the blank printed where the layout has it).
+    // to the millimetre across; a line not found stays where it was. With
+    // `allFound` every line moved on the blank must be found, and a line that
+    // takes a place from another must be right there too.
     void ExpectEveryLineRight(const TScanFit &fit, TPart part, const TPlaces &original, const TPlaces &truth,
                               bool allFound)
     {
@@ -191,8 +192,16 @@ protected:
                 }
                 continue;
             }
-            EXPECT_EQ(now.value(l).first, it.value().first) << name;
-            EXPECT_NEAR(now.value(l).second, it.value().second, kTolMm) << name;
+            // A line's own place; one it takes from another line when that
+            // one must be found too.
+            const bool ownX = l->Kind() != TImgLine::kXLinked;
+            const bool ownY = l->Kind() == TImgLine::kFree || l->Kind() == TImgLine::kXLinked;
+            if (ownX || allFound) {
+                EXPECT_EQ(now.value(l).first, it.value().first) << name;
+            }
+            if (ownY || allFound) {
+                EXPECT_NEAR(now.value(l).second, it.value().second, kTolMm) << name;
+            }
             if (!shifted && (l->Kind() == TImgLine::kFree || l->Kind() == TImgLine::kXLinked)) {
                 EXPECT_FALSE(moved.contains(l)) << name << " was not moved and must stay";
             }

@@ -99,7 +99,7 @@ TEST_F(ScanReader, FilesThatCannotBeScansAreRefusedWithTheirReason)
         {"a few pixels", Write(QStringLiteral("крихта.png"), test::PngClaiming(40, 30, 300)), 0, "замале"},
         {"no resolution given", Write(QStringLiteral("без-dpi.png"), test::PngClaiming(3508, 2480, 0)), 0,
          "не вказано роздільність"},
-        {"a resolution that makes it a wall", Write(QStringLiteral("стіна.png"), test::PngClaiming(9000, 6000, 100)), 0,
+        {"a resolution that makes it a wall", Write(QStringLiteral("стіна.png"), test::PngClaiming(6000, 4000, 100)), 0,
          "більше, ніж буває скан"},
         {"a broken PDF", Write(QStringLiteral("зламаний.pdf"), "%PDF-1.4\n1 0 obj broken"), 0, "PDF"},
         {"a PDF page of 5 metres", Write(QStringLiteral("сторінка.pdf"), test::PdfOfOnePage(14400, 14400)), 0, "завелика"},
