@@ -18,7 +18,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -236,18 +238,27 @@ TEST_F(ScanWindow, ResolutionIsAskedWhenTheFileGivesNone)
     EXPECT_EQ(scan->Settings().Dpi, 300);
 }
 
+// A file that cannot be a scan is told, and the scan on view stays: a
+// damaged picture, one that claims 32 767 pixels, a folder.
 TEST_F(ScanWindow, UnreadableScanIsToldAndChangesNothing)
 {
     const QString good = MakeTitleScan(QStringLiteral("добрий.png"));
     Open(good);
     ASSERT_TRUE(scan->HasScan());
-    const QString bad = dir.filePath(QStringLiteral("пошкоджений.jpg"));
-    WriteAll(bad, "not a picture");
-    Open(bad);
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.first().contains(QStringLiteral("пошкоджений.jpg"))) << messages.first().toStdString();
-    EXPECT_TRUE(scan->HasScan());
-    EXPECT_TRUE(scan->Settings().File.endsWith(QStringLiteral("добрий.png")));
+    const QString damaged = dir.filePath(QStringLiteral("пошкоджений.jpg"));
+    WriteAll(damaged, "not a picture");
+    const QString wide = dir.filePath(QStringLiteral("широкий.png"));
+    WriteAll(wide, PngClaiming(32767, 200, 300));
+    const QString folder = dir.filePath(QStringLiteral("тека.png"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString &bad : {damaged, wide, folder}) {
+        messages.clear();
+        Open(bad);
+        ASSERT_EQ(messages.size(), 1) << bad.toStdString();
+        EXPECT_TRUE(messages.first().contains(QFileInfo(bad).fileName())) << messages.first().toStdString();
+        EXPECT_TRUE(scan->HasScan());
+        EXPECT_TRUE(scan->Settings().File.endsWith(QStringLiteral("добрий.png")));
+    }
 }
 
 TEST_F(ScanWindow, ControlsAreNamedForScreenReaders)

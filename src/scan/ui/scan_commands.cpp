@@ -463,6 +463,16 @@ void TScanCommands::FitToScan()
             places.append(TLinePlace{m.Line, m.NewX, m.NewY});
         FState.Editor->MoveLines(places);
     }
+    // The fraction of a millimetre the lines found the sheet off by: the
+    // scan is shown where they found it.
+    if (!fit.Doubtful() && !fit.PlacementCorrectionMm.isNull()) {
+        FSettings.Placement = fit.Placement;
+        FView = QImage();
+        FViewKey.clear();
+        Remember();
+        if (Redraw)
+            Redraw();
+    }
     FReport->Show(fit, FScan.Dpi, apply);
 }
 
