@@ -344,6 +344,46 @@ TEST_F(ScanWindow, HandShiftIsWhatTheFitSees)
     EXPECT_EQ(city->Y(), cityY);
 }
 
+// A sheet the rules placed 0.4 mm off (as remembered): the fit takes the
+// error out of the lines' moves, only the moved lines move, and the scan is
+// shown, and remembered, where the lines found the sheet.
+TEST_F(ScanWindow, FitPutsTheSheetWhereItsLinesFoundIt)
+{
+    Open(MakeTitleScan(QStringLiteral("частка.png")));
+    ASSERT_TRUE(scan->HasScan());
+    ASSERT_EQ(scan->Settings().Placement.PlacedBy, TPlacedBy::BlankRules);
+    const QPointF found = SheetCornerMm(scan->Settings().Placement, 300);
+
+    TScanSettings off = scan->Settings();
+    off.Placement.CornerY += 0.4 * 300 / 25.4;
+    QString error;
+    ASSERT_TRUE(TScanMemory(state->Folders.UserDataDir + QStringLiteral("blank_scans.ini"))
+                    .Write(ScanLayoutKey(*state), pTitul, off, &error))
+        << error.toStdString();
+    Start();
+    ASSERT_TRUE(scan->HasScan());
+    ASSERT_NEAR(SheetCornerMm(scan->Settings().Placement, 300).y(), found.y() + 0.4, 1e-6);
+    const int views = scan->ViewsMade();
+    TImgLine *surname = state->Lines->SurnameLine;
+    TImgLine *gos = state->Lines->GosFirstLine;
+    TImgLine *city = state->Lines->CityLine;
+    const double surnameY = surname->Y(), gosY = gos->Y(), cityY = city->Y();
+
+    messages.clear();
+    scan->FitAction()->trigger();
+    ProcessEvents();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_NEAR(surname->Y(), surnameY + 1.4, 0.3);
+    EXPECT_NEAR(gos->Y(), gosY + 3.0, 0.3);
+    EXPECT_EQ(city->Y(), cityY) << "an unmoved line stays";
+    const QPointF now = SheetCornerMm(scan->Settings().Placement, 300);
+    EXPECT_NEAR(now.x(), found.x(), 0.15);
+    EXPECT_NEAR(now.y(), found.y(), 0.15);
+    EXPECT_GT(scan->ViewsMade(), views) << "the scan is drawn where it now lies";
+    Start();
+    EXPECT_NEAR(SheetCornerMm(scan->Settings().Placement, 300).y(), now.y(), 1e-6) << "and remembered there";
+}
+
 // A scan of the other spread: told at once that the sheet's place on it is
 // doubtful, and nothing is moved without a yes.
 TEST_F(ScanWindow, ScanOfTheOtherSpreadIsDoubtful)
