@@ -805,7 +805,7 @@ TScanFit FitLinesToScan(TAppState &state, const TSharedData &shared, TPart part,
         fit.Doubts << QStringLiteral("знайдено лише %1 з %2 ліній").arg(fit.Found()).arg(fit.Lines());
     // Nearly all the lines moved alike, down or across: the sheet is placed
     // wrong, not the lines. Counted among the lines found that can move so.
-    auto alike = [&](bool down) {
+    auto alike = [&](bool down) -> bool {
         QList<double> moves;
         for (const TLineMove &m : fit.Moved)
             if (down ? HasOwnY(m.Line) : HasOwnX(m.Line))
@@ -826,15 +826,42 @@ TScanFit FitLinesToScan(TAppState &state, const TSharedData &shared, TPart part,
             }
         }
         if (able < 4 || most < kAlike * double(able))
-            return;
+            return false;
         fit.Doubts << QStringLiteral("%1 з %2 знайдених ліній зсунуто однаково (на %3 мм по %4), тож, найпевніше, не "
                                      "на місці скан, а не лінії")
                           .arg(most)
                           .arg(able)
                           .arg(f.FormatFixed(common, 0, down ? 1 : 0), down ? QStringLiteral("Y") : QStringLiteral("X"));
+        return true;
     };
-    alike(true);
-    alike(false);
+    // A sheet placed by its rules is placed by the lines' rules: when no line
+    // found stays where it is, down or across, nothing on the scan tells the
+    // sheet a little off from all the lines moved by that little more.
+    auto unconfirmed = [&](bool down) {
+        if (placement.PlacedBy != TPlacedBy::BlankRules)
+            return;
+        qsizetype able = 0, stayed = 0;
+        for (TImgLine *line : fit.InPlace)
+            if (down ? HasOwnY(line) : HasOwnX(line)) {
+                ++able;
+                ++stayed;
+            }
+        for (const TLineMove &m : fit.Moved)
+            if (down ? HasOwnY(m.Line) : HasOwnX(m.Line)) {
+                ++able;
+                stayed += down ? m.NewY == m.OldY : m.NewX == m.OldX;
+            }
+        if (able < 2 || stayed > 0)
+            return;
+        fit.Doubts << QStringLiteral("аркуш знайдено за лініями бланка, а жодна зі знайдених ліній не лишилася на "
+                                     "місці по %1, тож місце аркуша по %1 непевне: усі лінії могли зсунутися на "
+                                     "частку міліметра разом")
+                          .arg(down ? QStringLiteral("Y") : QStringLiteral("X"));
+    };
+    if (!alike(true))
+        unconfirmed(true);
+    if (!alike(false))
+        unconfirmed(false);
     fit.Seconds = double(timer.nsecsElapsed()) / 1e9;
     return fit;
 }

@@ -398,6 +398,65 @@ TEST_F(ScanFitTest, ScansOfSomethingElseMakeTheFitDoubtful)
     }
 }
 
+// The back's rows all hang on a few lines; when those moved, each its own
+// way, the rules alone on a white lid can hardly tell the sheet a little off
+// from all the lines a little more off. The fit is then right or says it is
+// doubtful, never silently a fraction off; on a dark lid the paper's edges
+// tell, and the fit is sure and right.
+TEST_F(ScanFitTest, BackWithItsRowsMovedIsRightOrDoubtful)
+{
+    struct TCase {
+        const char *What;
+        std::vector<TShift> Shifts;
+    };
+    const std::vector<TCase> cases = {
+        {"the first and the last rows moved apart",
+         {{"LeftFirstLine", 0, 1.6}, {"CenterFirstLine", -1, 0.0}, {"RightLastLine", 0, -1.2},
+          {"Left1VertLine", 2, 0.0}, {"Right2VertLine", -4, 0.0}}},
+        {"every row moved",
+         {{"LeftFirstLine", 0, 1.6}, {"CenterFirstLine", -1, 0.8}, {"RightLastLine", 0, -1.2},
+          {"Left1VertLine", 2, 0.0}}},
+    };
+    int offAndMoved = 0;
+    for (const TCase &c : cases)
+        for (const TLid lid : {TLid::White, TLid::Dark}) {
+            const bool white = lid == TLid::White;
+            SCOPED_TRACE(std::string(c.What) + (white ? ", white lid" : ", dark lid"));
+            Open(true);
+            Fill();
+            const TPlaces original = Places(pBack);
+            TPlaces truth;
+            // Hairline rules, as a real blank's often are.
+            TScanRecipe recipe = At(Office(pBack, 0.4, lid), 4, 3, 320, 230);
+            recipe.PenMm = 0.1;
+            recipe.Ink = 60;
+            const QString file = PrintedScan(recipe, c.Shifts, QStringLiteral("jpg"), &truth);
+            TScanImage image;
+            const TScanFit fit = FitFile(file, pBack, &image);
+            EXPECT_TRUE(white || !fit.Doubtful()) << fit.Doubts.join(u'\n').toStdString();
+            if (!fit.Doubtful())
+                ExpectEveryLineRight(fit, pBack, original, truth, true);
+            if (!white)
+                continue;
+            // The sheet taken half a millimetre lower by its rules: no row is
+            // where it was, so a line moved down on that is told doubtful.
+            TScanPlacement lower = fit.Placement;
+            lower.CornerY += 0.5 * image.Dpi / 25.4;
+            lower.Doubtful = false;
+            const TScanFit off = FitLinesToScan(*state, *shared, pBack, image, lower);
+            QStringList movedDown;
+            for (const TLineMove &m : off.Moved)
+                if (m.NewY != m.OldY)
+                    movedDown << LineMoveText(m);
+            if (!movedDown.isEmpty()) {
+                ++offAndMoved;
+                EXPECT_EQ(off.Doubts.filter(QStringLiteral("не лишилася на місці по Y")).size(), 1)
+                    << movedDown.join(u'\n').toStdString();
+            }
+        }
+    EXPECT_GT(offAndMoved, 0) << "the sheet half a millimetre off must move some line";
+}
+
 TEST_F(ScanFitTest, DarkLidCornerIsTheSheetsCorner)
 {
     Open(true);
