@@ -504,4 +504,20 @@ TEST_F(PrintCommands, BothSidesWaitForTheTurnAndSkipAGraduatePrintedBeforeOnBoth
     EXPECT_EQ(Pdfs(4).size(), 4);
     QThread::msleep(1000);
     EXPECT_EQ(QDir(Queue.OutputDir()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 4);
+
+    // Every graduate has a sheet out before (Антоненко her title only) and
+    // is skipped whole: nothing drawn, no turn, and said so.
+    Window->findChild<TPrintJournalUi *>(QStringLiteral("PrintJournalUi"))->AskReprint = [](const QString &, bool) {
+        return TReprintAnswer::SkipPrinted;
+    };
+    Drawn.clear();
+    Errors.clear();
+    Window->printTab()->acPrintGroupBothExecute();
+    EXPECT_TRUE(Drawn.empty());
+    ASSERT_EQ(Errors.size(), 1) << Errors.join(u'\n').toStdString();
+    EXPECT_TRUE(Errors[0].endsWith(QStringLiteral("Усіх випускників (3) пропущено як надрукованих раніше, тож нічого не "
+                                                 "надіслано на принтер.")))
+        << Errors[0].toStdString();
+    QThread::msleep(1000);
+    EXPECT_EQ(QDir(Queue.OutputDir()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 4);
 }

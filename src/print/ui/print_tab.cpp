@@ -373,7 +373,15 @@ void TPrintTab::acPrintGroupBothExecute()
                 .arg(report.TitlesSent.value(0))
                 .arg(report.BacksSent.value(0)),
             QMessageBox::Ok);
-    if (report.Skipped.value(0) > 0)
+    // Every graduate left out: said, as a run of one spread says it.
+    if (report.Sheets == 0 && !report.Failed && !report.Cancelled && report.Skipped.value(0) == group.Pupils.size())
+        Ask(QMessageBox::Information,
+            QStringLiteral("%1Усіх випускників (%2) пропущено як надрукованих раніше, тож нічого не надіслано на "
+                           "принтер.")
+                .arg(group.Name.isEmpty() ? QString() : QStringLiteral("Група %1. ").arg(group.Name))
+                .arg(group.Pupils.size()),
+            QMessageBox::Ok);
+    else if (report.Skipped.value(0) > 0)
         FWindow.ShowStatusMessage(QStringLiteral("Пропущено як надруковані раніше: %1")
                                       .arg(Plural(report.Skipped.value(0), "випускник", "випускники", "випускників")),
                                   30000);
