@@ -320,7 +320,18 @@ bool ApplyMarkSystem(TMarkOptions &options, int markSystem)
 
 QString GradeSheetTemplateName()
 {
-    return QStringLiteral("Шаблон вiдомостi.xltx");
+    return QStringLiteral("Шаблон відомості.xltx");
+}
+
+QString FindGradeSheetTemplate(const QString &folder)
+{
+    // Older versions delivered it with two Latin letters i in its name.
+    for (const QString &name : {GradeSheetTemplateName(), QStringLiteral("Шаблон вiдомостi.xltx")}) {
+        const QString path = QDir(folder).filePath(name);
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return QString();
 }
 
 } // namespace blanker

@@ -600,7 +600,7 @@ TEST_F(MainWindowTest, TemplateThatNoProgramOpensIsOfferedAsACopy)
         return desktopOpens || QFileInfo(path).isDir();
     };
     QTemporaryDir out;
-    const QString copy = out.filePath(QStringLiteral("Шаблон вiдомостi.xltx"));
+    const QString copy = out.filePath(GradeSheetTemplateName());
     window.FileDialogHook = [&](bool save, const QString &) { return save ? copy : QString(); };
     const QString original = state.Folders.ExeDir + GradeSheetTemplateName();
 

@@ -21,12 +21,12 @@ TImportCommands::TImportCommands(TWindowServices &services)
 {
     auto *tmpl = FWindow.makeAction(QStringLiteral("acOpenTemplate"), QStringLiteral("Створити оціночну відомість..."),
                                     QStringLiteral("<b>Створення оціночної відомості... (Ctrl+N)</b><p>Відкрити шаблон "
-                                                   "Excel для введення даних.<br>Саме цю оціночну відомость слід "
-                                                   "импортувати до програми."),
+                                                   "електронної таблиці для введення даних.<br>Саме таку оціночну відомість "
+                                                   "слід імпортувати до програми."),
                                     QKeySequence(QStringLiteral("Ctrl+N")));
     tmpl->setIconText(QStringLiteral("Створити\nвідомість"));
     auto *import = FWindow.makeAction(QStringLiteral("acImportFromExcel"), QStringLiteral("Імпортувати оціночну відомість..."),
-                                      QStringLiteral("<b>Імпорт даних з оціночної відомості MS Excel... (Ctrl+O)</b><p>"
+                                      QStringLiteral("<b>Імпорт даних з оціночної відомості... (Ctrl+O)</b><p>"
                                                      "Імпортувати дані з оціночної відомості,<br>що створена з наданого "
                                                      "шаблону"),
                                       QKeySequence(QStringLiteral("Ctrl+O")));
@@ -67,7 +67,7 @@ void TImportCommands::acImportFromExcelExecute()
 {
     FState.StopRequested = false;
     const QString file = FWindow.ChooseFile(false, QStringLiteral("Оціночні відомості (*.xlsx *.xlsm *.xls *.ods *.xltx);;"
-                                                          "Всі файли (*)"));
+                                                          "Усі файли (*)"));
     if (!file.isEmpty())
         ImportSheet(file);
 }
@@ -115,8 +115,8 @@ bool TImportCommands::ImportSheet(const QString &fileName)
 
 void TImportCommands::btnOpenTemplateClick()
 {
-    const QString path = FState.Folders.ExeDir + GradeSheetTemplateName();
-    if (!QFileInfo::exists(path)) {
+    const QString path = FindGradeSheetTemplate(FState.Folders.ExeDir);
+    if (path.isEmpty()) {
         Ask(QMessageBox::Critical, QStringLiteral("Файл шаблону не знайдено!"), QMessageBox::Ok);
         return;
     }
@@ -126,7 +126,7 @@ void TImportCommands::btnOpenTemplateClick()
     // No program here opens it: a copy where the user wants it, to be taken
     // to a computer with a spreadsheet program.
     if (Ask(QMessageBox::Question,
-            QStringLiteral("Не вдалося відкрити шаблон: на цьому комп'ютері немає програми, що відкриває файли "
+            QStringLiteral("Не вдалося відкрити шаблон: на цьому комп’ютері немає програми, що відкриває файли "
                            "«.xltx».\rЗберегти копію шаблону, щоб відкрити її в програмі електронних таблиць?"),
             QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
