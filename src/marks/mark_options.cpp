@@ -16,7 +16,7 @@ TStringList TMarkOptions::DefaultMarkNames()
         QStringLiteral("4=Добре"), QStringLiteral("5=Відмінно"),
         QStringLiteral("зв=Звільн."), QStringLiteral("зв.=Звільн."),
         QStringLiteral("зар=Зараховано"), QStringLiteral("зар.=Зараховано"),
-        QStringLiteral("нз=Незараховано"), QStringLiteral("нз.=Незараховано"),
+        QStringLiteral("нз=Не зараховано"), QStringLiteral("нз.=Не зараховано"),
     };
 }
 
@@ -33,7 +33,7 @@ TStringList TMarkOptions::DefaultNumberWords()
         list.add(QString::number(i + 1) + QStringLiteral(".=") + QString::fromUtf16(words[i]));
     for (const char16_t *e : {u"на=Не атестовано", u"зв=Звільнено", u"зар=Зараховано", u"зв.=Звільнено",
                               u"зар.=Зараховано", u"зарах=Зараховано", u"зарах.=Зараховано",
-                              u"звільн=Звільнено", u"звільн.=Звільнено"})
+                              u"звільн=Звільнено", u"звільн.=Звільнено", u"нз=Не зараховано", u"нз.=Не зараховано"})
         list.add(QString::fromUtf16(e));
     return list;
 }
