@@ -111,6 +111,8 @@ TEST_F(SharedDataWindowTest, FirstStartShowsTodayCaptionsFromTheStructureAndRoom
             // No column names these: the design captions stay.
             EXPECT_EQ(f.CaptionOf(QStringLiteral("edDirector"))->text(), QStringLiteral("Директор"));
             EXPECT_EQ(f.CaptionOf(QStringLiteral("dtpVoteDate"))->text(), QStringLiteral("Дата рішення комісії"));
+            // A date edit is named by its column as the memos are.
+            EXPECT_EQ(f.CaptionOf(QStringLiteral("dtpExitDate"))->text(), QStringLiteral("Дата закінчення"));
             // The default options.
             EXPECT_TRUE(Control<QRadioButton>(f, "rgVoteYearDigits_0")->isChecked());
             EXPECT_TRUE(Control<QRadioButton>(f, "rgDateYearDigits_1")->isChecked());

@@ -385,22 +385,15 @@ void TSharedDataF::FillControls()
 
 void TSharedDataF::UpdateCaptions()
 {
-    // Right part first, then centre, then left: the last column named wins.
-    for (TPosList *list : {&FStructure.RightFields, &FStructure.CenterFields, &FStructure.LeftFields})
-        for (int i = 0; i < list->Count(); ++i) {
-            const TFieldPos *field = list->GetItem(i);
-            QWidget *w = FindDataMemo(field->Name());
-            if (!w)
-                w = FindDataEdit(field->Name());
-            if (!w)
-                continue;
-            QString caption = field->Caption();
-            caption.replace(u'~', u'\n');
-            if (caption.trimmed().isEmpty())
-                continue;
-            FCaptions.value(Key(w->objectName()))->setText(caption);
-            w->setAccessibleName(OneLineName(caption));
-        }
+    for (const TSharedControl &c : FData.Controls()) {
+        QLabel *label = FCaptions.value(Key(c.Name));
+        QWidget *w = FControls.value(Key(c.Name));
+        if (!label || !w)
+            continue;
+        const QString caption = FData.ShownCaption(c.Name, FStructure);
+        label->setText(caption);
+        w->setAccessibleName(OneLineName(caption));
+    }
 }
 
 void TSharedDataF::TextChanged()
