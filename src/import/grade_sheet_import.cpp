@@ -185,7 +185,7 @@ public:
             p.RegNum = s.ReadCell(1, r);
             if (!s.ReadDate(5, r, &p.Birthday)) {
                 p.Birthday = 0;
-                Report(TImportMessage::Error, QStringLiteral("Невірний формат дати народження\r\n(") + PrintableText(Elided(name)) + u')');
+                Report(TImportMessage::Error, QStringLiteral("Неправильний формат дати народження\r\n(") + PrintableText(Elided(name)) + u')');
             }
             p.PrevDoc = s.ReadCell(6, r);
             p.EntryConditions = s.ReadCell(7, r);

@@ -137,8 +137,15 @@ void TImgLine::SetText(const QString &value)
 {
     if (value == FText)
         return;
+    // A caption makes the picture taller and moves it up over its rule: a
+    // line gaining or losing one is placed anew, or the rule would be drawn
+    // where the old height put it.
+    const bool hadText = !FText.isEmpty();
     FText = value;
-    Redraw();
+    if (hadText != !FText.isEmpty())
+        ReScale();
+    else
+        Redraw();
 }
 
 void TImgLine::SetActive(bool value)

@@ -59,7 +59,7 @@ TEST_F(MainWindowTest, CaptionAndStartState)
     EXPECT_FALSE(window.isStarted());
     Start();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1 - Налаштування макету: \"За замовчуванням\""));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1 — макет «Типовий»"));
     EXPECT_FALSE(window.action(QStringLiteral("acPrint"))->isEnabled());
     EXPECT_FALSE(window.findChild<QWidget *>(QStringLiteral("SchoolNamePanel"))->isVisible());
     EXPECT_FALSE(window.findChild<QWidget *>(QStringLiteral("WaitPanel"))->isVisible());
@@ -169,7 +169,7 @@ TEST_F(MainWindowTest, LayoutCommands)
     window.FileDialogHook = [&](bool save, const QString &) { return save ? saved : dir.filePath(QStringLiteral("x.doc")); };
     EXPECT_TRUE(window.layoutTab()->SaveLayoutAs());
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Мій макет.mkt"))));
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1 - Налаштування макету: \"Мій макет\""));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1 — макет «Мій макет»"));
 
     window.action(QStringLiteral("acOpenBlank"))->trigger();
     EXPECT_EQ(messages.value(0), QStringLiteral("Формат файлу не підтримується"));
@@ -179,9 +179,9 @@ TEST_F(MainWindowTest, LayoutCommands)
     EXPECT_TRUE(window.action(QStringLiteral("acRestoreDefaultBlank"))->isEnabled());
     messages.clear();
     window.action(QStringLiteral("acRestoreDefaultBlank"))->trigger();
-    EXPECT_EQ(messages, (QStringList{QStringLiteral("Ви дійсно бажаєте відновити\rналаштування макету за замовчуванням?"),
-                                     QStringLiteral("Відновлені налаштування макету за замовчуванням")}));
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1 - Налаштування макету: \"За замовчуванням\""));
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("Відновити типовий макет?\rЛінії й структуру бланка буде замінено тими, що постачаються з програмою."),
+                                     QStringLiteral("Відновлено типовий макет.")}));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1 — макет «Типовий»"));
     EXPECT_TRUE(state.LastMaketFileName.isEmpty());
 }
 

@@ -132,7 +132,7 @@ TEST_P(RealFixture, SameContentFromEveryProgramAndFormat)
     EXPECT_EQ(c.Birthday, 37000); // a plain number is days
     EXPECT_EQ(c.DPA, QStringList{QString()});
     EXPECT_EQ(c.Marks, (QStringList{QStringLiteral("12"), QString(), QStringLiteral("0,25")}));
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Невірний формат дати народження\r\n(Мельник Остап Юрійович)")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Неправильний формат дати народження\r\n(Мельник Остап Юрійович)")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, RealFixture,
@@ -411,7 +411,7 @@ TEST_F(GradeSheetImport, BirthdayValues)
         EXPECT_EQ(state.Pupils[0].PrevDoc, QStringLiteral("далі")) << c.cell;
         EXPECT_EQ(r.Messages.size(), c.message ? 1 : 0) << c.cell;
         if (c.message) {
-            EXPECT_EQ(r.Messages[0].Text, QStringLiteral("Невірний формат дати народження\r\n(Олійник Марія)"));
+            EXPECT_EQ(r.Messages[0].Text, QStringLiteral("Неправильний формат дати народження\r\n(Олійник Марія)"));
         }
     }
 }

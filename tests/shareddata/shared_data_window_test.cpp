@@ -118,7 +118,7 @@ TEST_F(SharedDataWindowTest, FirstStartShowsTodayCaptionsFromTheStructureAndRoom
             EXPECT_TRUE(Control<QRadioButton>(f, "rgDateYearDigits_1")->isChecked());
             EXPECT_TRUE(Control<QRadioButton>(f, "rgInOutDateLength_0")->isChecked());
             EXPECT_FALSE(Control<QAbstractButton>(f, "cbYearWord")->isChecked());
-            // "Структура бланку..." leads to the structure window.
+            // "Структура бланка..." leads to the structure window.
             EXPECT_TRUE(Control<QPushButton>(f, "btnOpenStructureF")->isEnabled());
 
             int memos = 0;
