@@ -229,7 +229,7 @@ TEST_F(MainWindowTest, FontsAndZStyle)
     // Exactly the fonts of the first start (bold italic marks and subjects).
     for (int tag = 1; tag <= 5; ++tag)
         EXPECT_EQ(*state.FontByTag(tag), firstStart[tag - 1]) << "font " << tag;
-    EXPECT_EQ(messages.last(), QStringLiteral("Ви дійсно бажаєте повернути\rвсі шрифти до налаштувань за замовчуванням?"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Повернути всім шрифтам типові налаштування?"));
 
     window.findChild<QAction *>(QStringLiteral("mPrintedZ"))->trigger();
     EXPECT_EQ(state.ZView, 3);
@@ -584,6 +584,36 @@ TEST_F(MainWindowTest, FontDialogOpensOnTheCurrentFontAndOkWithoutAChangeKeepsIt
     });
     EXPECT_EQ(state.FontFIO.Name, QStringLiteral("Liberation Sans"));
     EXPECT_EQ(state.FontFIO.Size, 14);
+}
+
+#include <QFontDialog>
+#include <QTest>
+
+// Escape in the font dialog, wherever the keyboard is in it, is Cancel: the
+// dialog closes with nothing applied, never leaving an empty window.
+TEST(FontDialog, EscapeAnywhereInItIsCancel)
+{
+    TPrintFontDialog dialog;
+    QFont f(QStringLiteral("Liberation Serif"));
+    f.setPointSize(13);
+    dialog.setCurrentFont(f);
+    auto *chooser = dialog.findChild<QFontDialog *>();
+    ASSERT_NE(chooser, nullptr);
+    QList<QWidget *> inside;
+    for (QWidget *w : chooser->findChildren<QWidget *>())
+        if (w->focusPolicy() & Qt::TabFocus)
+            inside.append(w);
+    ASSERT_FALSE(inside.isEmpty());
+    for (QWidget *w : {inside.first(), inside.last()}) {
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible()) << w->metaObject()->className();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_TRUE(chooser->isVisibleTo(&dialog)) << "the chooser closed inside the dialog";
+    }
+    EXPECT_EQ(dialog.currentFont().pointSize(), 13);
 }
 
 #include "import/grade_sheet_import.h"

@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QFontDialog>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -25,6 +26,21 @@ TPrintFontDialog::TPrintFontDialog(QWidget *parent)
     auto *v = new QVBoxLayout(this);
     v->addWidget(FChooser);
     v->addWidget(buttons);
+    // The chooser is a dialog of its own: Escape would close it inside this
+    // one and leave an empty window. It closes this one, as Cancel does.
+    FChooser->installEventFilter(this);
+}
+
+bool TPrintFontDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FChooser && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            reject();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TPrintFontDialog::setCurrentFont(const QFont &font)
