@@ -15,9 +15,9 @@ TFontCommands::TFontCommands(TWindowServices &services)
     : TWindowPart(services)
 {
     FWindow.makeAction(QStringLiteral("acFonts"), QStringLiteral("Шрифти..."),
-                       QStringLiteral("<b>Налаштування шрифтів...</b><p><p>Крім отримання бажаного зовнішнього вигляду,<br>"
-                                      "це може бути корисно, якщо, наприклад,<br>дуже довга назва навчального закладу<br>"
-                                      "не вміщується до бланку."),
+                       QStringLiteral("<b>Налаштування шрифтів...</b><p><p>Крім бажаного зовнішнього вигляду,<br>"
+                                      "це допомагає, якщо, наприклад,<br>дуже довга назва закладу освіти<br>"
+                                      "не вміщується на бланк."),
                        {}, QStringLiteral("preferences-desktop-font"));
     auto *z = FWindow.makeAction(QStringLiteral("acZView"), QStringLiteral("Варіанти\nнаписання Z"));
     z->setToolTip(QStringLiteral("<b>Вибір варіантів літери Z</b><p>Як буде виглядати літера Z на незаповнених рядках"));
