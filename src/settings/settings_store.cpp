@@ -63,6 +63,7 @@ void ReadSettingsIni(const TIniDocument &ini, TAppState &state, bool partial)
                                       QStringLiteral("~"), QStringLiteral("\n"));
     state.Update.AutoCheckUpdate = ini.readBool(kSettings, QStringLiteral("AutoCheckUpdate"), true);
     state.Update.Site = ini.readString(kSettings, QStringLiteral("UpdateSite"), QString()).trimmed();
+    state.Update.SupportContact = ini.readString(kSettings, QStringLiteral("SupportContact"), QString()).trimmed();
     if (partial)
         return;
 
@@ -156,6 +157,7 @@ void WriteSettingsIni(TIniDocument &ini, const TAppState &state)
 
     ini.writeBool(kSettings, QStringLiteral("AutoCheckUpdate"), state.Update.AutoCheckUpdate);
     ini.writeString(kSettings, QStringLiteral("UpdateSite"), state.Update.Site);
+    ini.writeString(kSettings, QStringLiteral("SupportContact"), state.Update.SupportContact);
     if (state.WindowRect.isValid()) {
         ini.writeInteger(kSettings, QStringLiteral("WindowLeft"), state.WindowRect.left());
         ini.writeInteger(kSettings, QStringLiteral("WindowTop"), state.WindowRect.top());
