@@ -74,7 +74,7 @@ public:
         QString reason;
         const std::unique_ptr<TSheet> sheet = ReadSheet(fileName, &reason, limits);
         if (!sheet) {
-            Report(TImportMessage::Error, QStringLiteral("Не вдалося відкрити файл \"%1\":\r\n%2")
+            Report(TImportMessage::Error, QStringLiteral("Не вдалося відкрити файл «%1»:\r\n%2")
                                               .arg(QDir::toNativeSeparators(fileName), reason));
             FResult.Status = TImportStatus::Failed;
             return;
@@ -163,7 +163,7 @@ public:
                 // The rows past the limit were never read: the list may go on.
                 Report(TImportMessage::Error,
                        QStringLiteral("Відомість містить понад %1 рядків. Імпорт зупинено, попередні дані збережено.")
-                           .arg(limits.MaxRows));
+                           .arg(GroupedNumber(limits.MaxRows)));
                 FResult.Status = TImportStatus::Failed;
                 return;
             }
@@ -234,7 +234,7 @@ private:
                     return false;
                 }
                 Report(TImportMessage::Warning,
-                       QStringLiteral("У рядку 2 відомості бракує \"*\", що закриває %1: заголовки прочитано "
+                       QStringLiteral("У рядку 2 відомості бракує «*», що закриває %1: заголовки прочитано "
                                       "до останнього заповненого стовпця (%2).")
                            .arg(what, ColumnName(std::max(s.LastUsedColumn(), 1))));
                 return true;
@@ -253,7 +253,7 @@ private:
         for (int i = 0; i < names.size(); ++i)
             if (names[i].contains(u'='))
                 Report(TImportMessage::Warning,
-                       QStringLiteral("Назва предмета \"%1\" (стовпець %2) містить знак \"=\": години та кредити "
+                       QStringLiteral("Назва предмета «%1» (стовпець %2) містить знак «=»: години та кредити "
                                       "цього предмета прочитаються неправильно. Приберіть \"=\" з назви у відомості.")
                            .arg(PrintableText(Elided(names[i])), ColumnName(firstCol + i)));
         QList<bool> reported(names.size(), false);
@@ -268,7 +268,7 @@ private:
                 }
             if (columns.size() > 1)
                 Report(TImportMessage::Warning,
-                       QStringLiteral("Предмет \"%1\" повторюється у відомості (стовпці %2). Оцінки кожного "
+                       QStringLiteral("Предмет «%1» повторюється у відомості (стовпці %2). Оцінки кожного "
                                       "стовпця імпортовано окремо, кожен зі своїми годинами та кредитами.")
                            .arg(PrintableText(Elided(names[i])), columns.join(QStringLiteral(", "))));
         }

@@ -1,6 +1,9 @@
 #include "import/ui/import_commands.h"
 
 #include "help/tips.h"
+#include "text/text_utils.h"
+#include "window/ribbon.h"
+#include "window/wait_panel.h"
 #include "import/grade_sheet_import.h"
 #include "layout/layout_files.h"
 #include "text/text_encoding.h"
@@ -140,7 +143,9 @@ void TImportCommands::btnOpenTemplateClick()
     if (!source.open(QIODevice::ReadOnly) || !WriteFileAtomically(target, source.readAll(), &error)) {
         Ask(QMessageBox::Critical,
             QStringLiteral("Не вдалося зберегти копію шаблону «%1».\r%2")
-                .arg(QDir::toNativeSeparators(target), error.isEmpty() ? source.errorString() : error),
+                .arg(QDir::toNativeSeparators(target),
+                     error.isEmpty() ? WithDetail(QStringLiteral("Шаблон не вдалося прочитати."), source.errorString())
+                                     : error),
             QMessageBox::Ok);
         return;
     }
