@@ -105,7 +105,7 @@ TEST_F(PdfExportWindow, BothSpreadsOfTheGroupAreWhatTheCommandLineWrites)
     Export([](TPdfExportPanel &panel) {
         EXPECT_EQ(panel.lblFile->text(), QStringLiteral("Файл: група.pdf"));
         EXPECT_TRUE(panel.rbBothOfGroup->isChecked());
-        EXPECT_EQ(panel.rbBothOfGroup->text(), QStringLiteral("Обидві сторінки всіх випускників (25)"));
+        EXPECT_EQ(panel.rbBothOfGroup->text(), QStringLiteral("Обидва розвороти всіх випускників (25)"));
         EXPECT_TRUE(panel.lblBlank->text().startsWith(QStringLiteral("Лише дані")));
         EXPECT_FALSE(panel.cbReverse->isChecked());
     });
@@ -143,9 +143,9 @@ TEST_F(PdfExportWindow, ShownSpreadOfCheckedGraduatesInReverseAndOfTheSelectedOn
     window.action(QStringLiteral("acShowBack"))->trigger();
 
     Export([this](TPdfExportPanel &panel) {
-        EXPECT_EQ(panel.rbShownOfGroup->text(), QStringLiteral("Показану сторінку (зворот) позначених випускників (3)"));
+        EXPECT_EQ(panel.rbShownOfGroup->text(), QStringLiteral("Показаний розворот (зворот) позначених випускників (3)"));
         EXPECT_EQ(panel.rbShownOfSelected->text(),
-                  QStringLiteral("Показану сторінку (зворот) вибраного випускника: ") + state.Pupils[5].FIO);
+                  QStringLiteral("Показаний розворот (зворот) вибраного випускника: ") + state.Pupils[5].FIO);
         panel.rbShownOfGroup->setChecked(true);
         panel.cbReverse->setChecked(true);
     });

@@ -319,9 +319,9 @@ TEST_F(PrintCommands, GroupWarningsComeAsOneListAfterTheJob)
     Window->printTab()->acPrintGroupExecute();
     ASSERT_EQ(Errors.size(), 1) << Errors.join(u'\n').toStdString();
     EXPECT_EQ(Errors[0], QStringLiteral("Не все вмістилося на надруковані аркуші:\n\n"
-                                        "Антоненко, задня сторінка: не вмістилися предмети: Фізика\n"
-                                        "Василенко, задня сторінка: не вмістилися предмети: Хімія\n"
-                                        "Василенко, задня сторінка: не вмістилася оцінка"));
+                                        "Антоненко, зворот: не вмістилися предмети: Фізика\n"
+                                        "Василенко, зворот: не вмістилися предмети: Хімія\n"
+                                        "Василенко, зворот: не вмістилася оцінка"));
     EXPECT_EQ(Pdfs(1).size(), 1);
 
     // The next job starts its own list.

@@ -17,9 +17,8 @@ TPdfCommands::TPdfCommands(TWindowServices &services)
     : TWindowPart(services)
 {
     auto *savePdf = FWindow.makeAction(QStringLiteral("acSavePdf"), QStringLiteral("Зберегти у PDF..."),
-                                       QStringLiteral("<b>Зберегти у PDF</b><p>Сторінки вибраного випускника або всієї "
-                                                      "групи<br>(позначених у списку) одним файлом PDF,<br>такі самі, як "
-                                                      "на папері"),
+                                       QStringLiteral("<b>Зберегти у PDF</b><p>Розвороти вибраного випускника або всієї "
+                                                      "групи<br>одним файлом PDF, такі самі, як на папері"),
                                        QKeySequence(QStringLiteral("Ctrl+Shift+S")), QStringLiteral("document-save-as"));
     savePdf->setIconText(QStringLiteral("Зберегти\nу PDF..."));
     savePdf->setEnabled(false); // by the import and the layout
