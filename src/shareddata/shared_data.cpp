@@ -325,10 +325,10 @@ bool TSharedData::OpenSharedData(const QString &fileName, QString *message)
     if (message) {
         const bool exists = QFileInfo::exists(name);
         if (exists && !ini.sectionExists(kSharedData) && !ini.sectionExists(kDatesOptions))
-            *message = QStringLiteral("Файл %1 не містить спільних даних: усі поля отримали значення за замовчуванням.")
+            *message = QStringLiteral("Файл %1 не містить спільних даних: усі поля отримали типові значення.")
                            .arg(QFileInfo(name).fileName());
         else if (!bad.isEmpty())
-            *message = QStringLiteral("У файлі %1 не вдалося прочитати: %2.\nЦі поля отримали значення за замовчуванням "
+            *message = QStringLiteral("У файлі %1 не вдалося прочитати: %2.\nЦі поля отримали типові значення "
                                       "(дати — сьогоднішню дату); перевірте їх.")
                            .arg(QFileInfo(name).fileName(), bad.join(QStringLiteral(", ")));
         if (!ini.loadWarning().isEmpty())

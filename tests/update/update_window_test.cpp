@@ -38,7 +38,7 @@ namespace {
 
 constexpr int kDeadlineMs = 60000; // guards the waits; the local server answers at once
 
-const QString kLatest = QStringLiteral("Ви використовуєте саму останню версію програми");
+const QString kLatest = QStringLiteral("У вас найновіша версія програми.");
 // The reasons a registrar reads when a check fails.
 const QString kForged = CannotCheckText(QStringLiteral("підпис опису нової версії не збігається: файл, можливо, "
                                                        "підмінено, тому йому не можна довіряти"));

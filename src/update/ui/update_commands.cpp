@@ -194,7 +194,7 @@ void TUpdateCommands::UpdateCheckFinished(const TUpdateCheckResult &result)
     action(QStringLiteral("acCheckUpdate"))->setEnabled(true);
     if (result.Status == TCheckStatus::NoUpdate) {
         if (!silent)
-            Ask(QMessageBox::Information, QStringLiteral("Ви використовуєте саму останню версію програми"),
+            Ask(QMessageBox::Information, QStringLiteral("У вас найновіша версія програми."),
                 QMessageBox::Ok);
         return;
     }
