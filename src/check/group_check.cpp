@@ -217,7 +217,7 @@ private:
                     QStringLiteral("BirthdayPos"));
         }
         if (p.FIO.split(u' ', Qt::SkipEmptyParts).size() < 3)
-            Add(TCheckLevel::Warning, i, pTitul, QStringLiteral("прізвище, ім'я, по батькові"),
+            Add(TCheckLevel::Warning, i, pTitul, QStringLiteral("прізвище, ім’я, по батькові"),
                 QStringLiteral("менше трьох слів: чи не пропущено по батькові?"), QStringLiteral("FIO"));
         const int count = int(std::min<qsizetype>(FState.SubjectNames.count(), p.Marks.size()));
         for (int s = 0; s < count; ++s) {

@@ -23,8 +23,8 @@ TStringList TMarkOptions::DefaultMarkNames()
 TStringList TMarkOptions::DefaultNumberWords()
 {
     static const char16_t *const words[12] = {
-        u"Один", u"Два", u"Три", u"Чотири", u"П'ять", u"Шість",
-        u"Сім", u"Вісім", u"Дев'ять", u"Десять", u"Одинадцять", u"Дванадцять",
+        u"Один", u"Два", u"Три", u"Чотири", u"П’ять", u"Шість",
+        u"Сім", u"Вісім", u"Дев’ять", u"Десять", u"Одинадцять", u"Дванадцять",
     };
     TStringList list;
     for (int i = 0; i < 12; ++i)

@@ -91,7 +91,7 @@ TEST(MarkText, BuiltInDictionaries)
     EXPECT_EQ(o.MarkNames[0], QStringLiteral("2=Незадовільно"));
     EXPECT_EQ(o.MarkNames[9], QStringLiteral("нз.=Не зараховано"));
     ASSERT_EQ(o.NumberWords.count(), 35);
-    EXPECT_EQ(o.NumberWords[4], QStringLiteral("5=П'ять"));
+    EXPECT_EQ(o.NumberWords[4], QStringLiteral("5=П’ять"));
     EXPECT_EQ(o.NumberWords[23], QStringLiteral("12.=Дванадцять"));
     EXPECT_EQ(o.NumberWords[32], QStringLiteral("звільн.=Звільнено"));
     EXPECT_EQ(o.NumberWords[34], QStringLiteral("нз.=Не зараховано"));

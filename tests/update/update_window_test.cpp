@@ -46,8 +46,8 @@ const QString kNotThere = CannotCheckText(QStringLiteral("сайт оновле�
                                                          "версії (файлу last_versions.ini); можливо, адресу "
                                                          "оновлень записано з помилкою"));
 const QString kSilent = CannotCheckText(QStringLiteral("сервер оновлень не відповідає"));
-const QString kNoConnection = CannotCheckText(QStringLiteral("немає з'єднання із сайтом оновлень: цей комп'ютер "
-                                                             "не під'єднано до мережі, або сайт вимкнено чи його "
+const QString kNoConnection = CannotCheckText(QStringLiteral("немає з’єднання із сайтом оновлень: цей комп’ютер "
+                                                             "не під’єднано до мережі, або сайт вимкнено чи його "
                                                              "адресу записано з помилкою"));
 const QString kBySystem = UpdatedWithSystemText(QStringLiteral("6.3.1.0"));
 const QString kCritical = QStringLiteral("Є доступні ВАЖЛИВІ оновлення програми!\rДля коректного заповнення додатків "
