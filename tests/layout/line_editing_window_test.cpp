@@ -89,7 +89,7 @@ protected:
     bool ModifiedShown() const
     {
         return window.findChild<QLabel *>(QStringLiteral("lblModified"))->isVisibleTo(&window)
-            && Status(1) == QStringLiteral("Зміни макету бланку не збережені!");
+            && Status(1) == QStringLiteral("Зміни макета не збережено!");
     }
 
     QTemporaryDir dir;
