@@ -1,5 +1,6 @@
 #include "help/ui/help_window.h"
 
+#include "text/word_search.h"
 #include "window/icons.h"
 
 #include <QAction>
@@ -121,6 +122,9 @@ QString HelpChapterFor(const QWidget *focus, const QString &currentTab)
         {QStringLiteral("AdaptToPrinterPanel"), QStringLiteral("printing")},
         {QStringLiteral("PdfExportPanel"), QStringLiteral("pdf")},
         {QStringLiteral("GroupCheckPanel"), QStringLiteral("check")},
+        {QStringLiteral("PrintJournalWindow"), QStringLiteral("journal")},
+        {QStringLiteral("GroupListWindow"), QStringLiteral("group-list")},
+        {QStringLiteral("ScanFitReport"), QStringLiteral("scan")},
         {QStringLiteral("AboutBox"), QStringLiteral("updates")},
         {QStringLiteral("UpdateSiteDialog"), QStringLiteral("updates")},
     };
@@ -202,7 +206,7 @@ THelpWindow::THelpWindow(QWidget *parent)
     edSearch = new QLineEdit(this);
     edSearch->setObjectName(QStringLiteral("edSearch"));
     edSearch->setAccessibleName(QStringLiteral("Пошук у довідці"));
-    edSearch->setPlaceholderText(QStringLiteral("слово чи частина слова, наприклад «калібрування»"));
+    edSearch->setPlaceholderText(QStringLiteral("слово чи кілька слів, наприклад «зіпсований аркуш»"));
     edSearch->setClearButtonEnabled(true);
     searchLabel->setBuddy(edSearch);
     bar->addWidget(edSearch, 1);
@@ -351,7 +355,7 @@ void THelpWindow::Search(const QString &text)
         edSearch->setText(text); // comes back here through textChanged
         return;
     }
-    FQuery = text.simplified();
+    FQuery = TWordQuery(text);
     const QSignalBlocker block(lbFound);
     lbFound->clear();
     lbFound->setVisible(!FQuery.isEmpty());
@@ -367,9 +371,9 @@ void THelpWindow::Search(const QString &text)
     };
     QList<THit> hits;
     for (const THelpChapter &c : HelpChapters()) {
-        const int count = ChapterTexts().value(c.Name).count(FQuery, Qt::CaseInsensitive);
+        const int count = FQuery.Count(ChapterTexts().value(c.Name));
         if (count > 0)
-            hits.append({c, c.Title.contains(FQuery, Qt::CaseInsensitive), count});
+            hits.append({c, FQuery.Count(c.Title) > 0, count});
     }
     std::stable_sort(hits.begin(), hits.end(), [](const THit &a, const THit &b) {
         return a.InTitle != b.InTitle ? a.InTitle : a.Count > b.Count;
@@ -392,8 +396,14 @@ void THelpWindow::MarkFound()
     if (!FQuery.isEmpty()) {
         QTextCharFormat format;
         format.setBackground(QColor(0xff, 0xe5, 0x7a));
-        for (QTextCursor c = tbPage->document()->find(FQuery); !c.isNull(); c = tbPage->document()->find(FQuery, c))
-            marks.append({c, format});
+        // Block by block: a found word never spans two.
+        for (QTextBlock block = tbPage->document()->begin(); block.isValid(); block = block.next())
+            for (const TWordMatch &m : FQuery.Find(block.text())) {
+                QTextCursor c(block);
+                c.setPosition(block.position() + int(m.Start));
+                c.setPosition(block.position() + int(m.Start + m.Length), QTextCursor::KeepAnchor);
+                marks.append({c, format});
+            }
     }
     tbPage->setExtraSelections(marks);
     if (!marks.isEmpty()) {
@@ -405,6 +415,20 @@ void THelpWindow::MarkFound()
         QScrollBar *scroll = tbPage->verticalScrollBar();
         scroll->setValue(scroll->value() + tbPage->cursorRect(first).top() - tbPage->viewport()->height() / 5);
     }
+}
+
+void THelpWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes the manual; in the search field it first empties it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (edSearch->hasFocus() && !edSearch->text().isEmpty())
+            edSearch->clear();
+        else
+            close();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool THelpWindow::eventFilter(QObject *watched, QEvent *event)

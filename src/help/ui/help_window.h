@@ -5,8 +5,10 @@
 // built into the program under ":/manual/"; no browser and no network are
 // needed. The contents tree follows the list of links of the first page
 // (index.html), nested as its lists are. The search looks through the text
-// of every chapter as it is typed; a found chapter opens with the words
-// marked. Back and forward go over the pages seen; a link to another chapter
+// of every chapter as it is typed, by words in any of their forms (all the
+// words typed, anywhere in the chapter); a found chapter opens with the
+// words marked. Escape closes the window (in a filled search field, it first
+// empties it). Back and forward go over the pages seen; a link to another chapter
 // opens it in the window, an outside link (http, mailto) goes to the desktop.
 //
 // F1 opens the chapter of what has the focus: a secondary window or panel
@@ -14,6 +16,8 @@
 // In a modal window, where the main window's F1 does not reach, THelp catches
 // the key itself, and the manual opens above that window so that it can be
 // used while the window is open.
+
+#include "text/word_search.h"
 
 #include <QPointer>
 #include <QTextBrowser>
@@ -83,13 +87,14 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void LinkClicked(const QUrl &url);
     void PageShown(const QUrl &url);
     void MarkFound();
 
-    QString FQuery;
+    TWordQuery FQuery;
     QTimer *FRefit = nullptr;
 };
 
