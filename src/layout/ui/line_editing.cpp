@@ -87,7 +87,10 @@ void TLineEditing::ClearActiveLine()
 void TLineEditing::ShowActiveLineStatus()
 {
     FStatus->setText(ActiveLineStatus(FState.ActiveLine));
-    FStatus->setToolTip(FStatus->text());
+    FStatus->setToolTip(FState.ActiveLine ? QStringLiteral("Активна лінія макета «%1» — %2")
+                                                .arg(FState.ActiveLine->AccessibleName(),
+                                                     FStatus->text().section(u':', 1).trimmed())
+                                          : QString());
 }
 
 } // namespace blanker
