@@ -43,7 +43,7 @@ public:
     // of the header row.
     static bool LooksLikeGradeSheet(const TSheet &s)
     {
-        static const char *const titles[] = {"Реєстраційний номер", "Прізвище, ім'я, по батькові", "Серія диплома",
+        static const char *const titles[] = {"Реєстраційний номер", "Прізвище, ім’я, по батькові", "Серія диплома",
                                              "Номер диплома", "Дата народження"};
         QString version = s.ReadCell(kVersionCol, 1).trimmed();
         if (version.startsWith(u'#'))
@@ -53,7 +53,8 @@ public:
         if (number || s.ReadCell(1, 1).trimmed() == QStringLiteral("Версія шаблону"))
             return true;
         for (int col = 1; col < kFirstDpaCol + 200; ++col) {
-            const QString cell = s.ReadCell(col, kHeaderRow).trimmed();
+            // The template writes the apostrophe as ', a sheet typed by hand may have ’.
+            const QString cell = s.ReadCell(col, kHeaderRow).trimmed().replace(u'\'', QChar(0x2019));
             if (cell == kCloser)
                 return true;
             for (const char *title : titles)

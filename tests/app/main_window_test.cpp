@@ -192,7 +192,7 @@ TEST_F(MainWindowTest, ClosingWithUnsavedLayoutAnsweredCancelStaysOpen)
     state.Layout->SetModified(true);
     EXPECT_FALSE(window.close());
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Зміни макету бланку не збережені! Зберегти?")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Зміни макета не збережено. Зберегти?")});
     // The settings were written all the same.
     EXPECT_TRUE(QFile::exists(state.Folders.UserDataDir + QStringLiteral("common.dat")));
 

@@ -469,5 +469,5 @@ TEST_F(LineEditingWindow, ClosingWithUnsavedChangesAndNoNameChosenKeepsTheWindow
     EXPECT_TRUE(window.IsLayoutModified());
     EXPECT_EQ(line->X(), x);
     ASSERT_FALSE(asked.isEmpty());
-    EXPECT_TRUE(asked.first().startsWith(QStringLiteral("Зміни макету бланку не збережені")));
+    EXPECT_TRUE(asked.first().startsWith(QStringLiteral("Зміни макета не збережено")));
 }

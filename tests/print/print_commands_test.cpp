@@ -201,7 +201,7 @@ TEST_F(PrintCommands, EmptyInstitutionNameAsksAndNoPrintsNothing)
     Answer = false;
     Window->printTab()->acPrintExecute();
     ASSERT_EQ(Questions.size(), 1);
-    EXPECT_EQ(Questions[0], QStringLiteral("Відсутня назва навчального закладу!\r\rВсе одно роздрукувати?"));
+    EXPECT_EQ(Questions[0], QStringLiteral("Немає назви закладу освіти.\r\rУсе одно друкувати?"));
     EXPECT_TRUE(Drawn.empty());
     EXPECT_EQ(List->currentRow(), 0);
     EXPECT_TRUE(Pdfs(0).isEmpty());

@@ -331,7 +331,7 @@ void TMainF::createStatusBar()
     lblLayoutMissing->setText(
         QStringLiteral("Макет не завантажено: друк і збереження у PDF вимкнено. "
                        "<a href=\"open\">Відкрити макет...</a> · "
-                       "<a href=\"default\">Відновити макет за замовчуванням</a>"));
+                       "<a href=\"default\">Відновити типовий макет</a>"));
     lblLayoutMissing->setAccessibleName(QStringLiteral("Макет не завантажено"));
     connect(lblLayoutMissing, &QLabel::linkActivated, this, [this](const QString &link) {
         if (link == QLatin1String("open"))
@@ -437,7 +437,7 @@ void TMainF::closeEvent(QCloseEvent *event)
         FPendingMessages.prepend(error);
     ShowQueuedMessages();
     if (IsLayoutModified()) {
-        const auto answer = Ask(QMessageBox::Question, QStringLiteral("Зміни макету бланку не збережені! Зберегти?"),
+        const auto answer = Ask(QMessageBox::Question, QStringLiteral("Зміни макета не збережено. Зберегти?"),
                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel) {
             event->ignore();

@@ -328,7 +328,7 @@ void THelpWindow::LinkClicked(const QUrl &link)
     const bool opened = OpenUrlHook ? OpenUrlHook(url) : QDesktopServices::openUrl(url);
     if (!opened)
         QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("Не вдалося відкрити посилання %1: на цьому комп'ютері не налаштовано "
+                             QStringLiteral("Не вдалося відкрити посилання %1: на цьому комп’ютері не налаштовано "
                                             "програми, яка його відкриває.")
                                  .arg(url.toDisplayString()));
 }

@@ -95,7 +95,7 @@ public:
                                              "Завдання",   "Відомість", "Надрукував", "Позначив", "Коли позначено"};
     // Texts as wide as a column's usual content.
     static constexpr const char *kWidest[] = {"00.00.0000 00:00:00", "КН-41-2026", "Вакуленко-Сіра Дарина Василівна",
-                                              "ВА24", "0000000", "24/0000", "Розворот", "З бланком", "зім'ятий аркуш",
+                                              "ВА24", "0000000", "24/0000", "Розворот", "З бланком", "зім’ятий аркуш",
                                               "Canon_LBP6030", "Завдання", "КН-41-2026.xlsx", "Надрукував",
                                               "Позначив", "00.00.0000 00:00:00"};
 
@@ -138,7 +138,7 @@ std::optional<QString> AskReasonDialog(QWidget *parent, const QStringList &offer
 
 QStringList TPrintJournalWindow::SpoilReasons()
 {
-    return {QStringLiteral("зім'ятий аркуш"), QStringLiteral("помилка друку"), QStringLiteral("зсув друку"),
+    return {QStringLiteral("зім’ятий аркуш"), QStringLiteral("помилка друку"), QStringLiteral("зсув друку"),
             QStringLiteral("застряг у принтері"), QStringLiteral("помилка в даних"), QStringLiteral("пляма, смуга")};
 }
 

@@ -318,7 +318,7 @@ void TScanCommands::LayoutSavedAs(const QString &oldLayoutKey)
         TScanSettings s;
         QString error;
         if (FMemory.Read(oldLayoutKey, part, &s) && !FMemory.Write(key, part, s, &error) && Tell)
-            Tell(QMessageBox::Warning, QStringLiteral("Скан бланка не запам'ятовано для макета: %1").arg(error));
+            Tell(QMessageBox::Warning, QStringLiteral("Скан бланка не запам’ятовано для макета: %1").arg(error));
     }
     // The scan on view stays; it now belongs to the new name.
     FKey = key + (FState.CurrentPage == pBack ? QStringLiteral("|back") : QStringLiteral("|title"));
@@ -328,7 +328,7 @@ void TScanCommands::Remember()
 {
     QString error;
     if (!FMemory.Write(ScanLayoutKey(FState), FState.CurrentPage, FSettings, &error) && Tell)
-        Tell(QMessageBox::Warning, QStringLiteral("Скан бланка не запам'ятовано для макета: %1").arg(error));
+        Tell(QMessageBox::Warning, QStringLiteral("Скан бланка не запам’ятовано для макета: %1").arg(error));
 }
 
 void TScanCommands::SetOpacity(int percent)
