@@ -1,5 +1,8 @@
 #include "journal/ui/print_journal_window.h"
 
+#include "app/ui/help_window.h"
+#include "window/screen_fit.h"
+
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QCheckBox>
@@ -150,7 +153,7 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
     setWindowTitle(QStringLiteral("Журнал друку"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setSizeGripEnabled(true);
-    resize(1200, 600);
+    resize(FittedToScreen(QSize(1200, 600), parent));
 
     cbGroup = new QComboBox;
     cbGroup->setObjectName(QStringLiteral("cbGroup"));
@@ -239,6 +242,7 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
                         QStringLiteral("Записати показані записи у файл CSV"));
     btnClose = makeButton(QStringLiteral("btnClose"), QStringLiteral("Закрити"), QString());
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(NewHelpButton(this));
     buttons->addWidget(btnSpoil);
     buttons->addWidget(btnUnmark);
     buttons->addStretch();
