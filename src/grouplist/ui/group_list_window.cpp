@@ -85,9 +85,9 @@ TGroupListWindow::TGroupListWindow(TWindowServices &services, QWidget *parent)
     options->setAccessibleName(QStringLiteral("Параметри друку й PDF"));
     cbSpreads = new QComboBox;
     cbSpreads->setObjectName(QStringLiteral("cbGroupSpreads"));
-    cbSpreads->setAccessibleName(QStringLiteral("Сторінки"));
-    cbSpreads->addItems({QStringLiteral("Обидві сторінки"), QStringLiteral("Лише титульна"),
-                         QStringLiteral("Лише задня")});
+    cbSpreads->setAccessibleName(QStringLiteral("Розвороти"));
+    cbSpreads->addItems({QStringLiteral("Обидва розвороти"), QStringLiteral("Лише титул"),
+                         QStringLiteral("Лише зворот")});
     cbOrder = new QComboBox;
     cbOrder->setObjectName(QStringLiteral("cbGroupOrder"));
     cbOrder->setAccessibleName(QStringLiteral("Порядок сторінок у PDF"));
@@ -110,7 +110,7 @@ TGroupListWindow::TGroupListWindow(TWindowServices &services, QWidget *parent)
     cbWithBlank->setChecked(FWindow.state().Print.PrintWithBlank);
     cbReverse->setChecked(FWindow.state().Print.ReverseOrder);
     auto *optionsLayout = new QGridLayout(options);
-    auto *spreadsLabel = new QLabel(QStringLiteral("Сторінки:"));
+    auto *spreadsLabel = new QLabel(QStringLiteral("Розвороти:"));
     spreadsLabel->setBuddy(cbSpreads);
     auto *orderLabel = new QLabel(QStringLiteral("Порядок у PDF:"));
     orderLabel->setBuddy(cbOrder);
