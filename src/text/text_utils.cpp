@@ -231,6 +231,12 @@ QString WithDetail(const QString &text, const QString &detail)
     return d.isEmpty() ? text : text + kDetailLine + d;
 }
 
+QString AddToMessage(const QString &message, const QString &more)
+{
+    const auto [text, detail] = SplitDetail(message);
+    return WithDetail(text + more, detail);
+}
+
 QPair<QString, QString> SplitDetail(const QString &message)
 {
     QString text = message;

@@ -77,6 +77,9 @@ QString WithDetail(const QString &text, const QString &detail);
 // A message split into the text the user reads and its detail (empty when
 // it has none): the detail is everything after the first "Докладніше:" line.
 QPair<QString, QString> SplitDetail(const QString &message);
+// `message` with `more` added to its text (a question after it), its detail
+// kept last.
+QString AddToMessage(const QString &message, const QString &more);
 
 // Lone surrogates (UTF-16 halves without their pair) replaced by U+FFFD;
 // `replaced` (when given) counts them.

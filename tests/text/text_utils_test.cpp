@@ -161,6 +161,11 @@ TEST(TextUtils, DetailKeptApartFromTheMessage)
         SplitDetail(QStringLiteral("Аркуші надіслано.\r") + WithDetail(QStringLiteral("Запис не вдався."), QStringLiteral("locked")));
     EXPECT_EQ(text, QStringLiteral("Аркуші надіслано.\nЗапис не вдався."));
     EXPECT_EQ(detail, QStringLiteral("locked"));
+    // A question added after a message goes before its detail.
+    EXPECT_EQ(AddToMessage(WithDetail(QStringLiteral("Журнал не відкрито."), QStringLiteral("disk I/O error")),
+                           QStringLiteral("\n\nДрукувати?")),
+              QStringLiteral("Журнал не відкрито.\n\nДрукувати?\nДокладніше: disk I/O error"));
+    EXPECT_EQ(AddToMessage(QStringLiteral("Текст."), QStringLiteral(" Ще.")), QStringLiteral("Текст. Ще."));
     // The word alone in a sentence is no detail.
     EXPECT_EQ(SplitDetail(QStringLiteral("Докладніше: у розділі «Друк».")).second, QString());
 }

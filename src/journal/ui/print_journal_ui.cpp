@@ -1,6 +1,8 @@
 #include "journal/ui/print_journal_ui.h"
 
 #include "journal/ui/print_journal_window.h"
+#include "text/text_utils.h"
+#include "window/icons.h"
 #include "print/ui/print_job.h"
 #include "window/icons.h"
 
@@ -98,7 +100,7 @@ bool TPrintJournalUi::BeforeJob(QList<int> &pupils, TPart spread, bool toPrinter
         FAsk(QMessageBox::Warning, journal->Notice(), QMessageBox::Ok);
     if (!open) {
         if (FAsk(QMessageBox::Warning,
-                 journal->Error() + QStringLiteral("\n\nДрукувати без запису до журналу друку?"),
+                 AddToMessage(journal->Error(), QStringLiteral("\n\nДрукувати без запису до журналу друку?")),
                  QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes)
             return false;

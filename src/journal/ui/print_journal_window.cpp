@@ -1,6 +1,7 @@
 #include "journal/ui/print_journal_window.h"
 
 #include "app/ui/help_window.h"
+#include "text/text_utils.h"
 #include "window/screen_fit.h"
 
 #include <QAbstractTableModel>
@@ -265,7 +266,11 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
         return QFileDialog::getSaveFileName(this, caption, proposed, filter);
     };
     ShowError = [this](const QString &text) {
-        QMessageBox::warning(this, QStringLiteral("Журнал друку"), text);
+        const auto [shown, detail] = SplitDetail(text);
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Журнал друку"), shown, QMessageBox::Ok, this);
+        if (!detail.isEmpty())
+            box.setDetailedText(detail);
+        box.exec();
     };
 
     connect(cbGroup, &QComboBox::currentIndexChanged, this, [this] {
@@ -342,7 +347,10 @@ void TPrintJournalWindow::Refresh()
         if (!FJournal->Notice().isEmpty())
             ShowError(FJournal->Notice());
         if (!open) {
-            lblStatus->setText(FJournal->Error());
+            // The detail of the failure in the tip, the label in Ukrainian.
+            const auto [text, detail] = SplitDetail(FJournal->Error());
+            lblStatus->setText(text);
+            lblStatus->setToolTip(detail);
             FModel->SetRecords({});
             lblTotals->clear();
             UpdateButtons();
