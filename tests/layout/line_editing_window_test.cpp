@@ -11,6 +11,7 @@
 #include "layout/line_set.h"
 #include "preview/ui/preview.h"
 #include "preview/ui/preview_panel.h"
+#include "window/elided_label.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,7 +64,10 @@ protected:
     QString Tab() const { return window.findChild<QTabWidget *>(QStringLiteral("sPageControl1"))->currentWidget()->objectName(); }
     QString Status(int panel) const
     {
-        return window.findChild<QLabel *>(QStringLiteral("statusPanel%1").arg(panel))->text();
+        auto *label = window.findChild<QLabel *>(QStringLiteral("statusPanel%1").arg(panel));
+        if (auto *elided = qobject_cast<TElidedLabel *>(label))
+            return elided->fullText();
+        return label->text();
     }
 
     // Mouse events on a line's control at a point of the page.

@@ -9,6 +9,8 @@
 #include "render/pdf_export.h"
 #include "window/wait_panel.h"
 
+#include "window/elided_label.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -127,10 +129,10 @@ TEST_F(PdfExportWindow, BothSpreadsOfTheGroupAreWhatTheCommandLineWrites)
     EXPECT_EQ(windowText, cliText);
 
     // The status bar names the file; a click on it opens it.
-    QLabel *saved = window.pdf()->pdfSavedLabel();
+    TElidedLabel *saved = window.pdf()->pdfSavedLabel();
     EXPECT_TRUE(saved->isVisible());
-    EXPECT_TRUE(saved->text().contains(QStringLiteral("група.pdf"))) << saved->text().toStdString();
-    emit saved->linkActivated(QStringLiteral("open"));
+    EXPECT_TRUE(saved->fullText().contains(QStringLiteral("група.pdf"))) << saved->fullText().toStdString();
+    emit saved->clicked();
     EXPECT_EQ(opened, QStringList{QFileInfo(output).absoluteFilePath()});
 }
 
