@@ -1,7 +1,10 @@
 #include "render/ui/font_dialog.h"
 
+#include "app/ui/help_window.h"
+
 #include <QDialogButtonBox>
 #include <QFontDialog>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -25,7 +28,10 @@ TPrintFontDialog::TPrintFontDialog(QWidget *parent)
     connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this, &TPrintFontDialog::applied);
     auto *v = new QVBoxLayout(this);
     v->addWidget(FChooser);
-    v->addWidget(buttons);
+    auto *row = new QHBoxLayout;
+    row->addWidget(NewHelpButton(this));
+    row->addWidget(buttons, 1);
+    v->addLayout(row);
     // The chooser is a dialog of its own: Escape would close it inside this
     // one and leave an empty window. It closes this one, as Cancel does.
     FChooser->installEventFilter(this);
