@@ -1,13 +1,13 @@
 #include "import/ui/import_commands.h"
 
 #include "help/tips.h"
-#include "text/text_utils.h"
-#include "window/ribbon.h"
-#include "window/wait_panel.h"
 #include "import/grade_sheet_import.h"
 #include "layout/layout_files.h"
 #include "text/text_encoding.h"
+#include "text/text_utils.h"
 #include "window/ribbon.h"
+#include "window/ribbon.h"
+#include "window/wait_panel.h"
 #include "window/wait_panel.h"
 
 #include <QAction>

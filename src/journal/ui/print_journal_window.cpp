@@ -1,6 +1,6 @@
 #include "journal/ui/print_journal_window.h"
 
-#include "app/ui/help_window.h"
+#include "help/ui/help_window.h"
 #include "text/text_utils.h"
 #include "window/screen_fit.h"
 

@@ -1,6 +1,6 @@
 #include "render/ui/font_dialog.h"
 
-#include "app/ui/help_window.h"
+#include "help/ui/help_window.h"
 
 #include <QDialogButtonBox>
 #include <QFontDialog>
