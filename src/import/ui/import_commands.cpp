@@ -6,8 +6,6 @@
 #include "text/text_encoding.h"
 #include "text/text_utils.h"
 #include "window/ribbon.h"
-#include "window/ribbon.h"
-#include "window/wait_panel.h"
 #include "window/wait_panel.h"
 
 #include <QAction>
