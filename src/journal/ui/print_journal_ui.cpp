@@ -1,9 +1,8 @@
 #include "journal/ui/print_journal_ui.h"
 
 #include "journal/ui/print_journal_window.h"
-#include "text/text_utils.h"
-#include "window/icons.h"
 #include "print/ui/print_job.h"
+#include "text/text_utils.h"
 #include "window/icons.h"
 
 #include <QAction>
