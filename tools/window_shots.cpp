@@ -97,13 +97,16 @@ int main(int argc, char **argv)
                 job.PrintedAt = at;
                 job.JobNumber = 530 + int(spread) * 10 + int(pupils.size());
                 job.PrintedBy = QStringLiteral("secretar");
-                journal.RecordJob(job);
+                QString error;
+                if (!journal.RecordJob(job, &error))
+                    fprintf(stderr, "journal: %s\n", qPrintable(error));
             }
             const QList<TJournalRecord> records = journal.Records();
             for (const TJournalRecord &r : records)
                 if (r.Sheet.Spread == pTitul && r.Sheet.Graduate == state.Pupils.value(1).FIO) {
+                    QString error;
                     journal.MarkSpoiled({r.Id}, QStringLiteral("зім’ятий аркуш"), QStringLiteral("secretar"),
-                                        day.addSecs(200));
+                                        day.addSecs(200), &error);
                     break;
                 }
         }
