@@ -468,6 +468,14 @@ TEST_F(PdfCommand, SeveralGroupsEachTakeTheirOwnSharedData)
     EXPECT_EQ(heads(3), "Голова-Другий");
     EXPECT_EQ(heads(4), "") << "the group without a file of its own takes the default";
 
+    // One group alone takes its own too, as the window does when it imports it.
+    const QString one = Out(QStringLiteral("one.pdf"));
+    const TBlankerRun single = Blanker({a, QStringLiteral("-o"), one, QStringLiteral("--spread"), QStringLiteral("title")});
+    ASSERT_EQ(single.status, 0) << single.err.toStdString();
+    words = pdfwords::Words(one, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_FALSE(pdfwords::Find(words, 1, QStringLiteral("Голова-Перший")).empty());
+
     // A file named on the command line serves every group.
     const TBlankerRun named = Blanker({a, b, QStringLiteral("--merge"), QStringLiteral("-o"), out, QStringLiteral("--spread"),
                                        QStringLiteral("title"), QStringLiteral("--shared"), Out(QStringLiteral("other.shd"))});

@@ -47,8 +47,9 @@ bool ParseGroupArgs(const QStringList &args, TGroupArgs *out,
         if (!ok)
             return false;
     }
-    // Several groups take each its own shared data unless one file is named.
-    if (out->SharedFile.isEmpty() && out->Sheets.size() > 1)
+    // Each group takes its own shared data (as the window does) unless one
+    // file is named.
+    if (out->SharedFile.isEmpty())
         out->SharedFile = QStringLiteral("auto");
     return !out->Sheets.isEmpty();
 }
