@@ -255,7 +255,7 @@ private:
             if (names[i].contains(u'='))
                 Report(TImportMessage::Warning,
                        QStringLiteral("Назва предмета «%1» (стовпець %2) містить знак «=»: години та кредити "
-                                      "цього предмета прочитаються неправильно. Приберіть \"=\" з назви у відомості.")
+                                      "цього предмета прочитаються неправильно. Приберіть «=» з назви у відомості.")
                            .arg(PrintableText(Elided(names[i])), ColumnName(firstCol + i)));
         QList<bool> reported(names.size(), false);
         for (int i = 0; i < names.size(); ++i) {

@@ -326,7 +326,7 @@ TEST_F(GradeSheetImport, RepeatedSubjectKeepsEveryColumnAndWarns)
     EXPECT_EQ(state.Pupils[0].Marks, (QStringList{QStringLiteral("5"), QStringLiteral("4"), QStringLiteral("3")}));
     ASSERT_EQ(r.Messages.size(), 1);
     EXPECT_EQ(r.Messages[0].Kind, TImportMessage::Warning);
-    EXPECT_TRUE(r.Messages[0].Text.contains(QStringLiteral("\"Філософія\""))) << r.Messages[0].Text.toStdString();
+    EXPECT_TRUE(r.Messages[0].Text.contains(QStringLiteral("«Філософія»"))) << r.Messages[0].Text.toStdString();
     EXPECT_TRUE(r.Messages[0].Text.contains(QStringLiteral("M, O"))) << r.Messages[0].Text.toStdString();
 }
 
@@ -345,7 +345,7 @@ TEST_F(GradeSheetImport, EqualsSignInASubjectNameIsReported)
     ASSERT_TRUE(r.Imported());
     EXPECT_EQ(state.SubjectNames[1], QStringLiteral("E=mc2=60~2"));
     ASSERT_EQ(r.Messages.size(), 1);
-    EXPECT_TRUE(r.Messages[0].Text.contains(QStringLiteral("\"E=mc2\" (стовпець N)"))) << r.Messages[0].Text.toStdString();
+    EXPECT_TRUE(r.Messages[0].Text.contains(QStringLiteral("«E=mc2» (стовпець N)"))) << r.Messages[0].Text.toStdString();
 }
 
 TEST_F(GradeSheetImport, MissingClosingStarEndsAtTheLastUsedColumn)
