@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 namespace blanker {
 
 TElidedLabel::TElidedLabel(QWidget *parent)
@@ -14,9 +16,27 @@ TElidedLabel::TElidedLabel(QWidget *parent)
 
 void TElidedLabel::setFullText(const QString &text)
 {
+    if (text == FText)
+        return;
     FText = text;
     updateGeometry();
     Refit();
+    emit fullTextChanged();
+}
+
+void TElidedLabel::giveWayTo(const TElidedLabel *other)
+{
+    FGiveWayTo.append(other);
+    connect(other, &TElidedLabel::fullTextChanged, this, [this] {
+        updateGeometry();
+        Refit();
+    });
+}
+
+bool TElidedLabel::isGivingWay() const
+{
+    return std::any_of(FGiveWayTo.cbegin(), FGiveWayTo.cend(),
+                       [](const TElidedLabel *other) { return other->isVisible() && !other->fullText().isEmpty(); });
 }
 
 void TElidedLabel::setExtraTip(const QString &tip)
@@ -43,12 +63,16 @@ bool TElidedLabel::isWhole() const
 
 QSize TElidedLabel::sizeHint() const
 {
+    if (isGivingWay())
+        return {0, QLabel::sizeHint().height()};
     const int margins = contentsMargins().left() + contentsMargins().right() + 2 * margin();
     return {fontMetrics().horizontalAdvance(FText) + margins + 2, QLabel::sizeHint().height()};
 }
 
 QSize TElidedLabel::minimumSizeHint() const
 {
+    if (isGivingWay())
+        return {0, QLabel::minimumSizeHint().height()};
     // Room for a few letters and the "…", never the whole text.
     const int some = fontMetrics().horizontalAdvance(FText.left(4) + QChar(0x2026));
     return {std::min(sizeHint().width(), some), QLabel::minimumSizeHint().height()};
@@ -63,9 +87,9 @@ void TElidedLabel::resizeEvent(QResizeEvent *event)
 void TElidedLabel::Refit()
 {
     const int room = contentsRect().width() - 2 * margin();
-    const QString shown = fontMetrics().horizontalAdvance(FText) <= room
-        ? FText
-        : fontMetrics().elidedText(FText, Qt::ElideRight, std::max(0, room));
+    const QString shown = isGivingWay()                                   ? QString()
+        : fontMetrics().horizontalAdvance(FText) <= room ? FText
+                                                          : fontMetrics().elidedText(FText, Qt::ElideRight, std::max(0, room));
     if (shown != text())
         QLabel::setText(shown);
     QString tip = shown == FText ? QString() : FText;

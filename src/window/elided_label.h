@@ -4,7 +4,9 @@
 // text is cut mid-word without a sign. It asks for the width of its whole
 // text and takes what the bar can give. A clickable one (a saved file to
 // open) is underlined like a link, shows the hand, takes the keyboard focus
-// and answers Enter and Space as a click does.
+// and answers Enter and Space as a click does. A label of less weight gives
+// way to others: while one of them has a text, it takes no room at all (and
+// comes back when they are empty), so passing words are read whole.
 
 #include <QLabel>
 
@@ -24,12 +26,16 @@ public:
     void setClickable(bool clickable);
     // Whether the text is shown whole now.
     bool isWhole() const;
+    // Takes no room while `other` (shown) has a text.
+    void giveWayTo(const TElidedLabel *other);
+    bool isGivingWay() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void clicked();
+    void fullTextChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -42,6 +48,7 @@ private:
     QString FText;
     QString FExtraTip;
     bool FClickable = false;
+    QList<const TElidedLabel *> FGiveWayTo;
 };
 
 } // namespace blanker

@@ -355,7 +355,7 @@ TEST_F(MainWindowTest, SmallWindowKeepsTheZoomControlsAndTheIconsInARow)
     Start();
     // With a long check result beside them, the zoom figure and the zoom
     // controls of the status bar stay whole inside the window.
-    window.groupCheck()->checkStatusLabel()->setText(QStringLiteral("Перевірка групи: 76 помилок і 8 попереджень"));
+    window.groupCheck()->checkStatusLabel()->setText(QStringLiteral("Перевірка: 76 помилок і 8 попереджень"));
     QCoreApplication::processEvents();
     auto *zoomText = window.findChild<QLabel *>(QStringLiteral("statusPanel3"));
     ASSERT_NE(zoomText, nullptr);
@@ -801,7 +801,7 @@ TEST_F(MainWindowTest, StatusBarKeepsTheSpreadSwitchTheZoomAndTheWholeCheckResul
     state.Editor->SetActiveLine(state.Lines->SurnameLine);
     ProcessEvents();
     QLabel *check = window.groupCheck()->checkStatusLabel();
-    ASSERT_TRUE(check->text().startsWith(QStringLiteral("Перевірка групи: ")));
+    ASSERT_TRUE(check->text().startsWith(QStringLiteral("Перевірка: ")));
     EXPECT_TRUE(check->isVisible());
     EXPECT_GE(check->width(), check->sizeHint().width()) << check->text().toStdString();
     for (const char *name : {"btnTitulSmall", "btnBackSmall", "btnZoomIn", "btnZoomOut", "ZoomTrackBar"}) {
@@ -968,4 +968,97 @@ TEST_F(MainWindowTest, LayoutThatDidNotLoadLeavesNothingToPrintUntilTheDefaultIs
     EXPECT_FALSE(missing->isVisible());
     for (const char *name : outputs)
         EXPECT_TRUE(window.action(QLatin1String(name))->isEnabled()) << name;
+}
+
+#include "window/elided_label.h"
+
+// An afternoon's texts in the status bar (a group with its own shared data,
+// a job sent, the active line's place, a saved PDF, the check's count): at
+// 1366×768 every one is whole; at 1024×700 the window still fits and keeps
+// every control inside it, the longest texts ending in "…" with the whole in
+// their tip; and the window never asks for more than the screen.
+TEST_F(MainWindowTest, AnAfternoonsStatusTextsNeitherWidenTheWindowNorGetCut)
+{
+    window.resize(1366, 768);
+    Start();
+    const QString sheet = dir.filePath(QStringLiteral("КН-41.xlsx"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"), sheet));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BLANKER_BIN_DIR "/sample/sample.shd"), dir.filePath(QStringLiteral("КН-41.shd"))));
+    window.imports()->ImportSheet(sheet);
+    window.groupCheck()->CheckWholeGroup(false);
+    window.ShowStatusMessage(QStringLiteral("Надіслано на друк аркушів: 1 — принтер «Canon_LBP6030»"), 60000);
+    state.Editor->SetActiveLine(state.Lines->SurnameLine);
+    window.pdf()->pdfSavedLabel()->setFullText(QStringLiteral("PDF: КН-41 — додатки.pdf (50\u00A0стор.)"));
+    window.pdf()->pdfSavedLabel()->show();
+    ProcessEvents();
+    auto *bar = window.findChild<QStatusBar *>(QStringLiteral("sStatusBar"));
+    ASSERT_NE(bar, nullptr);
+    QLabel *check = window.groupCheck()->checkStatusLabel();
+    ASSERT_TRUE(check->text().startsWith(QStringLiteral("Перевірка: ")));
+    const auto whole = [&](const char *size) {
+        for (TElidedLabel *label : bar->findChildren<TElidedLabel *>()) {
+            if (label->isVisible() && !label->fullText().isEmpty() && !label->isGivingWay()) {
+                EXPECT_TRUE(label->isWhole()) << size << ": «" << label->text().toStdString() << "» of «"
+                                              << label->fullText().toStdString() << "»";
+            }
+        }
+        EXPECT_GE(check->width(), check->sizeHint().width()) << size;
+    };
+    whole("1366×768");
+
+    const auto fits = [&](const char *size) {
+        EXPECT_LE(window.minimumSizeHint().width(), 1024) << size;
+        EXPECT_EQ(window.width(), 1024) << size;
+        for (QWidget *w : bar->findChildren<QWidget *>()) {
+            if (!w->isVisible() || qobject_cast<TElidedLabel *>(w))
+                continue;
+            const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
+            EXPECT_LE(r.right(), window.width() - 1) << size << ": " << w->objectName().toStdString();
+        }
+        EXPECT_GE(check->width(), check->sizeHint().width()) << size << ": the check's count is never cut";
+        auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("sPageControl1"));
+        for (int t = 0; t < tabs->count(); ++t) {
+            tabs->setCurrentIndex(t);
+            ProcessEvents();
+            for (QWidget *w : tabs->widget(t)->findChildren<QWidget *>()) {
+                if (!w->isVisible() || !(qobject_cast<QAbstractButton *>(w) || qobject_cast<QSlider *>(w)))
+                    continue;
+                const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
+                EXPECT_LE(r.right(), window.width() - 1)
+                    << size << ", tab " << tabs->widget(t)->objectName().toStdString() << ": "
+                    << w->objectName().toStdString();
+            }
+        }
+        tabs->setCurrentWidget(window.findChild<QWidget *>(QStringLiteral("tshPrint")));
+    };
+    window.resize(1024, 700);
+    ProcessEvents();
+    fits("1024×700");
+
+    // Longer than any screen: still nothing widens the window.
+    window.ShowStatusMessage(QStringLiteral("Надіслано на друк аркушів: 25 — принтер «") + QString(u'д').repeated(200)
+                                 + u'»',
+                             60000);
+    window.ShowGroupSharedData(dir.filePath(QStringLiteral("ІПЗ-41 (друга спеціальність, денна форма навчання).shd")));
+    ProcessEvents();
+    window.resize(1024, 700);
+    ProcessEvents();
+    fits("1024×700, longer texts");
+    EXPECT_TRUE(window.statusMessage().endsWith(u'»'));
+
+    // The lasting texts give way to the passing words and to the line being
+    // moved, and come back whole when those are gone.
+    window.resize(1366, 768);
+    window.ShowGroupSharedData(dir.filePath(QStringLiteral("КН-41.shd")));
+    ProcessEvents();
+    auto *shared = window.findChild<TElidedLabel *>(QStringLiteral("lblGroupShared"));
+    ASSERT_NE(shared, nullptr);
+    EXPECT_TRUE(shared->isGivingWay());
+    EXPECT_TRUE(window.pdf()->pdfSavedLabel()->isGivingWay());
+    window.ShowStatusMessage(QString(), 1000);
+    state.Editor->SetActiveLine(nullptr);
+    ProcessEvents();
+    EXPECT_FALSE(shared->isGivingWay());
+    whole("1366×768, nothing passing");
+    EXPECT_EQ(shared->text(), QStringLiteral("Спільні дані групи: КН-41.shd"));
 }

@@ -93,7 +93,7 @@ protected:
     bool ModifiedShown() const
     {
         return window.findChild<QLabel *>(QStringLiteral("lblModified"))->isVisibleTo(&window)
-            && Status(1) == QStringLiteral("Зміни макета не збережено!");
+            && Status(1) == QStringLiteral("Макет не збережено");
     }
 
     QTemporaryDir dir;

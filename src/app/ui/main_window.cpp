@@ -319,6 +319,11 @@ void TMainF::createStatusBar()
     FStatusMessageTimer->setSingleShot(true);
     connect(FStatusMessageTimer, &QTimer::timeout, lblStatusMessage, [this] { lblStatusMessage->setFullText(QString()); });
     bar->addWidget(FPdf->pdfSavedLabel());
+    // What stays for long gives way to what is said now: a job sent, the
+    // place of the line being moved.
+    for (TElidedLabel *lasting : {lblGroupShared, FPdf->pdfSavedLabel()})
+        for (const TElidedLabel *now : {lblStatusMessage, FLines->statusLabel()})
+            lasting->giveWayTo(now);
     // No layout loaded: why nothing can be printed, and the two ways out.
     lblLayoutMissing = new QLabel(bar);
     lblLayoutMissing->setObjectName(QStringLiteral("lblLayoutMissing"));

@@ -214,7 +214,9 @@ void TLayoutTab::IdleUpdate()
     const bool modified = FState.Layout->Modified();
     if (lblModified)
         lblModified->setVisible(modified);
-    FStatus->setText(modified ? QStringLiteral("Зміни макета не збережено!") : QString());
+    FStatus->setText(modified ? QStringLiteral("Макет не збережено") : QString());
+    FStatus->setToolTip(modified ? QStringLiteral("Зміни макета не збережено; «Зберегти зміни макета» (Ctrl+S) записує їх")
+                                 : QString());
 }
 
 void TLayoutTab::createStructureWindow()

@@ -42,6 +42,8 @@ TPreview::TPreview(TWindowServices &services)
     FZoomLabel = new QLabel;
     FZoomLabel->setObjectName(QStringLiteral("statusPanel3"));
     FZoomLabel->setAlignment(Qt::AlignCenter);
+    FZoomLabel->setToolTip(QStringLiteral("Масштаб"));
+    FZoomLabel->setAccessibleName(QStringLiteral("Масштаб"));
 
     FFitTimer = new QTimer(this);
     FFitTimer->setSingleShot(true);
@@ -194,7 +196,7 @@ QWidget *TPreview::createZoomControls(QWidget *parent)
     ZoomTrackBar->setPageStep(50);
     ZoomTrackBar->setValue(FZoom.Position());
     ZoomTrackBar->setFocusPolicy(Qt::NoFocus);
-    ZoomTrackBar->setFixedWidth(160);
+    ZoomTrackBar->setFixedWidth(100);
     ZoomTrackBar->setToolTip(QStringLiteral("Масштаб"));
     ZoomTrackBar->setAccessibleName(QStringLiteral("Масштаб"));
     connect(ZoomTrackBar, &QSlider::valueChanged, this, &TPreview::ZoomTrackBarChange);
@@ -309,7 +311,7 @@ void TPreview::ApplyZoom()
     if (FState.Lines && FState.Lines->Created())
         FState.Lines->ReScaleAll();
     FZoomLabel->setText(FZoom.ZoomText());
-    ZoomTrackBar->setToolTip(FZoom.ZoomText());
+    ZoomTrackBar->setToolTip(QStringLiteral("Масштаб %1").arg(FZoom.ZoomText()));
     const QSignalBlocker block(ZoomTrackBar);
     ZoomTrackBar->setValue(FZoom.Position());
 }
