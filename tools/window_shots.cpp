@@ -3,8 +3,12 @@
 // secondary windows and panels, with a sample group imported; with
 // --scan-demo also a scan of the title spread's blank the program makes
 // itself (some rules placed off the layout), under the preview before and
-// after "Підігнати лінії до скану". Runs on the offscreen platform unless
-// QT_QPA_PLATFORM says otherwise: window_shots OUT_FOLDER [SHEET] [--scan-demo]
+// after "Підігнати лінії до скану"; with --groups-demo a faculty in "Кілька
+// груп..."; with --journal-demo a few sheets of the group recorded in the
+// print journal (one spoiled) before the journal is pictured. The sample
+// group gets an institution name. Runs on the offscreen platform unless
+// QT_QPA_PLATFORM says otherwise:
+// window_shots OUT_FOLDER [SHEET] [--scan-demo] [--groups-demo] [--journal-demo]
 #include "app/ui/main_window.h"
 #include "check/ui/group_check_commands.h"
 #include "check/ui/group_check_panel.h"
@@ -23,6 +27,7 @@
 
 #include "grouplist/ui/group_list_commands.h"
 #include "grouplist/ui/group_list_window.h"
+#include "journal/print_journal.h"
 #include "journal/ui/print_journal_window.h"
 #include "synthetic_scan.h"
 
@@ -32,6 +37,7 @@
 #include <QTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,6 +46,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include <tuple>
 
 using namespace blanker;
 
@@ -52,8 +60,9 @@ int main(int argc, char **argv)
     QStringList args = app.arguments();
     const bool scanDemo = args.removeAll(QStringLiteral("--scan-demo")) > 0;
     const bool groupsDemo = args.removeAll(QStringLiteral("--groups-demo")) > 0;
+    const bool journalDemo = args.removeAll(QStringLiteral("--journal-demo")) > 0;
     if (args.size() < 2) {
-        fprintf(stderr, "usage: window_shots OUT_FOLDER [SHEET] [--scan-demo] [--groups-demo]\n");
+        fprintf(stderr, "usage: window_shots OUT_FOLDER [SHEET] [--scan-demo] [--groups-demo] [--journal-demo]\n");
         return 2;
     }
     const QString out = args[1];
@@ -72,6 +81,33 @@ int main(int argc, char **argv)
     t.start();
     while ((!window.isStarted() || (args.size() > 2 && state.Pupils.isEmpty())) && t.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // As a registrar's window is: the institution's name typed once.
+    state.SchoolName = QStringLiteral("Вінницький національний\nтехнічний університет");
+    window.RedrawPreview();
+    if (journalDemo && !state.Pupils.isEmpty()) {
+        // Three titles and a back of the group went out a day apart; the
+        // second title was crumpled.
+        TPrintJournal journal(TPrintJournal::DefaultPath(state.Folders));
+        if (journal.Open()) {
+            const QDateTime day = QDateTime::currentDateTime().addDays(-1);
+            for (const auto &[pupils, spread, at] :
+                 {std::tuple{QList<int>{0, 1, 2}, pTitul, day}, std::tuple{QList<int>{1}, pTitul, day.addSecs(300)},
+                  std::tuple{QList<int>{0, 1, 2}, pBack, day.addSecs(900)}}) {
+                TJournalJob job = MakeJournalJob(state, args.value(2), pupils, spread, false, QStringLiteral("Canon_LBP6030"));
+                job.PrintedAt = at;
+                job.JobNumber = 530 + int(spread) * 10 + int(pupils.size());
+                job.PrintedBy = QStringLiteral("secretar");
+                journal.RecordJob(job);
+            }
+            const QList<TJournalRecord> records = journal.Records();
+            for (const TJournalRecord &r : records)
+                if (r.Sheet.Spread == pTitul && r.Sheet.Graduate == state.Pupils.value(1).FIO) {
+                    journal.MarkSpoiled({r.Id}, QStringLiteral("зім’ятий аркуш"), QStringLiteral("secretar"),
+                                        day.addSecs(200));
+                    break;
+                }
+        }
+    }
     auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("sPageControl1"));
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
@@ -111,7 +147,11 @@ int main(int argc, char **argv)
         window.AskHook = [](QMessageBox::Icon, const QString &, QMessageBox::StandardButtons buttons) {
             return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
         };
-        window.FileDialogHook = [&out](bool, const QString &) { return out + QStringLiteral("/unused.pdf"); };
+        // The name the program proposes, beside the sheet.
+        window.FileDialogHook = [&](bool, const QString &) {
+            const QFileInfo sheet(args.value(2));
+            return sheet.dir().filePath(sheet.completeBaseName() + QStringLiteral(" — додатки.pdf"));
+        };
         shootModal("acSavePdf", out + QStringLiteral("/pdf-export.png"));
         window.FileDialogHook = nullptr;
         window.AskHook = ask;
@@ -250,6 +290,8 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
             list->grab().save(QStringLiteral("%1/group-list-%2x%3.png").arg(out).arg(size.width()).arg(size.height()));
         }
+        list->grab().save(out + QStringLiteral("/group-list.png")); // the manual's: a small screen
+        list->close();
     }
     return 0;
 }

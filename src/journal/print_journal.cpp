@@ -1,6 +1,8 @@
 #include "journal/print_journal.h"
 
 #include "check/group_check.h"
+#include "text/text_encoding.h"
+#include "text/text_utils.h"
 
 #include <QAtomicInt>
 #include <QCryptographicHash>
@@ -33,6 +35,31 @@ constexpr int kSqliteNotADb = 26;
 int SqliteCode(const QSqlError &e)
 {
     return e.nativeErrorCode().toInt() & 0xff;
+}
+
+// What went wrong with the journal's file, as the user is told it; SQLite's
+// own words (English) go under "Докладніше".
+QString SqlReason(const QSqlError &e)
+{
+    switch (SqliteCode(e)) {
+    case kSqliteBusy:
+    case kSqliteLocked: return QStringLiteral("журнал зайнятий іншою копією програми");
+    case 3:  // SQLITE_PERM
+    case 23: // SQLITE_AUTH
+        return QStringLiteral("немає дозволу на доступ до файлу журналу");
+    case 8: return QStringLiteral("файл журналу доступний лише для читання");
+    case 10: return QStringLiteral("помилка читання чи запису диска");
+    case kSqliteCorrupt:
+    case kSqliteNotADb: return QStringLiteral("файл журналу пошкоджено");
+    case 13: return QStringLiteral("на диску недостатньо вільного місця");
+    case 14: return QStringLiteral("файл журналу не вдалося відкрити");
+    default: return QStringLiteral("помилка бази даних журналу");
+    }
+}
+
+QString SqlFailure(const QSqlError &e)
+{
+    return WithDetail(SqlReason(e), e.text());
 }
 
 const char *const kSchema[] = {
@@ -211,7 +238,8 @@ TPrintJournal::TOpenFault TPrintJournal::TryOpen(int busyTimeoutMs, QString *det
         QFile f(FPath);
         if (f.exists() && f.size() > 0) {
             if (!f.open(QIODevice::ReadOnly)) {
-                *detail = f.errorString();
+                *detail = QStringLiteral("файл журналу не вдалося прочитати");
+                FTechnical = f.errorString();
                 return TOpenFault::Other;
             }
             if (f.read(16) != QByteArray("SQLite format 3\0", 16)) {
@@ -224,12 +252,14 @@ TPrintJournal::TOpenFault TPrintJournal::TryOpen(int busyTimeoutMs, QString *det
     db.setDatabaseName(FPath);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
     if (!db.open()) {
-        *detail = db.lastError().text();
+        *detail = SqlReason(db.lastError());
+        FTechnical = db.lastError().text();
         return TOpenFault::Other;
     }
     QSqlQuery q(db);
     auto fault = [&](const QSqlError &e) {
-        *detail = e.text();
+        *detail = SqlReason(e);
+        FTechnical = e.text();
         const int code = SqliteCode(e);
         if (code == kSqliteBusy || code == kSqliteLocked)
             return TOpenFault::Locked;
@@ -282,7 +312,8 @@ TPrintJournal::TOpenFault TPrintJournal::TryOpen(int busyTimeoutMs, QString *det
     if (!one(QStringLiteral("PRAGMA quick_check"), &check))
         return fault(q.lastError());
     if (check.toString() != QLatin1String("ok")) {
-        *detail = check.toString();
+        *detail = QStringLiteral("файл журналу пошкоджено");
+        FTechnical = check.toString();
         return TOpenFault::Unusable;
     }
     return TOpenFault::None;
@@ -302,9 +333,10 @@ bool TPrintJournal::KeepAside(TOpenFault fault, const QString &detail)
             break;
     }
     if (!QFile::rename(FPath, aside)) {
-        FError = QStringLiteral("Журнал друку «%1» не вдалося відкрити (%2) і не вдалося перейменувати, щоб зберегти "
-                                "його; новий журнал не розпочато.")
-                     .arg(QDir::toNativeSeparators(FPath), detail);
+        FError = WithDetail(QStringLiteral("Журнал друку «%1» не вдалося відкрити (%2) і не вдалося перейменувати, "
+                                           "щоб зберегти його; новий журнал не розпочато.")
+                                .arg(QDir::toNativeSeparators(FPath), detail),
+                            FTechnical);
         return false;
     }
     // The write-ahead log belongs to the file it was written for.
@@ -313,11 +345,13 @@ bool TPrintJournal::KeepAside(TOpenFault fault, const QString &detail)
             QFile::rename(FPath + QLatin1String(part), aside + QLatin1String(part));
     QFile::remove(FPath + QStringLiteral("-shm"));
     FKeptAside = aside;
-    FNotice = (fault == TOpenFault::Newer
-                   ? QStringLiteral("Журнал друку записано новішою версією програми (%1). ")
-                   : QStringLiteral("Журнал друку пошкоджено (%1). "))
-                  .arg(detail)
-        + QStringLiteral("Його збережено як «%1», розпочато новий журнал.").arg(QDir::toNativeSeparators(aside));
+    FNotice = WithDetail((fault == TOpenFault::Newer
+                              ? QStringLiteral("Журнал друку записано новішою версією програми (%1). ")
+                              : QStringLiteral("Журнал друку пошкоджено (%1). "))
+                                 .arg(detail)
+                             + QStringLiteral("Його збережено як «%1», розпочато новий журнал.")
+                                   .arg(QDir::toNativeSeparators(aside)),
+                         FTechnical);
     return true;
 }
 
@@ -334,6 +368,7 @@ bool TPrintJournal::Open(int busyTimeoutMs)
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
         QString detail;
+        FTechnical.clear();
         const TOpenFault fault = TryOpen(busyTimeoutMs, &detail);
         if (fault == TOpenFault::None) {
             FOpen = true;
@@ -346,13 +381,16 @@ bool TPrintJournal::Open(int busyTimeoutMs)
                                     "коли вона закінчить.");
             return false;
         case TOpenFault::Other:
-            FError = QStringLiteral("Не вдалося відкрити журнал друку «%1»: %2").arg(QDir::toNativeSeparators(FPath), detail);
+            FError = WithDetail(
+                QStringLiteral("Не вдалося відкрити журнал друку «%1»: %2.").arg(QDir::toNativeSeparators(FPath), detail),
+                FTechnical);
             return false;
         case TOpenFault::Unusable:
         case TOpenFault::Newer:
             if (attempt > 0 || !KeepAside(fault, detail)) {
                 if (FError.isEmpty())
-                    FError = QStringLiteral("Не вдалося розпочати новий журнал друку: %1").arg(detail);
+                    FError = WithDetail(QStringLiteral("Не вдалося розпочати новий журнал друку: %1.").arg(detail),
+                                        FTechnical);
                 return false;
             }
             break;
@@ -377,11 +415,9 @@ bool TPrintJournal::RecordJob(const TJournalJob &job, QString *error)
     QSqlDatabase db = QSqlDatabase::database(FConnection, false);
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return fail(SqliteCode(q.lastError()) == kSqliteBusy
-                        ? QStringLiteral("журнал зайнятий іншою копією програми")
-                        : q.lastError().text());
+        return fail(SqlFailure(q.lastError()));
     auto rollback = [&] {
-        const QString why = q.lastError().text();
+        const QString why = SqlFailure(q.lastError());
         q.exec(QStringLiteral("ROLLBACK"));
         return fail(why);
     };
@@ -496,7 +532,7 @@ bool TPrintJournal::MarkSpoiled(const QList<qint64> &ids, const QString &reason,
         return fail(FError.isEmpty() ? QStringLiteral("журнал не відкрито") : FError);
     QSqlQuery q(QSqlDatabase::database(FConnection, false));
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return fail(q.lastError().text());
+        return fail(SqlFailure(q.lastError()));
     q.prepare(QStringLiteral("UPDATE sheets SET spoiled_reason = ?, spoiled_by = ?, spoiled_at = ? WHERE id = ?"));
     const bool mark = !reason.trimmed().isEmpty();
     const QVariant none{QMetaType(QMetaType::QString)};
@@ -506,13 +542,13 @@ bool TPrintJournal::MarkSpoiled(const QList<qint64> &ids, const QString &reason,
         q.addBindValue(mark ? QVariant(StampText(at)) : none);
         q.addBindValue(id);
         if (!q.exec()) {
-            const QString why = q.lastError().text();
+            const QString why = SqlFailure(q.lastError());
             q.exec(QStringLiteral("ROLLBACK"));
             return fail(why);
         }
     }
     if (!q.exec(QStringLiteral("COMMIT"))) {
-        const QString why = q.lastError().text();
+        const QString why = SqlFailure(q.lastError());
         q.exec(QStringLiteral("ROLLBACK"));
         return fail(why);
     }
@@ -699,13 +735,7 @@ bool ExportJournalCsv(const QList<TJournalRecord> &records, const QString &path,
     TJournalRowTexts texts;
     for (const TJournalRecord &r : records)
         line(texts(r));
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        if (error)
-            *error = QStringLiteral("Не вдалося записати «%1»: %2").arg(QDir::toNativeSeparators(path), out.errorString());
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(path, bytes, error);
 }
 
 } // namespace blanker

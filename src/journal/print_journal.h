@@ -136,6 +136,7 @@ private:
     QString FError;
     QString FNotice;
     QString FKeptAside;
+    QString FTechnical; // SQLite's or the system's own words on the last failure to open
 };
 
 // A sheet about to be printed and its earlier print, not marked spoiled.

@@ -59,7 +59,7 @@ TEST_F(MainWindowTest, CaptionAndStartState)
     EXPECT_FALSE(window.isStarted());
     Start();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1 - Налаштування макету: \"За замовчуванням\""));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1 — макет «Типовий»"));
     EXPECT_FALSE(window.action(QStringLiteral("acPrint"))->isEnabled());
     EXPECT_FALSE(window.findChild<QWidget *>(QStringLiteral("SchoolNamePanel"))->isVisible());
     EXPECT_FALSE(window.findChild<QWidget *>(QStringLiteral("WaitPanel"))->isVisible());
@@ -169,7 +169,7 @@ TEST_F(MainWindowTest, LayoutCommands)
     window.FileDialogHook = [&](bool save, const QString &) { return save ? saved : dir.filePath(QStringLiteral("x.doc")); };
     EXPECT_TRUE(window.layoutTab()->SaveLayoutAs());
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Мій макет.mkt"))));
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1 - Налаштування макету: \"Мій макет\""));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1 — макет «Мій макет»"));
 
     window.action(QStringLiteral("acOpenBlank"))->trigger();
     EXPECT_EQ(messages.value(0), QStringLiteral("Формат файлу не підтримується"));
@@ -179,9 +179,9 @@ TEST_F(MainWindowTest, LayoutCommands)
     EXPECT_TRUE(window.action(QStringLiteral("acRestoreDefaultBlank"))->isEnabled());
     messages.clear();
     window.action(QStringLiteral("acRestoreDefaultBlank"))->trigger();
-    EXPECT_EQ(messages, (QStringList{QStringLiteral("Ви дійсно бажаєте відновити\rналаштування макету за замовчуванням?"),
-                                     QStringLiteral("Відновлені налаштування макету за замовчуванням")}));
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1 - Налаштування макету: \"За замовчуванням\""));
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("Відновити типовий макет?\rЛінії й структуру бланка буде замінено тими, що постачаються з програмою."),
+                                     QStringLiteral("Відновлено типовий макет.")}));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1 — макет «Типовий»"));
     EXPECT_TRUE(state.LastMaketFileName.isEmpty());
 }
 
@@ -192,7 +192,7 @@ TEST_F(MainWindowTest, ClosingWithUnsavedLayoutAnsweredCancelStaysOpen)
     state.Layout->SetModified(true);
     EXPECT_FALSE(window.close());
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Зміни макету бланку не збережені! Зберегти?")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Зміни макета не збережено. Зберегти?")});
     // The settings were written all the same.
     EXPECT_TRUE(QFile::exists(state.Folders.UserDataDir + QStringLiteral("common.dat")));
 
@@ -229,7 +229,7 @@ TEST_F(MainWindowTest, FontsAndZStyle)
     // Exactly the fonts of the first start (bold italic marks and subjects).
     for (int tag = 1; tag <= 5; ++tag)
         EXPECT_EQ(*state.FontByTag(tag), firstStart[tag - 1]) << "font " << tag;
-    EXPECT_EQ(messages.last(), QStringLiteral("Ви дійсно бажаєте повернути\rвсі шрифти до налаштувань за замовчуванням?"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Повернути всім шрифтам типові налаштування?"));
 
     window.findChild<QAction *>(QStringLiteral("mPrintedZ"))->trigger();
     EXPECT_EQ(state.ZView, 3);
@@ -586,6 +586,36 @@ TEST_F(MainWindowTest, FontDialogOpensOnTheCurrentFontAndOkWithoutAChangeKeepsIt
     EXPECT_EQ(state.FontFIO.Size, 14);
 }
 
+#include <QFontDialog>
+#include <QTest>
+
+// Escape in the font dialog, wherever the keyboard is in it, is Cancel: the
+// dialog closes with nothing applied, never leaving an empty window.
+TEST(FontDialog, EscapeAnywhereInItIsCancel)
+{
+    TPrintFontDialog dialog;
+    QFont f(QStringLiteral("Liberation Serif"));
+    f.setPointSize(13);
+    dialog.setCurrentFont(f);
+    auto *chooser = dialog.findChild<QFontDialog *>();
+    ASSERT_NE(chooser, nullptr);
+    QList<QWidget *> inside;
+    for (QWidget *w : chooser->findChildren<QWidget *>())
+        if (w->focusPolicy() & Qt::TabFocus)
+            inside.append(w);
+    ASSERT_FALSE(inside.isEmpty());
+    for (QWidget *w : {inside.first(), inside.last()}) {
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible()) << w->metaObject()->className();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_TRUE(chooser->isVisibleTo(&dialog)) << "the chooser closed inside the dialog";
+    }
+    EXPECT_EQ(dialog.currentFont().pointSize(), 13);
+}
+
 #include "import/grade_sheet_import.h"
 
 #include <QFileInfo>
@@ -600,7 +630,7 @@ TEST_F(MainWindowTest, TemplateThatNoProgramOpensIsOfferedAsACopy)
         return desktopOpens || QFileInfo(path).isDir();
     };
     QTemporaryDir out;
-    const QString copy = out.filePath(QStringLiteral("Шаблон вiдомостi.xltx"));
+    const QString copy = out.filePath(GradeSheetTemplateName());
     window.FileDialogHook = [&](bool save, const QString &) { return save ? copy : QString(); };
     const QString original = state.Folders.ExeDir + GradeSheetTemplateName();
 

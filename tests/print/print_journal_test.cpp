@@ -4,9 +4,11 @@
 // file that cannot be used kept aside, never written over.
 
 #include "journal/print_journal.h"
+#include "text/text_utils.h"
 #include "test_files.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -223,6 +225,13 @@ TEST_F(PrintJournal, SpoiledMarkKeepsWhoAndWhenAndHidesTheSheetFromTheReprintQue
     EXPECT_FALSE(unmarked.SpoiledAt.isValid());
 }
 
+namespace {
+// Words of SQLite's and the system's own messages.
+const QRegularExpression kSqliteWords(QStringLiteral("\\b(error|database|disk|malformed|unable|locked|busy|file is|"
+                                                     "No such)\\b"),
+                                      QRegularExpression::CaseInsensitiveOption);
+} // namespace
+
 TEST_F(PrintJournal, AFileThatCannotBeUsedIsKeptAsideAndANewJournalStarts)
 {
     struct TCase {
@@ -297,6 +306,9 @@ TEST_F(PrintJournal, AFileThatCannotBeUsedIsKeptAsideAndANewJournalStarts)
             TPrintJournal journal(path);
             ASSERT_TRUE(journal.Open()) << journal.Error().toStdString();
             EXPECT_TRUE(journal.Notice().contains(QString::fromUtf8(c.notice))) << journal.Notice().toStdString();
+            // SQLite's own words are only the detail, never the message.
+            const auto [text, detail] = SplitDetail(journal.Notice());
+            EXPECT_FALSE(text.contains(kSqliteWords)) << journal.Notice().toStdString();
             firstAside = journal.KeptAside();
             ASSERT_FALSE(firstAside.isEmpty());
             EXPECT_TRUE(journal.Notice().contains(QDir::toNativeSeparators(firstAside)));
@@ -355,6 +367,8 @@ TEST_F(PrintJournal, AnotherCopyWritingIsWaitedForOrReportedAndNothingIsMoved)
         QString error;
         EXPECT_FALSE(impatient.RecordJob(Job(QStringLiteral("КН-41"), {QStringLiteral("Бойко Іван")}), &error));
         EXPECT_TRUE(error.contains(QStringLiteral("зайнятий іншою копією"))) << error.toStdString();
+        EXPECT_FALSE(SplitDetail(error).first.contains(kSqliteWords)) << error.toStdString();
+        EXPECT_FALSE(SplitDetail(error).second.isEmpty()) << "SQLite's words kept for the detail";
         EXPECT_TRUE(impatient.KeptAside().isEmpty());
     }
     {

@@ -275,7 +275,7 @@ TEST_F(PdfCommand, ALayoutThatCannotBeUnpackedProducesNothing)
         EXPECT_EQ(r.status, 1) << what << ": " << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(out)) << what;
         EXPECT_TRUE(r.err.contains(QStringLiteral("тимчасову папку"))) << what << ": " << r.err.toStdString();
-        EXPECT_FALSE(r.err.contains(QStringLiteral("Невірний формат файлу"))) << what << ": " << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("Неправильний формат файлу"))) << what << ": " << r.err.toStdString();
     }
 }
 

@@ -84,8 +84,9 @@ const QList<TCliCommand> &CliCommands()
          "--force: записати поверх файлу, що не є PDF)",
          RunPdfCommand, true},
         {"print", "ВІДОМІСТЬ [--printer ПРИНТЕР]",
-         "надрукувати показану сторінку всієї групи одним завданням (також --spread title|back, --reverse і "
-         "параметри pdf, крім -o)",
+         "надрукувати один розворот усієї групи одним завданням і записати аркуші до журналу друку "
+         "(--spread title|back, типово title; також --reverse, --with-blank, --layout МАКЕТ, --shared ФАЙЛ.shd, "
+         "--school ТЕКСТ, --graduates 1,3-5)",
          RunPrintCommand, true},
         {"check", "ВІДОМІСТЬ [--json]",
          "перевірити всю групу перед друком: помилки й попередження (також --layout МАКЕТ, --shared ФАЙЛ.shd, "

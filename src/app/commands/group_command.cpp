@@ -115,7 +115,7 @@ int ImportGroup(TAppState &state, const QString &sheet, const TGroupArgs &args, 
 
     if (args.HasGraduates) {
         if (!ParseGraduateList(args.Graduates, int(state.Pupils.size()), pupils)) {
-            PrintErr(QStringLiteral("Невірний список випускників «%1»: у відомості їх %2, нумерація з 1.\n")
+            PrintErr(QStringLiteral("Неправильний список випускників «%1»: у відомості їх %2, нумерація з 1.\n")
                          .arg(args.Graduates)
                          .arg(state.Pupils.size()));
             return 2;

@@ -1,10 +1,12 @@
 #include "grouplist/ui/group_list_window.h"
 
+#include "help/ui/help_window.h"
 #include "journal/ui/print_journal_ui.h"
 #include "print/ui/print_job.h"
 #include "render/pdf_export.h"
 #include "render/spread_renderer.h"
 #include "text/text_encoding.h"
+#include "window/screen_fit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -61,6 +63,7 @@ TGroupListWindow::TGroupListWindow(TWindowServices &services, QWidget *parent)
     top->addStretch();
     top->addWidget(btnOpenList);
     top->addWidget(btnSaveList);
+    top->addWidget(NewHelpButton(this));
 
     tblGroups = new QTableWidget(0, colCount);
     tblGroups->setObjectName(QStringLiteral("tblGroups"));
@@ -82,9 +85,9 @@ TGroupListWindow::TGroupListWindow(TWindowServices &services, QWidget *parent)
     options->setAccessibleName(QStringLiteral("Параметри друку й PDF"));
     cbSpreads = new QComboBox;
     cbSpreads->setObjectName(QStringLiteral("cbGroupSpreads"));
-    cbSpreads->setAccessibleName(QStringLiteral("Сторінки"));
-    cbSpreads->addItems({QStringLiteral("Обидві сторінки"), QStringLiteral("Лише титульна"),
-                         QStringLiteral("Лише задня")});
+    cbSpreads->setAccessibleName(QStringLiteral("Розвороти"));
+    cbSpreads->addItems({QStringLiteral("Обидва розвороти"), QStringLiteral("Лише титул"),
+                         QStringLiteral("Лише зворот")});
     cbOrder = new QComboBox;
     cbOrder->setObjectName(QStringLiteral("cbGroupOrder"));
     cbOrder->setAccessibleName(QStringLiteral("Порядок сторінок у PDF"));
@@ -107,7 +110,7 @@ TGroupListWindow::TGroupListWindow(TWindowServices &services, QWidget *parent)
     cbWithBlank->setChecked(FWindow.state().Print.PrintWithBlank);
     cbReverse->setChecked(FWindow.state().Print.ReverseOrder);
     auto *optionsLayout = new QGridLayout(options);
-    auto *spreadsLabel = new QLabel(QStringLiteral("Сторінки:"));
+    auto *spreadsLabel = new QLabel(QStringLiteral("Розвороти:"));
     spreadsLabel->setBuddy(cbSpreads);
     auto *orderLabel = new QLabel(QStringLiteral("Порядок у PDF:"));
     orderLabel->setBuddy(cbOrder);
@@ -184,7 +187,7 @@ TGroupListWindow::TGroupListWindow(TWindowServices &services, QWidget *parent)
     connect(btnPrintAll, &QPushButton::clicked, this, &TGroupListWindow::PrintAll);
     connect(btnStop, &QPushButton::clicked, this, [this] { FStop = true; });
     connect(tblGroups, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OpenGroup(row); });
-    resize(820, 480);
+    resize(FittedToScreen(QSize(820, 480), parent));
 }
 
 TGroupListWindow::~TGroupListWindow() = default;

@@ -2,6 +2,7 @@
 
 #include "journal/ui/print_journal_window.h"
 #include "print/ui/print_job.h"
+#include "text/text_utils.h"
 #include "window/icons.h"
 
 #include <QAction>
@@ -98,7 +99,7 @@ bool TPrintJournalUi::BeforeJob(QList<int> &pupils, TPart spread, bool toPrinter
         FAsk(QMessageBox::Warning, journal->Notice(), QMessageBox::Ok);
     if (!open) {
         if (FAsk(QMessageBox::Warning,
-                 journal->Error() + QStringLiteral("\n\nДрукувати без запису до журналу друку?"),
+                 AddToMessage(journal->Error(), QStringLiteral("\n\nДрукувати без запису до журналу друку?")),
                  QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes)
             return false;

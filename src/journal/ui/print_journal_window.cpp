@@ -1,5 +1,9 @@
 #include "journal/ui/print_journal_window.h"
 
+#include "help/ui/help_window.h"
+#include "text/text_utils.h"
+#include "window/screen_fit.h"
+
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QCheckBox>
@@ -95,7 +99,7 @@ public:
                                              "Завдання",   "Відомість", "Надрукував", "Позначив", "Коли позначено"};
     // Texts as wide as a column's usual content.
     static constexpr const char *kWidest[] = {"00.00.0000 00:00:00", "КН-41-2026", "Вакуленко-Сіра Дарина Василівна",
-                                              "ВА24", "0000000", "24/0000", "Розворот", "З бланком", "зім'ятий аркуш",
+                                              "ВА24", "0000000", "24/0000", "Розворот", "З бланком", "зім’ятий аркуш",
                                               "Canon_LBP6030", "Завдання", "КН-41-2026.xlsx", "Надрукував",
                                               "Позначив", "00.00.0000 00:00:00"};
 
@@ -138,7 +142,7 @@ std::optional<QString> AskReasonDialog(QWidget *parent, const QStringList &offer
 
 QStringList TPrintJournalWindow::SpoilReasons()
 {
-    return {QStringLiteral("зім'ятий аркуш"), QStringLiteral("помилка друку"), QStringLiteral("зсув друку"),
+    return {QStringLiteral("зім’ятий аркуш"), QStringLiteral("помилка друку"), QStringLiteral("зсув друку"),
             QStringLiteral("застряг у принтері"), QStringLiteral("помилка в даних"), QStringLiteral("пляма, смуга")};
 }
 
@@ -150,7 +154,7 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
     setWindowTitle(QStringLiteral("Журнал друку"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setSizeGripEnabled(true);
-    resize(1200, 600);
+    resize(FittedToScreen(QSize(1200, 600), parent));
 
     cbGroup = new QComboBox;
     cbGroup->setObjectName(QStringLiteral("cbGroup"));
@@ -239,6 +243,7 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
                         QStringLiteral("Записати показані записи у файл CSV"));
     btnClose = makeButton(QStringLiteral("btnClose"), QStringLiteral("Закрити"), QString());
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(NewHelpButton(this));
     buttons->addWidget(btnSpoil);
     buttons->addWidget(btnUnmark);
     buttons->addStretch();
@@ -261,7 +266,11 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
         return QFileDialog::getSaveFileName(this, caption, proposed, filter);
     };
     ShowError = [this](const QString &text) {
-        QMessageBox::warning(this, QStringLiteral("Журнал друку"), text);
+        const auto [shown, detail] = SplitDetail(text);
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Журнал друку"), shown, QMessageBox::Ok, this);
+        if (!detail.isEmpty())
+            box.setDetailedText(detail);
+        box.exec();
     };
 
     connect(cbGroup, &QComboBox::currentIndexChanged, this, [this] {
@@ -338,7 +347,10 @@ void TPrintJournalWindow::Refresh()
         if (!FJournal->Notice().isEmpty())
             ShowError(FJournal->Notice());
         if (!open) {
-            lblStatus->setText(FJournal->Error());
+            // The detail of the failure in the tip, the label in Ukrainian.
+            const auto [text, detail] = SplitDetail(FJournal->Error());
+            lblStatus->setText(text);
+            lblStatus->setToolTip(detail);
             FModel->SetRecords({});
             lblTotals->clear();
             UpdateButtons();

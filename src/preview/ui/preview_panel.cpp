@@ -127,6 +127,13 @@ void TLineControl::focusInEvent(QFocusEvent *event)
 bool TLineControl::focusNextPrevChild(bool next)
 {
     auto *panel = qobject_cast<TPreviewPanel *>(parentWidget());
+    // Hidden while it has the focus (the other spread is shown): Qt hands
+    // the focus on as if by Tab, which would make the next line active by
+    // itself. The page takes it instead; no line is chosen.
+    if (panel && !isVisibleTo(panel)) {
+        panel->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
     TLineControl *to = panel ? panel->NextShownControl(this, next) : nullptr;
     if (!to)
         return QWidget::focusNextPrevChild(next);
