@@ -97,13 +97,21 @@ int main(int argc, char **argv)
                 job.PrintedAt = at;
                 job.JobNumber = 530 + int(spread) * 10 + int(pupils.size());
                 job.PrintedBy = QStringLiteral("secretar");
-                journal.RecordJob(job);
+                QString error;
+                if (!journal.RecordJob(job, &error)) {
+                    fprintf(stderr, "window_shots: %s\n", qPrintable(error));
+                    return 1;
+                }
             }
             const QList<TJournalRecord> records = journal.Records();
             for (const TJournalRecord &r : records)
                 if (r.Sheet.Spread == pTitul && r.Sheet.Graduate == state.Pupils.value(1).FIO) {
-                    journal.MarkSpoiled({r.Id}, QStringLiteral("зім’ятий аркуш"), QStringLiteral("secretar"),
-                                        day.addSecs(200));
+                    QString error;
+                    if (!journal.MarkSpoiled({r.Id}, QStringLiteral("зім’ятий аркуш"), QStringLiteral("secretar"),
+                                             day.addSecs(200), &error)) {
+                        fprintf(stderr, "window_shots: %s\n", qPrintable(error));
+                        return 1;
+                    }
                     break;
                 }
         }
