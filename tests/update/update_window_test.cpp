@@ -435,9 +435,10 @@ TEST(AboutBox, ShowsTheInstitutionsContactOrNone)
         TAboutBox box(QUrl(), SupportContact(c.contact), {}, [](const QUrl &) {});
         EXPECT_EQ(!box.lblSupport->isHidden(), c.shown) << c.contact.toStdString();
         EXPECT_EQ(box.lblSupport->text().contains(QStringLiteral("mailto:")), c.link) << c.contact.toStdString();
-        if (c.shown)
+        if (c.shown) {
             EXPECT_TRUE(box.lblSupport->text().contains(c.contact.toHtmlEscaped()) || box.lblSupport->text().contains(c.contact))
                 << box.lblSupport->text().toStdString();
+        }
     }
     // Typed in the update site's window and kept in the settings.
     QTemporaryDir dir;
