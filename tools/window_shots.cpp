@@ -98,15 +98,20 @@ int main(int argc, char **argv)
                 job.JobNumber = 530 + int(spread) * 10 + int(pupils.size());
                 job.PrintedBy = QStringLiteral("secretar");
                 QString error;
-                if (!journal.RecordJob(job, &error))
-                    fprintf(stderr, "journal: %s\n", qPrintable(error));
+                if (!journal.RecordJob(job, &error)) {
+                    fprintf(stderr, "window_shots: %s\n", qPrintable(error));
+                    return 1;
+                }
             }
             const QList<TJournalRecord> records = journal.Records();
             for (const TJournalRecord &r : records)
                 if (r.Sheet.Spread == pTitul && r.Sheet.Graduate == state.Pupils.value(1).FIO) {
                     QString error;
-                    journal.MarkSpoiled({r.Id}, QStringLiteral("зім’ятий аркуш"), QStringLiteral("secretar"),
-                                        day.addSecs(200), &error);
+                    if (!journal.MarkSpoiled({r.Id}, QStringLiteral("зім’ятий аркуш"), QStringLiteral("secretar"),
+                                             day.addSecs(200), &error)) {
+                        fprintf(stderr, "window_shots: %s\n", qPrintable(error));
+                        return 1;
+                    }
                     break;
                 }
         }
