@@ -36,10 +36,11 @@ const QStringList &Endings()
             QStringLiteral("єю"),     QStringLiteral("ом"),     QStringLiteral("ем"),   QStringLiteral("ів"),
             QStringLiteral("їв"),     QStringLiteral("ам"),     QStringLiteral("ям"),   QStringLiteral("ах"),
             QStringLiteral("ях"),     QStringLiteral("ей"),     QStringLiteral("ти"),   QStringLiteral("ть"),
-            QStringLiteral("ні"),     QStringLiteral("ок"),     QStringLiteral("а"),      QStringLiteral("я"),    QStringLiteral("о"),
-            QStringLiteral("е"),      QStringLiteral("є"),      QStringLiteral("у"),    QStringLiteral("ю"),
-            QStringLiteral("і"),      QStringLiteral("ї"),      QStringLiteral("и"),    QStringLiteral("ь"),
+            QStringLiteral("ні"),     QStringLiteral("ок"),
         };
+        // The one-letter endings: the vowels and the soft sign.
+        for (const QChar c : QStringLiteral("аяоеєуюіїиь"))
+            e.append(QString(c));
         std::stable_sort(e.begin(), e.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
         return e;
     }();

@@ -466,7 +466,7 @@ TEST_F(MainWindowTest, PartsSliderShowsTheModeOfTheLayoutInUse)
 TEST_F(MainWindowTest, SaveLayoutCommandReadsAsTheChangesAndAnswersCtrlS)
 {
     QAction *save = window.action(QStringLiteral("acSaveBlankSettings"));
-    EXPECT_EQ(save->text(), QStringLiteral("Зберегти зміни макету"));
+    EXPECT_EQ(save->text(), QStringLiteral("Зберегти зміни макета"));
     EXPECT_EQ(save->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     Start();
     EXPECT_FALSE(save->isEnabled());

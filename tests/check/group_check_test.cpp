@@ -283,7 +283,7 @@ TEST_F(GroupCheck, HeaderLayoutAndSharedDataFaults)
                                           "(навчальний час: ")))
         << pupil.join(u'\n').toStdString();
     EXPECT_TRUE(has(group, QStringLiteral("E|години: Практика|у заголовку відомості порожні години"))) << group.join(u'\n').toStdString();
-    EXPECT_TRUE(has(group, QStringLiteral("W|назва закладу|")));
+    EXPECT_TRUE(has(group, QStringLiteral("W|назва закладу освіти|назва закладу освіти порожня")));
     EXPECT_TRUE(has(group, QStringLiteral("W|Дата вступу|пізніша, ніж «Дата закінчення»")));
     const TSharedControl *director = shared->Control(QStringLiteral("edDirector"));
     ASSERT_NE(director, nullptr);

@@ -226,7 +226,7 @@ TEST_F(SharedDataWindowTest, OpeningASavedSetAsksFirst)
         },
         TClose::Cancel);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Існуючі спільні дані будуть замінені даними з файлу!")));
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Показані спільні дані буде замінено даними з файлу.")));
 
     // A file that is not text at all: told so, naming it; the data stays.
     chosenFile = junk;

@@ -43,7 +43,11 @@ void TLineControl::paintEvent(QPaintEvent *)
 void TLineControl::mousePressEvent(QMouseEvent *event)
 {
     // Any button makes the line active; the page under it does not pan.
+    // The arrows then go to it, even when it was active already and the
+    // focus had left it (its spread was hidden and shown again).
     event->accept();
+    if (!hasFocus())
+        setFocus(Qt::MouseFocusReason);
     Q_EMIT pressed(FLine, event->button(), mapToParent(event->position().toPoint()));
 }
 
