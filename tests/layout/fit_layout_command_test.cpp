@@ -133,6 +133,7 @@ TEST_F(FitLayoutCommand, ExitStatusAndMessages)
         {"unknown spread", {emptyScan, "--spread", "inside", "-o", out}, 2, "Використання"},
         {"two scans", {emptyScan, emptyScan, "-o", out}, 2, "Використання"},
         {"an option of the group commands", {emptyScan, "--graduates", "1", "-o", out}, 2, "Використання"},
+        {"shared data named", {emptyScan, "--shared", "група.shd", "-o", out}, 2, "Використання"},
         {"bad resolution", {emptyScan, "--dpi", "abc", "-o", out}, 2, "--dpi"},
         {"output is the scan", {emptyScan, "-o", emptyScan}, 2, "вхідним файлом"},
     };

@@ -35,7 +35,7 @@ bool ParseGroupArgs(const QStringList &args, TGroupArgs *out,
         else if (a == QLatin1String("--layout"))
             ok = value(&out->Layout);
         else if (a == QLatin1String("--shared"))
-            ok = value(&out->SharedFile);
+            ok = out->HasShared = value(&out->SharedFile);
         else if (a == QLatin1String("--school"))
             ok = out->HasSchool = value(&out->School);
         else if (a == QLatin1String("--graduates"))
