@@ -13,10 +13,10 @@
 #include "check/ui/group_check_commands.h"
 #include "check/ui/group_check_panel.h"
 #include "help/ui/help_window.h"
+#include "layout/line_editor.h"
 #include "layout/line_set.h"
 #include "layout/ui/layout_tab.h"
 #include "preview/ui/preview.h"
-#include "preview/ui/preview_panel.h"
 #include "preview/ui/preview_panel.h"
 #include "scan/scan_fit.h"
 #include "scan/ui/scan_commands.h"
@@ -42,6 +42,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -81,8 +83,16 @@ int main(int argc, char **argv)
     t.start();
     while ((!window.isStarted() || (args.size() > 2 && state.Pupils.isEmpty())) && t.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    // As a registrar's window is: the institution's name typed once.
-    state.SchoolName = QStringLiteral("Вінницький національний\nтехнічний університет");
+    // As a registrar's window is: the institution's name typed once in its
+    // panel and confirmed, so that it stays when a panel is closed later.
+    window.action(QStringLiteral("acSchoolName"))->trigger();
+    if (auto *school = window.findChild<QPlainTextEdit *>(QStringLiteral("mmSchool")))
+        school->setPlainText(QStringLiteral("Вінницький національний\nтехнічний університет"));
+    if (auto *panel = window.findChild<QWidget *>(QStringLiteral("SchoolNamePanel")))
+        if (auto *ok = panel->findChild<QPushButton *>(QStringLiteral("btnOK")))
+            ok->click();
+    if (state.SchoolName.isEmpty())
+        fprintf(stderr, "window_shots: the institution's name was not taken\n");
     window.RedrawPreview();
     if (journalDemo && !state.Pupils.isEmpty()) {
         // Three titles and a back of the group went out a day apart; the
@@ -186,6 +196,22 @@ int main(int argc, char **argv)
         }
         help->Search(QString());
         help->close();
+    }
+
+    // The whole window on a small and a common screen, with what the status
+    // bar holds after some work: a job sent and a line being moved.
+    if (!state.Pupils.isEmpty()) {
+        window.ShowStatusMessage(QStringLiteral("Надіслано на друк аркушів: 1 — принтер «Canon_LBP6030»"), 60000);
+        state.Editor->SetActiveLine(state.Lines->SurnameLine);
+        for (const QSize size : {QSize(1366, 768), QSize(1024, 700)}) {
+            window.resize(size);
+            QCoreApplication::processEvents();
+            window.grab().save(QStringLiteral("%1/main-%2x%3.png").arg(out).arg(size.width()).arg(size.height()));
+        }
+        state.Editor->SetActiveLine(nullptr);
+        window.ShowStatusMessage(QString(), 1);
+        window.resize(1366, 768);
+        QCoreApplication::processEvents();
     }
 
     window.action(QStringLiteral("acShowBack"))->trigger();
