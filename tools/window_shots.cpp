@@ -1,6 +1,7 @@
 // Pictures of the main window for looking at it, for the README and for the
 // user manual (scripts/manual-pictures): every ribbon tab, both spreads, the
-// secondary windows and panels, with a sample group imported; with
+// secondary windows and panels, with a sample group imported, the whole
+// window at 1366×768 and 1024×700 with a full status bar; with
 // --scan-demo also a scan of the title spread's blank the program makes
 // itself (some rules placed off the layout), under the preview before and
 // after "Підігнати лінії до скану"; with --groups-demo a faculty in "Кілька
