@@ -121,15 +121,7 @@ public:
         DryRun();
 
         TGroupCheck result;
-        result.Problems = FProblems;
-        std::stable_sort(result.Problems.begin(), result.Problems.end(),
-                         [](const TCheckProblem &a, const TCheckProblem &b) {
-                             if (a.Pupil != b.Pupil)
-                                 return a.Pupil < b.Pupil;
-                             return a.Level == TCheckLevel::Error && b.Level != TCheckLevel::Error;
-                         });
-        for (const TCheckProblem &p : std::as_const(result.Problems))
-            ++(p.Level == TCheckLevel::Error ? result.Errors : result.Warnings);
+        AddCheckProblems(result, FProblems);
         return result;
     }
 
@@ -446,6 +438,19 @@ private:
 };
 
 } // namespace
+
+void AddCheckProblems(TGroupCheck &check, const QList<TCheckProblem> &more)
+{
+    check.Problems += more;
+    std::stable_sort(check.Problems.begin(), check.Problems.end(), [](const TCheckProblem &a, const TCheckProblem &b) {
+        if (a.Pupil != b.Pupil)
+            return a.Pupil < b.Pupil;
+        return a.Level == TCheckLevel::Error && b.Level != TCheckLevel::Error;
+    });
+    check.Errors = check.Warnings = 0;
+    for (const TCheckProblem &p : std::as_const(check.Problems))
+        ++(p.Level == TCheckLevel::Error ? check.Errors : check.Warnings);
+}
 
 TGroupCheck CheckGroup(TAppState &state, const TSharedData &shared, const QMarginsF &unprintable)
 {

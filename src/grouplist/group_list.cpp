@@ -1,6 +1,8 @@
 #include "grouplist/group_list.h"
 
 #include "import/grade_sheet_import.h"
+#include "journal/journal_check.h"
+#include "journal/print_journal.h"
 #include "layout/layout_files.h"
 #include "settings/settings_store.h"
 #include "text/text_encoding.h"
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 namespace blanker {
@@ -72,6 +75,37 @@ QList<int> TGroupList::RowsWithErrors() const
         if (FEntries[i].Errors > 0 || FEntries[i].State == TGroupState::Failed)
             rows << i;
     return rows;
+}
+
+void TGroupList::FindSharedBlanks()
+{
+    // Where each blank is: the rows and graduates that carry it.
+    QHash<QString, QList<QPair<int, QString>>> holders;
+    for (int row = 0; row < FEntries.size(); ++row) {
+        TGroupEntry &e = FEntries[row];
+        e.Errors -= int(e.SharedBlanks.size());
+        e.SharedBlanks.clear();
+        if (e.State == TGroupState::Failed || e.State == TGroupState::Waiting)
+            continue;
+        for (const auto &[blank, graduate] : std::as_const(e.Blanks))
+            holders[blank].append({row, graduate});
+    }
+    for (auto it = holders.cbegin(); it != holders.cend(); ++it) {
+        for (const auto &[row, graduate] : it.value()) {
+            QStringList others;
+            for (const auto &[otherRow, otherGraduate] : it.value())
+                if (otherRow != row)
+                    others << QStringLiteral("%1 (%2)").arg(FEntries[otherRow].Name, otherGraduate);
+            if (others.isEmpty())
+                continue;
+            FEntries[row].SharedBlanks << QStringLiteral("бланк %1 (%2) є й у групі %3")
+                                              .arg(it.key(), graduate, others.join(QStringLiteral(", ")));
+        }
+    }
+    for (TGroupEntry &e : FEntries) {
+        e.SharedBlanks.sort();
+        e.Errors += int(e.SharedBlanks.size());
+    }
 }
 
 int TGroupList::TotalGraduates() const
@@ -243,6 +277,7 @@ void TGroupSession::Check(TGroupEntry &entry, const QMarginsF &unprintable)
     QStringList messages;
     QString error, sharedUsed;
     entry.Errors = entry.Warnings = entry.Graduates = 0;
+    entry.SharedBlanks.clear();
     entry.Message.clear();
     const bool loaded = Load(entry.Sheet, &sharedUsed, &messages, &error);
     entry.SharedFile = sharedUsed;
@@ -253,7 +288,13 @@ void TGroupSession::Check(TGroupEntry &entry, const QMarginsF &unprintable)
         return;
     }
     entry.Graduates = int(FState.Pupils.size());
-    const TGroupCheck check = CheckGroup(FState, FShared, unprintable);
+    entry.Blanks.clear();
+    entry.SharedBlanks.clear();
+    for (const TPupil &p : std::as_const(FState.Pupils))
+        if (!p.Number.trimmed().isEmpty())
+            entry.Blanks.append({QStringLiteral("%1 %2").arg(p.Seria.trimmed(), p.Number.trimmed()).trimmed(), p.FIO.trimmed()});
+    TGroupCheck check = CheckGroup(FState, FShared, unprintable);
+    CheckAgainstJournal(check, FState, TPrintJournal::DefaultPath(FState.Folders));
     entry.Errors = check.Errors;
     entry.Warnings = check.Warnings;
     entry.Message = messages.join(u'\n');

@@ -31,6 +31,12 @@ struct TGroupEntry {
     int Warnings = 0;
     TGroupState State = TGroupState::Waiting;
     QString Message; // why the group could not be read, or what its import said
+    // The blanks of the group's graduates ("В24 000001" → the graduate), as
+    // the last check read them.
+    QList<QPair<QString, QString>> Blanks;
+    // Blanks the group shares with other groups of the list, one line each;
+    // every one is an error of both groups (counted in Errors).
+    QStringList SharedBlanks;
 };
 
 class TGroupList {
@@ -47,6 +53,9 @@ public:
     QStringList Sheets() const;
     // The rows whose check found errors (or that could not be read).
     QList<int> RowsWithErrors() const;
+    // Finds the series and numbers that two groups of the list both carry:
+    // an error of each, named in SharedBlanks.
+    void FindSharedBlanks();
     int TotalGraduates() const;
 
 private:

@@ -247,7 +247,7 @@ TEST_F(GroupListWindow, ListSavedAndReopenedAndGroupMendedFromTheMainWindow)
     EXPECT_EQ(window.sharedData().MemoLines(QStringLiteral("mmQualification")).join(u' '),
               QStringLiteral("Магістр інженерії"));
     // Mended there (here: the sheet rewritten without the error); back in the list, its row is checked anew.
-    ASSERT_TRUE(WriteGroupSheet(Sheet("КН-42.xlsx"), 4, false));
+    ASSERT_TRUE(WriteGroupSheet(Sheet("КН-42.xlsx"), 4, false, 11));
     list->activateWindow();
     QEvent activation(QEvent::ActivationChange);
     QCoreApplication::sendEvent(list, &activation);
@@ -301,4 +301,60 @@ TEST_F(GroupListWindow, AllPrintedAGroupAndSpreadAJobEachWithItsOwnQualification
     EXPECT_EQ(PdfText(pdfs[2]).count(u'\f'), 3);
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ(Cell(row, TGroupListWindow::colState), QStringLiteral("надруковано"));
+}
+
+TEST_F(GroupListWindow, PrintedAgainEachGroupIsAskedAboutOnceByName)
+{
+    blanker::testing::TCupsPdfQueue queue;
+    ASSERT_TRUE(queue.Ok()) << queue.Error().toStdString();
+    window.printTab()->UsePrinter(queue.Name());
+    QStringList asked, progress;
+    list->journal()->AskReprint = [&](const QString &text, bool group) {
+        EXPECT_TRUE(group);
+        asked << text;
+        progress << list->lblProgress->text();
+        return TReprintAnswer::SkipPrinted;
+    };
+    list->btnPrintAll->click();
+    EXPECT_TRUE(asked.isEmpty());
+    QString error;
+    ASSERT_EQ(queue.WaitForPdfs(6, &error).size(), 6) << error.toStdString();
+
+    // Titles and backs of a group asked about together, the group named
+    // there and in the progress line; every sheet skipped, and said so.
+    messages.clear();
+    list->btnPrintAll->click();
+    ASSERT_EQ(asked.size(), 3) << asked.join(u'\n').toStdString();
+    const QStringList groups = {QStringLiteral("КН-41"), QStringLiteral("КН-42"), QStringLiteral("КН-43")};
+    const int sheets[] = {4, 6, 4};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(asked[i].startsWith(QStringLiteral("Група %1: уже друкувалися (не позначені зіпсованими) аркуші %2 із %2:")
+                                            .arg(groups[i])
+                                            .arg(sheets[i])))
+            << asked[i].toStdString();
+        EXPECT_TRUE(progress[i].contains(groups[i])) << progress[i].toStdString();
+        EXPECT_EQ(messages.filter(QStringLiteral("Група %1. Усі аркуші (%2) уже надруковано").arg(groups[i]).arg(sheets[i])).size(), 1)
+            << messages.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(queue.WaitForPdfs(6, &error, 5000).size(), 6);
+}
+
+TEST_F(GroupListWindow, ABlankOfTwoGroupsIsAnErrorOfBoth)
+{
+    // КН-44 carries the blanks of КН-41.
+    ASSERT_TRUE(WriteGroupSheet(Sheet("КН-44.xlsx"), 2, false, 1));
+    const int before = Cell(0, TGroupListWindow::colErrors).toInt();
+    list->ChooseSheets = [this] { return QStringList{Sheet("КН-44.xlsx")}; };
+    list->btnAddSheets->click();
+    ASSERT_EQ(list->groups().size(), 4);
+    EXPECT_EQ(Cell(0, TGroupListWindow::colErrors).toInt(), before + 2);
+    EXPECT_EQ(Cell(3, TGroupListWindow::colErrors).toInt(), 2);
+    const QString tip = list->tblGroups->item(0, TGroupListWindow::colErrors)->toolTip();
+    EXPECT_TRUE(tip.contains(QStringLiteral("бланк В24 000001 (Бондаренко Анна Іванівна) є й у групі КН-44 (Бондаренко Анна Іванівна)")))
+        << tip.toStdString();
+    // Taken out of the list, the other group is no longer in error for it.
+    list->tblGroups->selectRow(3);
+    list->btnRemove->click();
+    EXPECT_EQ(Cell(0, TGroupListWindow::colErrors).toInt(), before);
 }

@@ -179,6 +179,10 @@ TGroupListWindow::TGroupListWindow(TWindowServices &services, QWidget *parent)
             tblGroups->removeRow(row);
         }
         FOpenedRow = -1;
+        // A blank shared with a group taken out is no longer an error.
+        FList.FindSharedBlanks();
+        for (int row = 0; row < FList.size(); ++row)
+            ShowRow(row);
         ShowSummary();
     });
     connect(btnOpenList, &QPushButton::clicked, this, &TGroupListWindow::OpenList);
@@ -255,6 +259,10 @@ void TGroupListWindow::CheckRows(QList<int> rows)
         ShowRow(row);
         ++done;
     }
+    // A blank of two groups is an error of both, the rows not checked now included.
+    FList.FindSharedBlanks();
+    for (int row = 0; row < FList.size(); ++row)
+        ShowRow(row);
     QApplication::restoreOverrideCursor();
     SetBusy(false);
     ShowSummary();
@@ -282,7 +290,8 @@ void TGroupListWindow::ShowRow(int row)
                                : (g.OwnShared ? QFileInfo(g.SharedFile).fileName()
                                               : QStringLiteral("%1 (типові)").arg(QFileInfo(g.SharedFile).fileName())),
         QDir::toNativeSeparators(g.SharedFile));
-    set(colErrors, known ? QString::number(g.Errors) : QString());
+    set(colErrors, known ? QString::number(g.Errors) : QString(),
+        g.SharedBlanks.isEmpty() ? QString() : g.SharedBlanks.mid(0, 10).join(u'\n'));
     set(colWarnings, known ? QString::number(g.Warnings) : QString());
     set(colState, GroupStateName(g.State), g.Message);
     const QColor ink = g.State == TGroupState::Failed || g.Errors > 0 ? QColor(0xb0, 0, 0) : palette().color(QPalette::Text);
@@ -381,7 +390,11 @@ bool TGroupListWindow::ConfirmErrors(const QList<int> &rows, bool toPdf)
     for (const int row : rows) {
         const TGroupEntry &g = FList.at(row);
         if (g.Errors > 0)
-            bad << QStringLiteral("• %1: помилок %2").arg(g.Name).arg(g.Errors);
+            bad << QStringLiteral("• %1: помилок %2%3")
+                       .arg(g.Name)
+                       .arg(g.Errors)
+                       .arg(g.SharedBlanks.isEmpty() ? QString() : QStringLiteral(" (") + g.SharedBlanks.first()
+                                                                           + (g.SharedBlanks.size() > 1 ? QStringLiteral(", …)") : QStringLiteral(")")));
     }
     if (bad.isEmpty())
         return true;
@@ -574,6 +587,14 @@ TPrintJournalUi *TGroupListWindow::journal()
             FSession->state(), this, [this](QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons) {
                 return FWindow.Ask(icon, text, buttons);
             });
+    if (FJournal) {
+        // A journal held by another copy: waited for in the progress line, with Stop.
+        FJournal->Waiting = [this](const QString &text) {
+            lblProgress->setText(text.section(u'\n', 0, 0) + u' ' + text.section(u'\n', 1));
+            QCoreApplication::processEvents();
+            return !FStop;
+        };
+    }
     return FJournal.get();
 }
 
@@ -626,15 +647,27 @@ void TGroupListWindow::PrintAll()
             failed = true;
             break;
         }
+        QList<int> all;
+        for (int i = 0; i < state.Pupils.size(); ++i)
+            all << i;
+        if (reverse)
+            std::reverse(all.begin(), all.end());
+        // One question for the group's jobs, with the group named in the
+        // progress while it is asked.
+        lblProgress->setText(QStringLiteral("Група %1 з %2 — %3: перевірка журналу друку").arg(index).arg(rows.size()).arg(g.Name));
+        const bool toPrinter = printer->outputFileName().isEmpty();
+        bool allPrinted = false;
+        if (!FJournal->BeginRun(g.Name, all, spreads, toPrinter, &allPrinted)) {
+            if (allPrinted)
+                continue; // every sheet printed before: on to the next group
+            FStop = true; // cancelled at the reprint question, or no journal: nothing more
+            break;
+        }
         bool groupDone = true;
         for (const TPart spread : std::as_const(spreads)) {
-            QList<int> pupils;
-            for (int i = 0; i < state.Pupils.size(); ++i)
-                pupils << i;
-            if (reverse)
-                std::reverse(pupils.begin(), pupils.end());
-            if (!FJournal->BeforeJob(pupils, spread, printer->outputFileName().isEmpty())) {
-                FStop = true; // cancelled at the reprint question: nothing more
+            QList<int> pupils = all;
+            if (!FJournal->BeforeJob(pupils, spread, toPrinter)) {
+                FStop = true;
                 groupDone = false;
                 break;
             }
@@ -669,8 +702,9 @@ void TGroupListWindow::PrintAll()
                                              .arg(pupils.size()));
                     pbProgress->setRange(0, int(pupils.size()));
                     pbProgress->setValue(page);
-                });
-            FJournal->AfterJob(result, g.Sheet, withBlank, printer->printerName());
+                },
+                FJournal->HandOver(g.Sheet, withBlank, printer->printerName()));
+            FJournal->AfterJob();
             sheets += result.PagesPrinted;
             if (!result.Ok) {
                 groupDone = false;
@@ -681,6 +715,7 @@ void TGroupListWindow::PrintAll()
                 break;
             }
         }
+        FJournal->EndRun();
         if (!groupDone)
             break;
         doneGroups << g.Name;

@@ -1,18 +1,19 @@
+#include "check/group_check.h"
 #include "print/ui/print_tab.h"
 
-#include "check/group_check.h"
-#include "journal/ui/print_journal_ui.h"
+#include "window/ribbon.h"
+#include "window/wait_panel.h"
 #include "print/printer_adaptation.h"
 #include "print/ui/adapt_to_printer_panel.h"
 #include "print/ui/print_job.h"
+#include "journal/ui/print_journal_ui.h"
 #include "render/spread_renderer.h"
-#include "window/ribbon.h"
-#include "window/wait_panel.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPrintDialog>
@@ -72,6 +73,12 @@ TPrintTab::TPrintTab(TWindowServices &services)
                                                               QMessageBox::StandardButtons buttons) {
         return Ask(icon, text, buttons);
     });
+    // A journal held by another copy: waited for on the wait panel, with Stop.
+    FJournalUi->Waiting = [this](const QString &text) {
+        ShowWait(true, text);
+        ProcessMessages();
+        return !FState.StopRequested;
+    };
     AdaptToPrinterPanel = new TAdaptToPrinterPanel(FState.Print, window());
     connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::closeClicked, this, &TPrintTab::btnCloseAdaptToPrinterPanelClick);
     connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::testPrintClicked, this, &TPrintTab::btnTestPrintClick);
@@ -112,8 +119,16 @@ bool TPrintTab::PrintPupils(const QList<int> &asked)
             return false;
         }
     QPrinter &p = printer();
-    if (!FJournalUi->BeforeJob(pupils, FState.CurrentPage, p.outputFileName().isEmpty()))
+    const bool toPrinter = p.outputFileName().isEmpty();
+    // Asked once about the blanks printed before, naming the group.
+    FState.StopRequested = false;
+    if (!FJournalUi->BeginRun(QFileInfo(FSheetFile).completeBaseName(), pupils, {FState.CurrentPage}, toPrinter)
+        || !FJournalUi->BeforeJob(pupils, FState.CurrentPage, toPrinter) || pupils.isEmpty()) {
+        FJournalUi->EndRun();
+        ShowWait(false, QString());
+        FState.StopRequested = false;
         return false;
+    }
     ShowWait(true, QStringLiteral("Виведення на друк..."));
     ProcessMessages();
     FState.StopRequested = false;
@@ -145,10 +160,11 @@ bool TPrintTab::PrintPupils(const QList<int> &asked)
                                              .arg(index + 1)
                                              .arg(pupils.size())
                                              .arg(FState.Pupils[pupils[index]].FIO));
-            });
+            },
+            FJournalUi->HandOver(FSheetFile, withBlank, p.printerName()));
         ok = result.Ok;
         error = result.Error;
-        FJournalUi->AfterJob(result, FSheetFile, withBlank, p.printerName());
+        FJournalUi->AfterJob();
         // Where the sheets went, for the user who looks for them.
         if (ok)
             FWindow.ShowStatusMessage(QStringLiteral("Надіслано на друк аркушів: %1 — принтер «%2»")
@@ -156,6 +172,7 @@ bool TPrintTab::PrintPupils(const QList<int> &asked)
                                          .arg(p.printerName()),
                                      30000);
     }
+    FJournalUi->EndRun();
     FState.StopRequested = false;
     ShowWait(false, QString());
     if (!error.isEmpty())
@@ -207,15 +224,10 @@ bool TPrintTab::EnsurePrinterChosen()
 
 void TPrintTab::acPrintExecute()
 {
-    // The graduate shown on the preview, which is the one selected; without
-    // one there is nothing to print, and no printer is asked for.
-    const int row = FState.PupilIndex;
-    if (row < 0 || row >= FState.Pupils.size()) {
-        Ask(QMessageBox::Critical, QStringLiteral("Не вибрано випускника для друку."), QMessageBox::Ok);
-        return;
-    }
     if (!FWindow.LayoutReadyForOutput() || !FWindow.ConfirmSchoolName(false) || !EnsurePrinterChosen())
         return;
+    // The graduate shown on the preview, which is the one selected.
+    const int row = FState.PupilIndex;
     // Asked first, as for the whole group, when this sheet would print wrong.
     const TGroupCheck check = FWindow.CheckWholeGroup(false);
     const QList<TCheckProblem> errors = SheetErrors(check, row, FState.CurrentPage);
