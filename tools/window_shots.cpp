@@ -96,36 +96,43 @@ int main(int argc, char **argv)
         fprintf(stderr, "window_shots: the institution's name was not taken\n");
     window.RedrawPreview();
     if (journalDemo && !state.Pupils.isEmpty()) {
-        // Three titles and a back of the group went out a day apart; the
-        // second title was crumpled.
+        // Three titles and three backs of the group went out a day ago; the
+        // second title was crumpled, marked spoiled and printed again in its
+        // place.
         TPrintJournal journal(TPrintJournal::DefaultPath(state.Folders));
-        if (journal.Open()) {
-            const QDateTime day = QDateTime::currentDateTime().addDays(-1);
-            for (const auto &[pupils, spread, at] :
-                 {std::tuple{QList<int>{0, 1, 2}, pTitul, day}, std::tuple{QList<int>{1}, pTitul, day.addSecs(300)},
-                  std::tuple{QList<int>{0, 1, 2}, pBack, day.addSecs(900)}}) {
-                TJournalJob job = MakeJournalJob(state, args.value(2), pupils, spread, false, QStringLiteral("Canon_LBP6030"));
-                job.PrintedAt = at;
-                job.JobNumber = 530 + int(spread) * 10 + int(pupils.size());
-                job.PrintedBy = QStringLiteral("secretar");
-                QString error;
-                if (!journal.RecordJob(job, &error)) {
-                    fprintf(stderr, "window_shots: %s\n", qPrintable(error));
-                    return 1;
-                }
-            }
-            const QList<TJournalRecord> records = journal.Records();
-            for (const TJournalRecord &r : records)
-                if (r.Sheet.Spread == pTitul && r.Sheet.Graduate == state.Pupils.value(1).FIO) {
-                    QString error;
-                    if (!journal.MarkSpoiled({r.Id}, QStringLiteral("зім’ятий аркуш"), QStringLiteral("secretar"),
-                                             day.addSecs(200), &error)) {
-                        fprintf(stderr, "window_shots: %s\n", qPrintable(error));
-                        return 1;
-                    }
-                    break;
-                }
+        if (!journal.Open()) {
+            fprintf(stderr, "window_shots: %s\n", qPrintable(journal.Error()));
+            return 1;
         }
+        const QDateTime day = QDateTime::currentDateTime().addDays(-1);
+        auto record = [&](const QList<int> &pupils, TPart spread, const QDateTime &at, qint64 replaces) {
+            TJournalJob job = MakeJournalJob(state, args.value(2), pupils, spread, false, QStringLiteral("Canon_LBP6030"));
+            job.PrintedAt = at;
+            job.JobNumber = 530 + int(spread) * 10 + int(pupils.size());
+            job.PrintedBy = QStringLiteral("secretar");
+            for (TJournalSheet &sheet : job.Sheets)
+                sheet.Replaces = replaces;
+            QString error;
+            if (!journal.RecordJob(job, &error)) {
+                fprintf(stderr, "window_shots: %s\n", qPrintable(error));
+                return false;
+            }
+            return true;
+        };
+        if (!record({0, 1, 2}, pTitul, day, 0))
+            return 1;
+        qint64 crumpled = 0;
+        for (const TJournalRecord &r : journal.Records())
+            if (r.Sheet.Spread == pTitul && r.Sheet.Graduate == state.Pupils.value(1).FIO)
+                crumpled = r.Id;
+        QString error;
+        if (!journal.MarkSpoiled({crumpled}, QStringLiteral("зім’ятий аркуш"), QStringLiteral("secretar"),
+                                 day.addSecs(200), &error)) {
+            fprintf(stderr, "window_shots: %s\n", qPrintable(error));
+            return 1;
+        }
+        if (!record({1}, pTitul, day.addSecs(300), crumpled) || !record({0, 1, 2}, pBack, day.addSecs(900), 0))
+            return 1;
     }
     auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("sPageControl1"));
     for (int i = 0; i < tabs->count(); ++i) {
