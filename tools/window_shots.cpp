@@ -263,7 +263,7 @@ int main(int argc, char **argv)
         recipe.AngleDeg = 0.6;
         recipe.Blur = 1;
         recipe.Noise = 8;
-        recipe.DarkCanvas = true;
+        recipe.Lid = test::TLid::Dark;
         const QImage scan = test::MakeScan(state, window.sharedData(), recipe);
         ApplyLineMoves(L, moves, true);
         const QString file = out + QStringLiteral("/demo-scan.jpg");
