@@ -5,6 +5,8 @@
 #include "journal/print_journal.h"
 #include "layout/layout_files.h"
 #include "settings/settings_store.h"
+#include "text/text_encoding.h"
+#include "text/text_utils.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -190,10 +192,9 @@ bool SaveGroupListFile(const QString &fileName, const QStringList &sheets, QStri
             path = u'"' + path + u'"';
         bytes += path.toUtf8() + '\n';
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = QStringLiteral("Не вдалося записати список груп «%1»: %2")
-                     .arg(QDir::toNativeSeparators(fileName), file.errorString());
+    QString why;
+    if (!WriteFileAtomically(fileName, bytes, &why)) {
+        *error = QStringLiteral("Не вдалося записати список груп. %1").arg(why);
         return false;
     }
     return true;
@@ -204,8 +205,9 @@ bool LoadGroupListFile(const QString &fileName, QStringList *sheets, QString *er
     sheets->clear();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Не вдалося відкрити список груп «%1»: %2")
-                     .arg(QDir::toNativeSeparators(fileName), file.errorString());
+        *error = WithDetail(QStringLiteral("Не вдалося відкрити список груп «%1»: %2.")
+                                .arg(QDir::toNativeSeparators(fileName), ReadFailureReason(fileName)),
+                            file.errorString());
         return false;
     }
     // A list is a few lines of paths; anything large or binary is not one.

@@ -10,12 +10,15 @@
 // there.
 
 #include "journal/print_journal.h"
+#include "text/text_encoding.h"
+#include "text/text_utils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <dlfcn.h>
 #include <xlsxwriter.h>
 
@@ -81,9 +84,11 @@ bool PlaceFile(const QString &from, const QString &path, QString *error)
 {
     QFile in(from);
     QSaveFile out(path);
+    errno = 0;
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("Не вдалося записати «%1»: %2")
-                     .arg(QDir::toNativeSeparators(path), out.errorString().isEmpty() ? in.errorString() : out.errorString());
+        *error = WithDetail(QStringLiteral("Не вдалося записати «%1»: %2.")
+                                .arg(QDir::toNativeSeparators(path), WriteFailureReason(path, errno, in.size())),
+                            out.errorString().isEmpty() ? in.errorString() : out.errorString());
         return false;
     }
     while (!in.atEnd()) {
@@ -93,8 +98,11 @@ bool PlaceFile(const QString &from, const QString &path, QString *error)
         if (out.write(chunk) != chunk.size())
             break;
     }
+    errno = 0;
     if (in.error() != QFile::NoError || !out.commit()) {
-        *error = QStringLiteral("Не вдалося записати «%1»: %2").arg(QDir::toNativeSeparators(path), out.errorString());
+        *error = WithDetail(QStringLiteral("Не вдалося записати «%1»: %2.")
+                                .arg(QDir::toNativeSeparators(path), WriteFailureReason(path, errno, in.size())),
+                            out.errorString());
         return false;
     }
     return true;

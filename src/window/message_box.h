@@ -1,8 +1,9 @@
 #pragma once
 // A message box of the program: the product name as its caption, the
 // program's line breaks, and a long list (what did not fit, graduate by
-// graduate) cut to its start, whole under "details", so the buttons stay on
-// the screen.
+// graduate) cut to its start, whole under "Докладніше", so the buttons stay
+// on the screen. The technical detail of a message (WithDetail) is shown
+// only there too.
 
 #include <QMap>
 #include <QMessageBox>

@@ -174,6 +174,7 @@ TEST_F(FitLayoutCommand, ExitStatusAndMessages)
         {"unknown spread", {emptyScan, "--spread", "inside", "-o", out}, 2, "Використання"},
         {"two scans", {emptyScan, emptyScan, "-o", out}, 2, "Використання"},
         {"an option of the group commands", {emptyScan, "--graduates", "1", "-o", out}, 2, "Використання"},
+        {"shared data named", {emptyScan, "--shared", "група.shd", "-o", out}, 2, "Використання"},
         {"a resolution that is no number", {emptyScan, "--dpi", "abc", "-o", out}, 2, "--dpi"},
         {"a resolution that is not a number", {emptyScan, "--dpi", "nan", "-o", out}, 2, "--dpi"},
         {"an endless resolution", {emptyScan, "--dpi", "inf", "-o", out}, 2, "--dpi"},

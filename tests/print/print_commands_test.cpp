@@ -204,7 +204,7 @@ TEST_F(PrintCommands, EmptyInstitutionNameAsksAndNoPrintsNothing)
     Answer = false;
     Window->printTab()->acPrintExecute();
     ASSERT_EQ(Questions.size(), 1);
-    EXPECT_EQ(Questions[0], QStringLiteral("Відсутня назва навчального закладу!\r\rВсе одно роздрукувати?"));
+    EXPECT_EQ(Questions[0], QStringLiteral("Немає назви закладу освіти.\r\rУсе одно друкувати?"));
     EXPECT_TRUE(Drawn.empty());
     EXPECT_EQ(List->currentRow(), 0);
     EXPECT_TRUE(Pdfs(0).isEmpty());
@@ -322,9 +322,9 @@ TEST_F(PrintCommands, GroupWarningsComeAsOneListAfterTheJob)
     Window->printTab()->acPrintGroupExecute();
     ASSERT_EQ(Errors.size(), 1) << Errors.join(u'\n').toStdString();
     EXPECT_EQ(Errors[0], QStringLiteral("Не все вмістилося на надруковані аркуші:\n\n"
-                                        "Антоненко, задня сторінка: не вмістилися предмети: Фізика\n"
-                                        "Василенко, задня сторінка: не вмістилися предмети: Хімія\n"
-                                        "Василенко, задня сторінка: не вмістилася оцінка"));
+                                        "Антоненко, зворот: не вмістилися предмети: Фізика\n"
+                                        "Василенко, зворот: не вмістилися предмети: Хімія\n"
+                                        "Василенко, зворот: не вмістилася оцінка"));
     EXPECT_EQ(Pdfs(1).size(), 1);
 
     // The next job starts its own list.

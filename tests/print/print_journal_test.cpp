@@ -7,9 +7,10 @@
 #include "test_files.h"
 
 #include <QDir>
-#include <QHash>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -238,6 +239,13 @@ TEST_F(PrintJournal, SpoiledMarkKeepsWhoAndWhenAndHidesTheSheetFromTheReprintQue
     EXPECT_FALSE(unmarked.SpoiledAt.isValid());
 }
 
+namespace {
+// Words of SQLite's and the system's own messages.
+const QRegularExpression kSqliteWords(QStringLiteral("\\b(error|database|disk|malformed|unable|locked|busy|file is|"
+                                                     "No such)\\b"),
+                                      QRegularExpression::CaseInsensitiveOption);
+} // namespace
+
 TEST_F(PrintJournal, ADamagedFileIsKeptAsideAndANewJournalStarts)
 {
     struct TCase {
@@ -297,6 +305,8 @@ TEST_F(PrintJournal, ADamagedFileIsKeptAsideAndANewJournalStarts)
             TPrintJournal journal(path);
             ASSERT_TRUE(journal.Open()) << journal.Error().toStdString();
             EXPECT_TRUE(journal.Notice().contains(QStringLiteral("пошкоджено"))) << journal.Notice().toStdString();
+            // SQLite's own words never reach the message.
+            EXPECT_FALSE(journal.Notice().contains(kSqliteWords)) << journal.Notice().toStdString();
             firstAside = journal.KeptAside();
             ASSERT_FALSE(firstAside.isEmpty());
             EXPECT_TRUE(journal.Notice().contains(QDir::toNativeSeparators(firstAside)));
@@ -408,6 +418,7 @@ TEST_F(PrintJournal, AnotherCopyWritingIsWaitedForOrReportedAndNothingIsMoved)
         QString error;
         EXPECT_FALSE(impatient.RecordJob(Job(QStringLiteral("КН-41"), {QStringLiteral("Бойко Іван")}), &error));
         EXPECT_TRUE(error.contains(QStringLiteral("зайнятий іншою копією"))) << error.toStdString();
+        EXPECT_FALSE(error.contains(kSqliteWords)) << error.toStdString(); // SQLite's own words never shown
         EXPECT_TRUE(impatient.KeptAside().isEmpty());
     }
     {

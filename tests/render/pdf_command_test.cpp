@@ -275,7 +275,7 @@ TEST_F(PdfCommand, ALayoutThatCannotBeUnpackedProducesNothing)
         EXPECT_EQ(r.status, 1) << what << ": " << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(out)) << what;
         EXPECT_TRUE(r.err.contains(QStringLiteral("тимчасову папку"))) << what << ": " << r.err.toStdString();
-        EXPECT_FALSE(r.err.contains(QStringLiteral("Невірний формат файлу"))) << what << ": " << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("Неправильний формат файлу"))) << what << ": " << r.err.toStdString();
     }
 }
 
@@ -467,6 +467,14 @@ TEST_F(PdfCommand, SeveralGroupsEachTakeTheirOwnSharedData)
     EXPECT_EQ(heads(2), "Голова-Перший");
     EXPECT_EQ(heads(3), "Голова-Другий");
     EXPECT_EQ(heads(4), "") << "the group without a file of its own takes the default";
+
+    // One group alone takes its own too, as the window does when it imports it.
+    const QString one = Out(QStringLiteral("one.pdf"));
+    const TBlankerRun single = Blanker({a, QStringLiteral("-o"), one, QStringLiteral("--spread"), QStringLiteral("title")});
+    ASSERT_EQ(single.status, 0) << single.err.toStdString();
+    words = pdfwords::Words(one, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_FALSE(pdfwords::Find(words, 1, QStringLiteral("Голова-Перший")).empty());
 
     // A file named on the command line serves every group.
     const TBlankerRun named = Blanker({a, b, QStringLiteral("--merge"), QStringLiteral("-o"), out, QStringLiteral("--spread"),

@@ -47,7 +47,7 @@ int RunFitLayoutCommand(const QStringList &args)
     });
     // Options of the group commands that mean nothing here are refused too.
     if (!parsed || group.Sheets.size() != 1 || group.WithBlank || group.Reverse || group.HasSchool
-        || group.HasGraduates || !group.SharedFile.isEmpty()) {
+        || group.HasGraduates || group.HasShared) {
         PrintErr(kUsage);
         return 2;
     }

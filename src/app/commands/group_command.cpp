@@ -35,7 +35,7 @@ bool ParseGroupArgs(const QStringList &args, TGroupArgs *out,
         else if (a == QLatin1String("--layout"))
             ok = value(&out->Layout);
         else if (a == QLatin1String("--shared"))
-            ok = value(&out->SharedFile);
+            ok = out->HasShared = value(&out->SharedFile);
         else if (a == QLatin1String("--school"))
             ok = out->HasSchool = value(&out->School);
         else if (a == QLatin1String("--graduates"))
@@ -47,8 +47,8 @@ bool ParseGroupArgs(const QStringList &args, TGroupArgs *out,
         if (!ok)
             return false;
     }
-    // Each group takes its own shared data (or the default) unless one file
-    // is named, one sheet as several.
+    // Each group takes its own shared data (as the window does), or the
+    // default, unless one file is named: one sheet as several.
     if (out->SharedFile.isEmpty())
         out->SharedFile = QStringLiteral("auto");
     return !out->Sheets.isEmpty();
@@ -116,7 +116,7 @@ int ImportGroup(TAppState &state, const QString &sheet, const TGroupArgs &args, 
 
     if (args.HasGraduates) {
         if (!ParseGraduateList(args.Graduates, int(state.Pupils.size()), pupils)) {
-            PrintErr(QStringLiteral("Невірний список випускників «%1»: у відомості їх %2, нумерація з 1.\n")
+            PrintErr(QStringLiteral("Неправильний список випускників «%1»: у відомості їх %2, нумерація з 1.\n")
                          .arg(args.Graduates)
                          .arg(state.Pupils.size()));
             return 2;

@@ -27,6 +27,7 @@ struct TGroupArgs {
     bool Reverse = false; // last graduate first
     bool HasSchool = false;
     bool HasGraduates = false;
+    bool HasShared = false; // --shared was given
 };
 
 // Takes the value of an option: false when it is missing.

@@ -49,7 +49,7 @@ QString OutputRefusal(const QString &output, const QStringList &inputs, bool for
         return QString(); // the link goes, whatever it points at
     }
     if (info.fileName().toUtf8().size() > 255)
-        return QStringLiteral("Ім'я файлу «%1» задовге: файлова система приймає не більше 255 байтів.")
+        return QStringLiteral("Ім’я файлу «%1» задовге: файлова система приймає не більше 255 байтів.")
             .arg(info.fileName());
     if (info.isDir())
         return QStringLiteral("На місці файлу «%1» стоїть тека.").arg(output);
@@ -131,7 +131,7 @@ int RunPdfCommand(const QStringList &args)
     const bool toFolder = output.endsWith(u'/') || QFileInfo(output).isDir();
     if (merge && toFolder) {
         PrintErr(QStringLiteral("З --merge усі групи записуються в один файл, а «%1» — тека; вкажіть після -o "
-                                "ім'я файлу PDF.\n")
+                                "ім’я файлу PDF.\n")
                      .arg(output));
         return 2;
     }

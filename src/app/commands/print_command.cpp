@@ -103,7 +103,7 @@ int RunPrintCommand(const QStringList &args)
     if (!printerName.isEmpty())
         printer.setPrinterName(printerName);
     if (printer.outputFormat() != QPrinter::NativeFormat || printer.printerName().isEmpty()) {
-        PrintErr(QStringLiteral("Немає принтера для друку: у системі не встановлено жодного.\n"));
+        PrintErr(QStringLiteral("У системі не встановлено жодного принтера. Нічого не надруковано.\n"));
         return 1;
     }
     QString error;

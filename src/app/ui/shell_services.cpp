@@ -11,6 +11,7 @@
 #include "window/floating_panels.h"
 #include "window/message_box.h"
 #include "window/wait_panel.h"
+#include "window/elided_label.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,14 +79,13 @@ void TShellServices::PlaceBesidePage(QWidget *w, const QRect &remembered)
 
 void TShellServices::ShowStatusMessage(const QString &text, int ms)
 {
-    lblStatusMessage->setText(text);
-    lblStatusMessage->setToolTip(text);
+    lblStatusMessage->setFullText(text);
     FStatusMessageTimer->start(ms);
 }
 
 QString TShellServices::statusMessage() const
 {
-    return lblStatusMessage->text();
+    return lblStatusMessage->fullText();
 }
 
 void TShellServices::ManagePanel(QWidget *panel, std::function<void()> cancel)

@@ -22,6 +22,7 @@ class QTimer;
 
 namespace blanker {
 
+class TElidedLabel;
 class TFloatingPanels;
 class TFontCommands;
 class TGroupCheckCommands;
@@ -126,7 +127,7 @@ protected:
     QTabWidget *sPageControl1 = nullptr;
     QListWidget *lbPupils = nullptr;
     QLabel *lblHelp1 = nullptr;
-    QLabel *lblStatusMessage = nullptr;
+    TElidedLabel *lblStatusMessage = nullptr;
     QLabel *lblLayoutMissing = nullptr;
     QTimer *FStatusMessageTimer = nullptr;
 };

@@ -102,7 +102,7 @@ void TGroupCheckCommands::ClearCount()
 void TGroupCheckCommands::ShowCheckStatus(const TGroupCheck &check)
 {
     FRecheckTimer->stop(); // the count is fresh
-    lblCheckStatus->setText(QStringLiteral("Перевірка групи: %1").arg(CheckSummary(check)));
+    lblCheckStatus->setText(QStringLiteral("Перевірка: %1").arg(CheckSummary(check)));
     lblCheckStatus->setToolTip(lblCheckStatus->text());
     lblCheckStatus->setStyleSheet(check.Errors > 0 ? QStringLiteral("color: #b01020;") : QString());
 }

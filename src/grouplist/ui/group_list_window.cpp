@@ -1,12 +1,14 @@
 #include "grouplist/ui/group_list_window.h"
 
+#include "help/ui/help_window.h"
+#include "journal/ui/print_journal_ui.h"
 #include "print/ui/print_job.h"
 #include "print/ui/print_runner.h"
-#include "journal/ui/print_journal_ui.h"
 #include "render/pdf_export.h"
 #include "render/spread_renderer.h"
 #include "text/text_encoding.h"
 #include "text/text_utils.h"
+#include "window/screen_fit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -69,6 +71,7 @@ TGroupListWindow::TGroupListWindow(TWindowServices &services, QWidget *parent)
     top->addStretch();
     top->addWidget(btnOpenList);
     top->addWidget(btnSaveList);
+    top->addWidget(NewHelpButton(this));
 
     tblGroups = new QTableWidget(0, colCount);
     tblGroups->setObjectName(QStringLiteral("tblGroups"));
@@ -90,9 +93,9 @@ TGroupListWindow::TGroupListWindow(TWindowServices &services, QWidget *parent)
     options->setAccessibleName(QStringLiteral("Параметри друку й PDF"));
     cbSpreads = new QComboBox;
     cbSpreads->setObjectName(QStringLiteral("cbGroupSpreads"));
-    cbSpreads->setAccessibleName(QStringLiteral("Сторінки"));
-    cbSpreads->addItems({QStringLiteral("Обидві сторінки"), QStringLiteral("Лише титульна"),
-                         QStringLiteral("Лише задня")});
+    cbSpreads->setAccessibleName(QStringLiteral("Розвороти"));
+    cbSpreads->addItems({QStringLiteral("Обидва розвороти"), QStringLiteral("Лише титул"),
+                         QStringLiteral("Лише зворот")});
     cbOrder = new QComboBox;
     cbOrder->setObjectName(QStringLiteral("cbGroupOrder"));
     cbOrder->setAccessibleName(QStringLiteral("Порядок сторінок у PDF"));
@@ -121,7 +124,7 @@ TGroupListWindow::TGroupListWindow(TWindowServices &services, QWidget *parent)
     cbWithBlank->setChecked(FWindow.state().Print.PrintWithBlank);
     cbReverse->setChecked(FWindow.state().Print.ReverseOrder);
     auto *optionsLayout = new QGridLayout(options);
-    auto *spreadsLabel = new QLabel(QStringLiteral("Сторінки:"));
+    auto *spreadsLabel = new QLabel(QStringLiteral("Розвороти:"));
     spreadsLabel->setBuddy(cbSpreads);
     auto *orderLabel = new QLabel(QStringLiteral("Порядок у PDF:"));
     orderLabel->setBuddy(cbOrder);
@@ -225,7 +228,7 @@ TGroupListWindow::TGroupListWindow(TWindowServices &services, QWidget *parent)
     connect(FChangeTimer, &QTimer::timeout, this, &TGroupListWindow::CheckStale);
     connect(FLookTimer, &QTimer::timeout, this, &TGroupListWindow::CheckStale);
     FLookTimer->start();
-    resize(820, 520);
+    resize(FittedToScreen(QSize(820, 520), parent));
     LoadKeptList();
 }
 

@@ -29,7 +29,7 @@ QStringList TJournalModel::Widest()
     return {QStringLiteral("00.00.0000 00:00:00"), QStringLiteral("КН-41-2026"),
             QStringLiteral("Вакуленко-Сіра Дарина Василівна"), QStringLiteral("ВА24"), QStringLiteral("0000000"),
             QStringLiteral("24/0000"), QStringLiteral("Розворот"), QStringLiteral("невідомо, чи надруковано"),
-            QStringLiteral("З бланком"), QStringLiteral("зім'ятий аркуш"), QStringLiteral("Canon_LBP6030"),
+            QStringLiteral("З бланком"), QStringLiteral("зім’ятий аркуш"), QStringLiteral("Canon_LBP6030"),
             QStringLiteral("Завдання"), QStringLiteral("КН-41-2026.xlsx"), QStringLiteral("Надрукував"),
             QStringLiteral("Позначив"), QStringLiteral("00.00.0000 00:00:00"), QStringLiteral("Стан встановив"),
             QStringLiteral("00.00.0000 00:00:00")};

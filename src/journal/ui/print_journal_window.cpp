@@ -1,6 +1,9 @@
 #include "journal/ui/print_journal_window.h"
 
+#include "help/ui/help_window.h"
 #include "journal/ui/journal_model.h"
+#include "text/text_utils.h"
+#include "window/screen_fit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,7 +39,7 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
     setWindowTitle(QStringLiteral("Журнал друку"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setSizeGripEnabled(true);
-    resize(1200, 600);
+    resize(FittedToScreen(QSize(1200, 600), parent));
 
     cbGroup = new QComboBox;
     cbGroup->setObjectName(QStringLiteral("cbGroup"));
@@ -143,6 +146,7 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
                         QStringLiteral("Записати показані записи у файл CSV"));
     btnClose = makeButton(QStringLiteral("btnClose"), QStringLiteral("Закрити"), QString());
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(NewHelpButton(this));
     buttons->addWidget(btnSettle);
     buttons->addWidget(btnSpoil);
     buttons->addWidget(btnUnmark);
@@ -172,7 +176,11 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
         return QFileDialog::getSaveFileName(this, caption, proposed, filter);
     };
     ShowError = [this](const QString &text) {
-        QMessageBox::warning(this, QStringLiteral("Журнал друку"), text);
+        const auto [shown, detail] = SplitDetail(text);
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Журнал друку"), shown, QMessageBox::Ok, this);
+        if (!detail.isEmpty())
+            box.setDetailedText(detail);
+        box.exec();
     };
 
     connect(cbGroup, &QComboBox::currentIndexChanged, this, [this] {
@@ -277,7 +285,10 @@ void TPrintJournalWindow::Refresh()
         FJournal = std::make_unique<TPrintJournal>(FPath);
         const bool open = FJournal->OpenReadOnly();
         if (!open) {
-            lblStatus->setText(FJournal->Error());
+            // The detail of the failure in the tip, the label in Ukrainian.
+            const auto [text, detail] = SplitDetail(FJournal->Error());
+            lblStatus->setText(text);
+            lblStatus->setToolTip(detail);
             FModel->SetFilter(nullptr, {}, nullptr);
             lblTotals->clear();
             lblUnsettled->hide();

@@ -206,7 +206,7 @@ TPrintResult RunPrintJob(QPrinter &printer, TDrawState &state, const TPrintOptio
 {
     TPrintResult result;
     if (pages <= 0) {
-        result.Error = QStringLiteral("Немає що друкувати.");
+        result.Error = QStringLiteral("Немає чого друкувати.");
         return result;
     }
     TTargetGuard guard(state);

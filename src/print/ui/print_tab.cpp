@@ -52,7 +52,7 @@ TPrintTab::TPrintTab(TWindowServices &services)
 
     auto *print = FWindow.makeAction(QStringLiteral("acPrint"), QStringLiteral("Друк на поточний принтер"),
                                      QStringLiteral("<b>Виведення <u>на поточний</u> принтер</b><p>На принтер буде "
-                                                    "виведено<br><u>показану на даний момент сторінку</u><br>з даними "
+                                                    "виведено<br><u>показаний зараз розворот</u><br>з даними "
                                                     "виділеного зліва випускника"),
                                      QKeySequence(QStringLiteral("Ctrl+P")));
     print->setIcon(icon("document-print", QStyle::SP_DialogSaveButton));
@@ -61,9 +61,8 @@ TPrintTab::TPrintTab(TWindowServices &services)
                                              QStringLiteral("<b>Друк після діалогу вибору принтера</b>"),
                                              QKeySequence(QStringLiteral("Ctrl+Alt+P")), QStringLiteral("printer"));
     auto *printGroup = FWindow.makeAction(QStringLiteral("acPrintGroup"), QStringLiteral("Друкувати всю групу"),
-                                          QStringLiteral("<b>Друкувати всю групу</b><p>Показану сторінку всіх "
-                                                         "випускників<br>(або позначених у списку) одним завданням,<br>"
-                                                         "по аркушу на кожного"),
+                                          QStringLiteral("<b>Друкувати всю групу</b><p>Показаний розворот усіх "
+                                                         "випускників<br>одним завданням, по аркушу на кожного"),
                                           {}, QStringLiteral("document-print"));
     printGroup->setIconText(QStringLiteral("Друкувати\nвсю групу"));
     auto *printGroupBoth = FWindow.makeAction(
@@ -121,7 +120,7 @@ bool TPrintTab::PrintPupils(const QList<int> &asked)
 {
     QList<int> pupils = asked;
     if (!DrawSpread) {
-        Ask(QMessageBox::Critical, QStringLiteral("Друк сторінок додатку в цій збірці програми недоступний."), QMessageBox::Ok);
+        Ask(QMessageBox::Critical, QStringLiteral("Друк додатка в цій збірці програми недоступний."), QMessageBox::Ok);
         return false;
     }
     for (const int i : pupils)
@@ -157,8 +156,8 @@ bool TPrintTab::PrintPupils(const QList<int> &asked)
                 for (const QString &warning : DrawSpread(painter, pupil, part, withBlank))
                     FPrintWarnings.append(QStringLiteral("%1, %2: %3")
                                               .arg(FState.Pupils[pupil].FIO,
-                                                   part == pBack ? QStringLiteral("задня сторінка")
-                                                                 : QStringLiteral("титульна сторінка"),
+                                                   part == pBack ? QStringLiteral("зворот")
+                                                                 : QStringLiteral("титул"),
                                                    warning));
             },
             [this] {

@@ -7,6 +7,7 @@
 #include "state/app_state.h"
 #include "window/icons.h"
 #include "window/ribbon.h"
+#include "window/screen_fit.h"
 #include "window/window_services.h"
 
 #include <QAction>
@@ -44,6 +45,10 @@ TScanFitReport::TScanFitReport(QWidget *parent)
     FList = new QListWidget(this);
     FList->setObjectName(QStringLiteral("lstFitMoves"));
     FList->setAccessibleName(QStringLiteral("Переміщені й не знайдені лінії"));
+    // A line's long name and its moves wrap instead of being cut.
+    FList->setWordWrap(true);
+    FList->setTextElideMode(Qt::ElideNone);
+    FList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("btnCloseFitReport"));
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрити"));
@@ -52,7 +57,7 @@ TScanFitReport::TScanFitReport(QWidget *parent)
     layout->addWidget(FSummary);
     layout->addWidget(FList);
     layout->addWidget(buttons);
-    resize(560, 360);
+    resize(FittedToScreen(QSize(760, 380), parent));
 }
 
 void TScanFitReport::Show(const TScanFit &fit, double dpi, bool applied)
@@ -344,7 +349,7 @@ void TScanCommands::LayoutSavedAs(const QString &oldLayoutKey)
         TScanSettings s;
         QString error;
         if (FMemory.Read(oldLayoutKey, part, &s) && !FMemory.Write(key, part, s, &error) && Tell)
-            Tell(QMessageBox::Warning, QStringLiteral("Скан бланка не запам'ятовано для макета: %1").arg(error));
+            Tell(QMessageBox::Warning, QStringLiteral("Скан бланка не запам’ятовано для макета: %1").arg(error));
     }
     // The scan on view stays; it now belongs to the new name.
     FKey = key + (FState.CurrentPage == pBack ? QStringLiteral("|back") : QStringLiteral("|title"));
@@ -354,7 +359,7 @@ void TScanCommands::Remember()
 {
     QString error;
     if (!FMemory.Write(ScanLayoutKey(FState), FState.CurrentPage, FSettings, &error) && Tell)
-        Tell(QMessageBox::Warning, QStringLiteral("Скан бланка не запам'ятовано для макета: %1").arg(error));
+        Tell(QMessageBox::Warning, QStringLiteral("Скан бланка не запам’ятовано для макета: %1").arg(error));
 }
 
 void TScanCommands::SetOpacity(int percent)
