@@ -242,7 +242,7 @@ TEST_F(GroupListRun, AllTitlesFirstThenOneTurnBeforeAnyBackAndTheJournalAgreesWi
     };
     // No institution name: asked once for the whole run, as for one group.
     list->btnPrintAll->click();
-    EXPECT_EQ(messages.filter(QStringLiteral("Відсутня назва")).size(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(messages.filter(QStringLiteral("Немає назви закладу освіти")).size(), 1) << messages.join(u'\n').toStdString();
     ASSERT_EQ(TurnQuestions(), 1) << messages.join(u'\n').toStdString();
     const QString turn = messages.filter(QStringLiteral("переверніть стос")).first();
     EXPECT_TRUE(turn.contains(QStringLiteral("Стос: групи КН-41, КН-42, КН-43 — 7 аркушів."))) << turn.toStdString();
