@@ -40,8 +40,9 @@ TEST(AdaptToPrinterWindow, FirstButtonOfThePrintTabOpensThePanelCentred)
 {
     QTemporaryDir dir;
     TAppState state(FoldersIn(dir));
-    state.Print.Xcorr = -1.2f;
+    state.Print.Corrections.insert(QStringLiteral("Кафедра"), CorrectionWithMeasures(-1.2, 0));
     TMainF window(state);
+    window.printTab()->UsePrinter(QStringLiteral("Кафедра"));
     window.show();
     QAction *adapt = window.action(QStringLiteral("acAdaptToPrinter"));
     ASSERT_NE(adapt, nullptr);

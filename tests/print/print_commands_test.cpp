@@ -8,6 +8,7 @@
 #include "cups_pdf_queue.h"
 #include "journal/ui/print_journal_ui.h"
 #include "layout/layout_files.h"
+#include "print/printer_adaptation.h"
 #include "print/ui/print_tab.h"
 #include "printed_pdf.h"
 #include "render/page_painter.h"
@@ -132,8 +133,7 @@ protected:
 
 TEST_F(PrintCommands, OneSheetOfTheSelectedGraduateThenTheNext)
 {
-    State->Print.Xcorr = -1;
-    State->Print.Ycorr = 0.5f;
+    State->Print.Corrections.insert(Queue.Name(), CorrectionWithMeasures(-1, 0.5));
     Window->action(QStringLiteral("acPrint"))->setEnabled(true);
     Window->action(QStringLiteral("acPrint"))->trigger();
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();

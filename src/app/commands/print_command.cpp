@@ -3,6 +3,7 @@
 #include "app/commands/cli.h"
 #include "app/commands/group_command.h"
 #include "journal/print_journal.h"
+#include "print/printer_adaptation.h"
 #include "print/ui/print_job.h"
 #include "render/pdf_export.h"
 #include "render/spread_renderer.h"
@@ -53,6 +54,9 @@ int RunPrintCommand(const QStringList &args)
         PrintErr(QStringLiteral("Немає принтера для друку: у системі не встановлено жодного.\n"));
         return 1;
     }
+    // A correction of old settings belongs to the printer that was in use:
+    // the system's default.
+    AssignUnassignedCorrection(state.Print, QPrinterInfo::defaultPrinterName());
     QString error;
     if (!SetupPrinterPage(printer, true, &error, state.PageHeightMm, state.PageWidthMm)) {
         PrintErr(error + u'\n');
@@ -116,7 +120,9 @@ int RunPrintCommand(const QStringList &args)
         PrintErr(printed.Error + u'\n');
         return 1;
     }
-    PrintErr(QStringLiteral("Надіслано на принтер «%1» аркушів: %2.\n").arg(printer.printerName()).arg(printed.PagesPrinted));
+    PrintErr(QStringLiteral("Надіслано на принтер %1; аркушів: %2.\n")
+                 .arg(PrinterCorrectionCaption(state.Print, printer.printerName()))
+                 .arg(printed.PagesPrinted));
     return 0;
 }
 

@@ -235,6 +235,18 @@ void TMainF::createCentre()
     lbPupils->setToolTip(QStringLiteral("<b>Список випускників</b>,<br>що імпортовано з оціночної відомості MS Excel"));
     lbPupils->setMinimumWidth(120);
     lbPupils->setAccessibleName(QStringLiteral("Список випускників"));
+    // Several graduates are picked with Ctrl and Shift, or all at once, for
+    // "Друкувати вибраних"; the one clicked last is shown.
+    lbPupils->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto *selectAll = new QAction(QStringLiteral("Вибрати всіх"), lbPupils);
+    selectAll->setObjectName(QStringLiteral("acSelectAllPupils"));
+    selectAll->setShortcut(QKeySequence::SelectAll);
+    selectAll->setShortcutContext(Qt::WidgetShortcut);
+    connect(selectAll, &QAction::triggered, lbPupils, &QListWidget::selectAll);
+    FActions.insert(selectAll->objectName(), selectAll);
+    lbPupils->addAction(selectAll);
+    lbPupils->addAction(action(QStringLiteral("acPrintSelected")));
+    lbPupils->setContextMenuPolicy(Qt::ActionsContextMenu);
     // Whatever changes the current graduate, mouse or keys, shows it; a click
     // on the one shown only drops the active line.
     connect(lbPupils, &QListWidget::currentRowChanged, this, &TMainF::lbPupilsClick);
@@ -304,6 +316,8 @@ void TMainF::createStatusBar()
     bar->addWidget(FPreview->zoomLabel());
     // The group check's count: never cut, the other panels give way first.
     bar->addWidget(FCheck->checkStatusLabel());
+    // The printer the print commands use, with its correction.
+    bar->addWidget(FPrint->printerStatusLabel());
     // Which shared data the group uses, when it has its own.
     lblGroupShared = new QLabel(bar);
     lblGroupShared->setObjectName(QStringLiteral("lblGroupShared"));
@@ -410,6 +424,7 @@ void TMainF::wmDeferredStart()
     FPreview->Start();
     FSharedCommands->Start();
     FPrint->ShowPrintOptions();
+    FPrint->RestorePrinter();
     FUpdates->ShowUpdateOptions();
     ShowTips(StartTips());
     QApplication::restoreOverrideCursor();

@@ -4,8 +4,10 @@
 #include "journal/ui/print_journal_ui.h"
 #include "print/printer_adaptation.h"
 #include "print/ui/adapt_to_printer_panel.h"
+#include "print/printer_calibration.h"
 #include "print/ui/print_job.h"
 #include "render/spread_renderer.h"
+#include "scan/blank_scan.h"
 #include "window/ribbon.h"
 #include "window/wait_panel.h"
 
@@ -13,6 +15,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPrintDialog>
@@ -57,16 +62,21 @@ TPrintTab::TPrintTab(TWindowServices &services)
                                              QKeySequence(QStringLiteral("Ctrl+Alt+P")), QStringLiteral("printer"));
     auto *printGroup = FWindow.makeAction(QStringLiteral("acPrintGroup"), QStringLiteral("Друкувати всю групу"),
                                           QStringLiteral("<b>Друкувати всю групу</b><p>Показану сторінку всіх "
-                                                         "випускників<br>(або позначених у списку) одним завданням,<br>"
-                                                         "по аркушу на кожного"),
+                                                         "випускників<br>одним завданням, по аркушу на кожного"),
                                           {}, QStringLiteral("document-print"));
     printGroup->setIconText(QStringLiteral("Друкувати\nвсю групу"));
+    auto *printSelected = FWindow.makeAction(
+        QStringLiteral("acPrintSelected"), QStringLiteral("Друкувати вибраних"),
+        QStringLiteral("<b>Друкувати вибраних</b><p>Показану сторінку випускників, вибраних у списку<br>(Ctrl або Shift "
+                       "з мишею чи клавішами),<br>одним завданням, по аркушу на кожного"),
+        {}, QStringLiteral("document-print"));
+    connect(printSelected, &QAction::triggered, this, &TPrintTab::acPrintSelectedExecute);
     selectPrinter->setIconText(QStringLiteral("Друк із вибором\nпринтера"));
     connect(print, &QAction::triggered, this, &TPrintTab::acPrintExecute);
     connect(selectPrinter, &QAction::triggered, this, &TPrintTab::acSelectPrinterExecute);
     connect(printGroup, &QAction::triggered, this, &TPrintTab::acPrintGroupExecute);
     // Enabled by the import and the layout.
-    for (QAction *a : {print, selectPrinter, printGroup})
+    for (QAction *a : {print, selectPrinter, printGroup, printSelected})
         a->setEnabled(false);
 
     FJournalUi = new TPrintJournalUi(FState, window(), [this](QMessageBox::Icon icon, const QString &text,
@@ -76,7 +86,18 @@ TPrintTab::TPrintTab(TWindowServices &services)
     AdaptToPrinterPanel = new TAdaptToPrinterPanel(FState.Print, window());
     connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::closeClicked, this, &TPrintTab::btnCloseAdaptToPrinterPanelClick);
     connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::testPrintClicked, this, &TPrintTab::btnTestPrintClick);
-    FWindow.ManagePanel(AdaptToPrinterPanel, [this] { btnCloseAdaptToPrinterPanelClick(); });
+    connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::fromScanClicked, this, &TPrintTab::btnFromScanClick);
+    connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::correctionChanged, this, &TPrintTab::ShowPrinter);
+    lblPrinter = new QLabel;
+    lblPrinter->setObjectName(QStringLiteral("lblPrinter"));
+    lblPrinter->setAccessibleName(QStringLiteral("Принтер"));
+    AskScanDpi = [this] {
+        bool ok = false;
+        const int dpi = QInputDialog::getInt(window(), QStringLiteral("Роздільність скану"),
+                                             QStringLiteral("У файлі не вказано роздільність.\nРоздільність скану, dpi:"),
+                                             300, int(kCalibrationMinDpi), int(kCalibrationMaxDpi), 50, &ok);
+        return ok ? dpi : 0;
+    };    FWindow.ManagePanel(AdaptToPrinterPanel, [this] { btnCloseAdaptToPrinterPanelClick(); });
     PrintDialog = [this](QPrinter &p) {
         QPrintDialog dialog(&p, window());
         dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
@@ -152,9 +173,9 @@ bool TPrintTab::PrintPupils(const QList<int> &asked)
         FJournalUi->AfterJob(result, FSheetFile, withBlank, p.printerName());
         // Where the sheets went, for the user who looks for them.
         if (ok)
-            FWindow.ShowStatusMessage(QStringLiteral("Надіслано на друк аркушів: %1 — принтер «%2»")
+            FWindow.ShowStatusMessage(QStringLiteral("Надіслано на друк аркушів: %1 — принтер %2")
                                          .arg(pupils.size())
-                                         .arg(p.printerName()),
+                                         .arg(PrinterCorrectionCaption(FState.Print, CorrectionPrinterName(p))),
                                      30000);
     }
     FState.StopRequested = false;
@@ -176,6 +197,69 @@ void TPrintTab::UsePrinter(const QString &name)
     printer().setOutputFileName(QString());
     printer().setPrinterName(name);
     FPrinterChosen = !name.isEmpty();
+    FState.Print.Printer = name;
+    ShowPrinter();
+}
+
+QString TPrintTab::PrinterInUse()
+{
+    return FPrinterChosen ? CorrectionPrinterName(printer()) : QPrinterInfo::defaultPrinterName();
+}
+
+void TPrintTab::RestorePrinter()
+{
+    const QString remembered = FState.Print.Printer;
+    if (!remembered.isEmpty()) {
+        if (QPrinterInfo::availablePrinterNames().contains(remembered)) {
+            printer().setOutputFileName(QString());
+            printer().setPrinterName(remembered);
+            FPrinterChosen = true;
+        } else {
+            // Said once: the printer is forgotten, the default one used.
+            FState.Print.Printer.clear();
+            FPrinterChosen = false;
+            const QString fallback = QPrinterInfo::defaultPrinterName();
+            FWindow.QueueMessage(
+                QStringLiteral("Принтера «%1», вибраного для друку раніше, у системі вже немає.\n%2")
+                    .arg(remembered, fallback.isEmpty() ? QStringLiteral("Виберіть інший принтер: «Друк із вибором "
+                                                                         "принтера...».")
+                                                        : QStringLiteral("Друк піде на типовий принтер «%1»; інший "
+                                                                         "можна вибрати: «Друк із вибором принтера...».")
+                                                              .arg(fallback)),
+                false);
+        }
+    }
+    const QString inUse = PrinterInUse();
+    if (AssignUnassignedCorrection(FState.Print, inUse))
+        FWindow.ShowStatusMessage(QStringLiteral("Корекцію принтера з попередніх налаштувань віднесено до принтера «%1»: "
+                                                 "тепер кожен принтер має свою.")
+                                      .arg(inUse),
+                                  30000);
+    ShowPrinter();
+}
+
+void TPrintTab::ShowPrinter()
+{
+    const QString inUse = PrinterInUse();
+    if (FPrinterChosen && inUse.isEmpty()) {
+        lblPrinter->setText(QStringLiteral("Друк у файл, без корекції"));
+    } else if (inUse.isEmpty()) {
+        lblPrinter->setText(QStringLiteral("Принтера немає"));
+    } else {
+        lblPrinter->setText(QStringLiteral("Принтер ") + PrinterCorrectionCaption(FState.Print, inUse));
+    }
+    const TCorrection c = FState.Print.CorrectionFor(inUse);
+    lblPrinter->setToolTip(inUse.isEmpty() ? lblPrinter->text()
+                           : FState.Print.HasCorrection(inUse)
+                               ? QStringLiteral("Друк іде на принтер «%1» з його корекцією: %2, %3.")
+                                     .arg(inUse, XcorrCaption(c.Xcorr).toLower(), YcorrCaption(c.Ycorr).toLower())
+                               : QStringLiteral("Для принтера «%1» корекцію не визначено: друк без корекції.\n"
+                                                "Визначити її: «Підлаштування до принтера» на вкладці «Друк».")
+                                     .arg(inUse));
+    if (AdaptToPrinterPanel->Printer() != inUse)
+        AdaptToPrinterPanel->SetPrinter(inUse);
+    else
+        AdaptToPrinterPanel->UpdateCorrectionLabels();
 }
 
 bool TPrintTab::ChoosePrinter()
@@ -184,13 +268,36 @@ bool TPrintTab::ChoosePrinter()
     if (!PrintDialog || !PrintDialog(p))
         return false;
     FPrinterChosen = !p.printerName().isEmpty() || !p.outputFileName().isEmpty();
+    // A printer is kept for the next run; a file is not a printer.
+    if (!CorrectionPrinterName(p).isEmpty())
+        FState.Print.Printer = p.printerName();
+    ShowPrinter();
     return FPrinterChosen;
 }
 
 bool TPrintTab::EnsurePrinterChosen()
 {
-    if (FPrinterChosen)
-        return true;
+    if (FPrinterChosen) {
+        // A printer chosen earlier may have gone from the system since.
+        const QString chosen = CorrectionPrinterName(printer());
+        if (chosen.isEmpty() || QPrinterInfo::availablePrinterNames().contains(chosen))
+            return true;
+        FPrinterChosen = false;
+        FState.Print.Printer.clear();
+        ShowPrinter();
+        const QString fallback = QPrinterInfo::defaultPrinterName();
+        if (fallback.isEmpty()) {
+            Ask(QMessageBox::Warning,
+                QStringLiteral("Принтера «%1», вибраного для друку, у системі вже немає.").arg(chosen), QMessageBox::Ok);
+        } else if (Ask(QMessageBox::Question,
+                       QStringLiteral("Принтера «%1», вибраного для друку, у системі вже немає.\nДрукувати на типовий "
+                                      "принтер «%2»?")
+                           .arg(chosen, fallback),
+                       QMessageBox::Yes | QMessageBox::No)
+                   != QMessageBox::Yes) {
+            return false;
+        }
+    }
     // Until the user chooses in the program, the system's default printer
     // as it is now (it may have changed since the last sheet), never a queue
     // the print system happened to list first.
@@ -269,6 +376,54 @@ void TPrintTab::acPrintGroupExecute()
     PrintPupils(pupils);
 }
 
+bool TPrintTab::ConfirmSheetErrors(const QList<int> &pupils, TPart part)
+{
+    const TGroupCheck check = FWindow.CheckWholeGroup(false);
+    QList<const TCheckProblem *> errors;
+    int sheets = 0;
+    for (const TCheckProblem &p : check.Problems) {
+        if (p.Level != TCheckLevel::Error || (p.Spread != part && p.Spread != pNone))
+            continue;
+        if (p.Pupil < 0 || pupils.contains(p.Pupil))
+            errors.append(&p);
+    }
+    for (const int pupil : pupils)
+        if (!SheetErrors(check, pupil, part).isEmpty())
+            ++sheets;
+    if (errors.isEmpty())
+        return true;
+    if (Ask(QMessageBox::Warning,
+            QStringLiteral("Перевірка знайшла помилок на аркушах, що друкуватимуться: %1 (аркушів із помилками: %2 із "
+                           "%3).\nДрукувати все одно?")
+                .arg(errors.size())
+                .arg(sheets)
+                .arg(pupils.size()),
+            QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes)
+        return true;
+    FWindow.CheckWholeGroup(true);
+    return false;
+}
+
+void TPrintTab::acPrintSelectedExecute()
+{
+    QList<int> pupils = FWindow.SelectedPupils();
+    if (pupils.isEmpty()) {
+        Ask(QMessageBox::Information,
+            QStringLiteral("У списку не вибрано жодного випускника.\nВиберіть їх мишею чи клавішами з Ctrl або Shift "
+                           "(усіх — Ctrl+A)."),
+            QMessageBox::Ok);
+        return;
+    }
+    // Last graduate first for a printer that stacks face up.
+    if (FState.Print.ReverseOrder)
+        std::reverse(pupils.begin(), pupils.end());
+    if (!FWindow.LayoutReadyForOutput() || !FWindow.ConfirmSchoolName(false) || !EnsurePrinterChosen()
+        || !ConfirmSheetErrors(pupils, FState.CurrentPage))
+        return;
+    PrintPupils(pupils);
+}
+
 void TPrintTab::acAdaptToPrinterExecute()
 {
     const bool shown = action(QStringLiteral("acAdaptToPrinter"))->isChecked();
@@ -280,6 +435,7 @@ void TPrintTab::acAdaptToPrinterExecute()
     const QRect client = FWindow.ClientArea();
     AdaptToPrinterPanel->move(client.left() + client.width() / 2 - AdaptToPrinterPanel->width() / 2,
                               client.top() + client.height() / 2 - AdaptToPrinterPanel->height() / 2);
+    ShowPrinter();
     AdaptToPrinterPanel->LoadFromOptions();
     AdaptToPrinterPanel->raise();
     AdaptToPrinterPanel->edXFact1->setFocus();
@@ -301,16 +457,46 @@ void TPrintTab::btnTestPrintClick()
     QString error;
     // The test sheet goes on the printer's own paper; only landscape is set.
     if (SetupPrinterPage(p, false, &error)) {
+        // Without any correction: the sheet shows where the printer itself
+        // puts a page, which is what the correction is to undo.
         const TDtkFont fontOthers = FState.FontOthers;
-        const TPrintResult result = RunPrintJob(p, FState.Draw, FState.Print, false, 1,
-                                                [&fontOthers](TPagePainter &painter, int) {
-                                                    DrawTestSheet(painter, fontOthers);
+        const QString name = CorrectionPrinterName(p);
+        const TPrintResult result = RunPrintJob(p, FState.Draw, TCorrection(), false, 1,
+                                                [&](TPagePainter &painter, int) {
+                                                    DrawTestSheet(painter, fontOthers, name);
                                                 });
         error = result.Error;
     }
     ShowWait(false, QString());
     if (!error.isEmpty())
         Ask(QMessageBox::Critical, error, QMessageBox::Ok);
+}
+
+void TPrintTab::btnFromScanClick()
+{
+    const QString file = FWindow.ChooseFile(false, QStringLiteral("Скани (*.png *.jpg *.jpeg *.tif *.tiff *.bmp *.pdf);;"
+                                                                  "Усі файли (*)"));
+    if (file.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TScanImage scan;
+    QString error;
+    const bool read = LoadScanImage(file, &scan, &error);
+    QApplication::restoreOverrideCursor();
+    if (!read) {
+        Ask(QMessageBox::Warning, error, QMessageBox::Ok);
+        return;
+    }
+    if (scan.Dpi <= 0) {
+        const int dpi = AskScanDpi ? AskScanDpi() : 0;
+        if (dpi <= 0)
+            return;
+        scan.Dpi = dpi;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TCalibration result = MeasureTestSheet(scan.Gray, scan.Dpi);
+    QApplication::restoreOverrideCursor();
+    AdaptToPrinterPanel->ShowScanResult(QFileInfo(file).fileName(), result);
 }
 
 TPrintTab::~TPrintTab() = default;
@@ -321,6 +507,7 @@ TRibbonPage *TPrintTab::createPage()
     print->addGroup(QStringLiteral("Друк"));
     for (const char *name : {"acAdaptToPrinter", "acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf"})
         print->addButton(action(QLatin1String(name)));
+    print->addButton(action(QStringLiteral("acPrintSelected")));
     // Two commands of a few uses a year, one above the other: the tab keeps
     // to a 1024-pixel window.
     print->addButtonColumn({action(QStringLiteral("acGroupList")), FJournalUi->JournalAction()});

@@ -1,8 +1,11 @@
 #pragma once
 // The "Друк" tab: one sheet on the current printer, the print dialog, the
-// whole group as one job, the printer adaptation panel with its test sheet,
-// and the print options. The printer is the system's default until the
-// print dialog chooses another; the drawing state is the preview's,
+// whole group or the graduates selected in the list as one job, the printer
+// adaptation panel with its test sheet, and the print options. The printer
+// is the system's default until the print dialog chooses another, which is
+// kept between runs (until it is gone from the system); each job takes the
+// correction of the printer it goes to, and the status bar names the
+// printer with its correction. The drawing state is the preview's,
 // switched to the printer while a job runs.
 
 #include "window/window_services.h"
@@ -10,6 +13,7 @@
 #include <memory>
 
 class QCheckBox;
+class QLabel;
 class QPrinter;
 
 namespace blanker {
@@ -36,6 +40,15 @@ public:
     // The printer `name` from now on, as if chosen in the print dialog;
     // empty: the system's default again.
     void UsePrinter(const QString &name);
+    // The printer the print commands use now: the one chosen (empty for a
+    // file), else the system's default (empty when there is none).
+    QString PrinterInUse();
+    // At start: the printer chosen in an earlier run, unless it has gone
+    // from the system (said once, and forgotten); a correction of older
+    // settings, made when one served every printer, given to the printer in use.
+    void RestorePrinter();
+    // The status bar's label: the printer in use and its correction.
+    QLabel *printerStatusLabel() const { return lblPrinter; }
     // The margins of the sheet the chosen printer cannot reach, in millimetres.
     QMarginsF UnprintableMargins();
     TAdaptToPrinterPanel *adaptToPrinterPanel() const { return AdaptToPrinterPanel; }
@@ -57,13 +70,22 @@ public:
     void acPrintExecute();
     // The print dialog, then the same on the printer chosen.
     void acSelectPrinterExecute();
-    // The shown spread of every graduate in the list, or of the checked ones
-    // when any is checked, as one job of one sheet each, in list order (last
-    // first with "У зворотному порядку").
+    // The shown spread of every graduate in the list as one job of one
+    // sheet each, in list order (last first with "У зворотному порядку").
     void acPrintGroupExecute();
+    // The same for the graduates selected in the list, with the same
+    // questions (the check's errors on their sheets).
+    void acPrintSelectedExecute();
     void acAdaptToPrinterExecute();
     void btnCloseAdaptToPrinterPanelClick();
+    // The test sheet, without correction, on the printer chosen in the
+    // print dialog, which becomes the printer in use.
     void btnTestPrintClick();
+    // A scan of the test sheet read into the panel's proposal.
+    void btnFromScanClick();
+    // The resolution of a scan whose file does not give it, in dpi; 0 when
+    // cancelled. Replaceable for tests.
+    std::function<int()> AskScanDpi;
 
 private:
     // Sheets of `pupils` as one job; false with the message shown on failure.
@@ -74,6 +96,11 @@ private:
     // The print dialog; true when the user chose a printer (or a file),
     // which is used from then on.
     bool ChoosePrinter();
+    // The status bar and the panel after the printer or its correction changed.
+    void ShowPrinter();
+    // Asks before printing sheets of `pupils` on `part` that the group check
+    // finds errors on; true to print.
+    bool ConfirmSheetErrors(const QList<int> &pupils, TPart part);
 
     std::unique_ptr<QPrinter> FPrinter;
     bool FPrinterChosen = false; // chosen by the user in the print dialog
@@ -84,6 +111,7 @@ private:
     QCheckBox *cbAutoNext = nullptr;
     QCheckBox *cbPrintWithBlank = nullptr;
     QCheckBox *cbReverseOrder = nullptr;
+    QLabel *lblPrinter = nullptr;
 };
 
 } // namespace blanker
