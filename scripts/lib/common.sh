@@ -21,8 +21,8 @@ TEST_PACKAGES=(
 PACKAGE_PACKAGES=(
   dpkg-dev fakeroot lintian appstream librsvg2-bin
 )
-# The fuzz targets: clang with libFuzzer.
-FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# The fuzz targets: clang with libFuzzer; python3 makes the seed scans.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev python3)
 
 # Installs the packages that are missing; quiet when nothing is.
 ensure_packages() {

@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 using namespace blanker;
@@ -18,6 +19,10 @@ int main(int argc, char **argv)
     // reports it; the default action of the signal would kill the program
     // with the user's work in it.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Qt's own notes (a missing runtime folder, a font it substitutes, …)
+    // never reach the user's terminal; the few that matter come out as the
+    // program's own words.
+    InstallQtMessageFilter();
 
     QStringList args;
     for (int i = 1; i < argc; ++i)
@@ -33,8 +38,13 @@ int main(int argc, char **argv)
         QCoreApplication::setApplicationName(QStringLiteral(BLANKER_LATIN_NAME));
         return command->run(args.mid(1));
     }
-    if (!args.isEmpty() && args.first().startsWith(u'-')) {
-        PrintErr(QStringLiteral("Невідома команда: %1\n\n").arg(args.first()) + HelpText());
+    // The window takes one grade sheet; any other word is a mistyped command.
+    if (!args.isEmpty() && !QFileInfo(args.first()).isFile()) {
+        PrintErr(UnknownCommandText(args.first()));
+        return 2;
+    }
+    if (!DisplayAvailable()) {
+        PrintErr(NoDisplayText());
         return 2;
     }
 

@@ -109,11 +109,20 @@ bool SaveGroupListFile(const QString &fileName, const QStringList &sheets, QStri
     const QDir base = QFileInfo(fileName).absoluteDir();
     QByteArray bytes = kListHeader + '\n';
     for (const QString &sheet : sheets) {
+        if (sheet.contains(u'\n') || sheet.contains(u'\r')) {
+            *error = QStringLiteral("Не вдалося записати список груп «%1»: шлях до відомості «%2» містить розрив рядка.")
+                         .arg(QDir::toNativeSeparators(fileName), sheet.simplified());
+            return false;
+        }
         const QString relative = base.relativeFilePath(sheet);
         // Sheets under the list's folder are kept relative, so the folder may move.
-        const QString path = relative.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(relative)
+        QString path = relative.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(relative)
             ? QFileInfo(sheet).absoluteFilePath()
             : relative;
+        // A name that begins or ends with a blank, or that would read as a
+        // comment or as quoted, goes in quotes.
+        if (path.front().isSpace() || path.back().isSpace() || path.startsWith(u'#') || path.startsWith(u'"'))
+            path = u'"' + path + u'"';
         bytes += path.toUtf8() + '\n';
     }
     QSaveFile file(fileName);
@@ -145,10 +154,13 @@ bool LoadGroupListFile(const QString &fileName, QStringList *sheets, QString *er
     }
     const QDir base = QFileInfo(fileName).absoluteDir();
     QStringList paths;
-    for (QString line : text.split(u'\n')) {
+    // Lines end with LF, CR LF or a CR alone.
+    for (QString line : QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n').split(u'\n')) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
+        if (line.size() >= 2 && line.startsWith(u'"') && line.endsWith(u'"'))
+            line = line.mid(1, line.size() - 2);
         if (!IsGradeSheetName(line)) {
             *error = QStringLiteral("Файл «%1» не є списком груп: рядок «%2» — не оціночна відомість.")
                          .arg(QDir::toNativeSeparators(fileName), line.left(80));

@@ -60,8 +60,11 @@ QStringList GradeSheetsInFolder(const QString &folder);
 bool IsGradeSheetName(const QString &fileName);
 
 // The list file: one sheet path a line (UTF-8), relative to the list's own
-// folder when the sheet lies under it; "#" starts a comment line. Written
-// atomically. False with a Ukrainian `error`.
+// folder when the sheet lies under it; "#" starts a comment line, blanks
+// around a path are ignored, and a path in double quotes is taken as it
+// stands between them (so are written the ones that begin or end with a
+// blank or begin with "#" or a quote). Written atomically; a path with a line
+// break cannot be listed. False with a Ukrainian `error`.
 bool SaveGroupListFile(const QString &fileName, const QStringList &sheets, QString *error);
 // Reads the paths back (absolute). Sheets that no longer exist are kept (the
 // list shows them as unreadable), empty and comment lines are skipped. False

@@ -153,7 +153,15 @@ bool ExportJournalXlsx(const QList<TJournalRecord> &records, const QString &capt
     auto text = [&](lxw_row_t row, lxw_col_t col, const QString &value, lxw_format *format) {
         if (value.isEmpty() && !format)
             return;
-        x.worksheet_write_string(sheet, row, col, value.toUtf8().constData(), format);
+        // A cell holds 32,767 characters; the writer leaves out a longer text
+        // whole, so it is cut (never inside a surrogate pair).
+        QString cut = value;
+        if (cut.size() > 32767)
+            cut.truncate(cut.at(32766).isHighSurrogate() ? 32766 : 32767);
+        // U+FFFE and U+FFFF have no place in XML: a spreadsheet would call
+        // the whole book damaged.
+        cut.replace(QChar(0xFFFE), QChar::ReplacementCharacter).replace(QChar(0xFFFF), QChar::ReplacementCharacter);
+        x.worksheet_write_string(sheet, row, col, cut.toUtf8().constData(), format);
     };
     // The registration book: №, the columns, and a column to sign.
     const QStringList columns = QStringList{QStringLiteral("№")} + JournalColumns() + QStringList{QStringLiteral("Підпис")};

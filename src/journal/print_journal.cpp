@@ -671,9 +671,17 @@ QString JournalFilterCaption(const TJournalFilter &filter)
     return parts.isEmpty() ? QStringLiteral("усі записи") : parts.join(QStringLiteral(", "));
 }
 
+QString CsvSafeText(const QString &text)
+{
+    if (!text.isEmpty() && QStringView(u"=+-@\t\r\n").contains(text.front()))
+        return u'\'' + text;
+    return text;
+}
+
 bool ExportJournalCsv(const QList<TJournalRecord> &records, const QString &path, QString *error)
 {
-    auto field = [](const QString &value) {
+    auto field = [](const QString &text) {
+        const QString value = CsvSafeText(text);
         if (!value.contains(u';') && !value.contains(u'"') && !value.contains(u'\n') && !value.contains(u'\r'))
             return value;
         return u'"' + QString(value).replace(u'"', QStringLiteral("\"\"")) + u'"';

@@ -166,8 +166,14 @@ TJournalJob MakeJournalJob(const TAppState &state, const QString &sheetFile, con
 bool ExportJournalXlsx(const QList<TJournalRecord> &records, const QString &caption, const QString &path,
                        QString *error);
 // The same columns as CSV: UTF-8 with a byte-order mark, ";" between fields
-// (as a spreadsheet under a Ukrainian locale expects), a header line.
+// (as a spreadsheet under a Ukrainian locale expects), a header line. Each
+// text as CsvSafeText gives it.
 bool ExportJournalCsv(const QList<TJournalRecord> &records, const QString &path, QString *error);
+// A text of a record as the CSV holds it: one that a spreadsheet would take
+// for a formula (beginning with "=", "+", "-", "@", a tab or a line break; a
+// graduate's name comes from a grade sheet of anyone's making) gets an
+// apostrophe before it, as a spreadsheet shows a text typed so.
+QString CsvSafeText(const QString &text);
 // The export's columns, in order.
 QStringList JournalColumns();
 // The texts of a record under JournalColumns().

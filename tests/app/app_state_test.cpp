@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "blanker_run.h"
+
 using namespace blanker;
 
 TEST(AppState, BuiltInStateAfterCreation)
@@ -99,6 +101,53 @@ TEST(CommandLine, VersionAndHelpWithoutDisplay)
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 2);
     EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+}
+
+// From a terminal the program prints what was asked for and nothing of
+// Qt's; a word that is not a command and not a file, or the window without a
+// display, is told in Ukrainian with exit status 2, never an abort.
+TEST(CommandLine, ATerminalGetsOnlyTheProgramsOwnWords)
+{
+    QTemporaryDir dir;
+    const QString sample = QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx");
+    const QString unknown = QStringLiteral("(і файлу з такою назвою немає).\n\n") + HelpText();
+    const QString noDisplay = QStringLiteral("Вікно програми не відкрити: немає дисплея");
+    struct TCase {
+        QStringList args;
+        const char *display; // DISPLAY; nullptr: none
+        int status;
+        QString out;
+        QString errStart; // stderr begins so
+        QString errEnd;   // and ends so
+    };
+    const TCase cases[] = {
+        {{QStringLiteral("--version")}, nullptr, 0, QStringLiteral("Бланкер 6.3.1.0\n"), {}, {}},
+        {{QStringLiteral("calibrate")}, nullptr, 2, {}, QStringLiteral("Невідома команда: «calibrate» "), unknown},
+        {{QStringLiteral("/missing.xlsx")}, nullptr, 2, {}, QStringLiteral("Невідома команда: «/missing.xlsx» "), unknown},
+        {{QStringLiteral("calibrate")}, ":0", 2, {}, QStringLiteral("Невідома команда: «calibrate» "), unknown},
+        {{QStringLiteral("--no-such-thing")}, nullptr, 2, {}, QStringLiteral("Невідома команда: «--no-such-thing»."),
+         HelpText()},
+        {{sample}, nullptr, 2, {}, noDisplay, QStringLiteral("їх перелік дає blanker --help.\n")},
+        {{sample}, ":31999", 2, {}, QStringLiteral("Вікно програми не відкрити: дисплей «:31999» недоступний.\n"),
+         QStringLiteral("їх перелік дає blanker --help.\n")},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString() + (c.display ? std::string(" on ") + c.display : std::string()));
+        const test::TBlankerRun run = test::RunBlanker(c.args, dir.path(), [&c](QProcess &p) {
+            QProcessEnvironment env = p.processEnvironment();
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            if (c.display)
+                env.insert(QStringLiteral("DISPLAY"), QLatin1String(c.display));
+            p.setProcessEnvironment(env);
+        });
+        EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+        EXPECT_EQ(run.Text(), c.out);
+        if (c.errStart.isEmpty()) {
+            EXPECT_EQ(run.err, QString());
+        }
+        EXPECT_TRUE(run.err.startsWith(c.errStart)) << run.err.toStdString();
+        EXPECT_TRUE(run.err.endsWith(c.errEnd)) << run.err.toStdString();
+    }
 }
 
 #include "help/tips.h"

@@ -84,6 +84,21 @@ TEST_F(GroupList, ListFileRoundTripAndBadFiles)
     WriteAll(listFile, "# мій список\r\n\r\n  КН-43.xlsx  \r\n");
     ASSERT_TRUE(LoadGroupListFile(listFile, &read, &error)) << error.toStdString();
     EXPECT_EQ(read, QStringList{Sheet("КН-43.xlsx")});
+    // A CR alone ends a line too (it is no part of a name).
+    WriteAll(listFile, "КН-43.xlsx\rКН-44.xlsx\r");
+    ASSERT_TRUE(LoadGroupListFile(listFile, &read, &error)) << error.toStdString();
+    EXPECT_EQ(read, (QStringList{Sheet("КН-43.xlsx"), Sheet("КН-44.xlsx")}));
+
+    // Names a line would lose or read otherwise (blanks around them, a "#"
+    // or a quote first) come back as they were.
+    const QStringList odd = {Sheet(" КН-44.xlsx"), Sheet("\u00a0КН-45.xlsx"), Sheet("#КН-46.xlsx"),
+                             Sheet("\"КН-47\".xlsx"), QDir(other.path()).filePath(QStringLiteral(" ФІ-12.xlsx"))};
+    ASSERT_TRUE(SaveGroupListFile(listFile, odd, &error)) << error.toStdString();
+    ASSERT_TRUE(LoadGroupListFile(listFile, &read, &error)) << error.toStdString();
+    EXPECT_EQ(read, odd) << ReadAll(listFile).toStdString();
+    // A line break has no place in a line.
+    EXPECT_FALSE(SaveGroupListFile(listFile, {Sheet("КН\n48.xlsx")}, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("містить розрив рядка"))) << error.toStdString();
 
     struct Bad {
         const char *what;

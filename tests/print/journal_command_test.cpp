@@ -277,6 +277,27 @@ TEST(JournalCommand, ExportsTheFilteredRecordsAsXlsxAndCsv)
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("05.06.2026 14:30:00;ЕК-11;Ярошенко Богдана;")));
 }
 
+// A cell holds 32,767 characters: a longer text (a journal record of a
+// hostile sheet) is cut to that, never left out of the book.
+TEST(JournalCommand, ATextLongerThanACellIsCutNotLeftOut)
+{
+    QTemporaryDir out;
+    TJournalRecord r;
+    r.PrintedAt = QDateTime(QDate(2026, 6, 1), QTime(9, 0));
+    r.Group = QStringLiteral("КН-41");
+    r.Sheet.Graduate = QString(40000, u'Б');
+    r.Sheet.Seria = QStringLiteral("=1+1");
+    const QString xlsx = out.filePath(QStringLiteral("книга.xlsx"));
+    QString error;
+    ASSERT_TRUE(ExportJournalXlsx({r}, QStringLiteral("усі записи"), xlsx, &error)) << error.toStdString();
+    const QList<QStringList> rows = ReadXlsx(xlsx, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_GE(rows.size(), 5);
+    ASSERT_GE(rows[4].size(), 5);
+    EXPECT_EQ(rows[4][3], QString(32767, u'Б'));
+    EXPECT_EQ(rows[4][4], QStringLiteral("=1+1"));
+}
+
 TEST(JournalCommand, RefusesWhatItCannotDoAndWritesNothing)
 {
     QTemporaryDir user, out;

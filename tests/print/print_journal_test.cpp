@@ -438,3 +438,35 @@ TEST(PrintJournalExport, CsvHasEveryColumnQuotedWhereNeeded)
     EXPECT_FALSE(ExportJournalCsv({r}, dir.filePath(QStringLiteral("missing/j.csv")), &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Не вдалося записати"))) << error.toStdString();
 }
+
+// A graduate's name comes from a grade sheet anyone may have made: a text a
+// spreadsheet would run as a formula reaches the CSV as text.
+TEST(PrintJournalExport, CsvTextsASpreadsheetWouldTakeForFormulasStayTexts)
+{
+    const struct {
+        const char *text;
+        const char *csv;
+    } cases[] = {
+        {"=HYPERLINK(\"http://x\";\"Бойко\")", "\"'=HYPERLINK(\"\"http://x\"\";\"\"Бойко\"\")\""},
+        {"+380501234567", "'+380501234567"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tБойко", "'\tБойко"},
+        {"Бойко-Іваненко", "Бойко-Іваненко"},
+        {"'Бойко", "'Бойко"},
+        {"", ""},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        TJournalRecord r;
+        r.Sheet.Graduate = QString::fromUtf8(c.text);
+        const QString path = dir.filePath(QStringLiteral("j.csv"));
+        QString error;
+        ASSERT_TRUE(ExportJournalCsv({r}, path, &error)) << error.toStdString();
+        const QStringList lines = QString::fromUtf8(ReadAll(path).mid(3)).split(QStringLiteral("\r\n"));
+        ASSERT_GE(lines.size(), 2);
+        // The graduate is the third column; the two before it are empty.
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral(";;") + QString::fromUtf8(c.csv) + u';')) << lines[1].toStdString();
+    }
+}

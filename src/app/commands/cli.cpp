@@ -5,7 +5,10 @@
 #include "text/text_utils.h"
 #include "version.h"
 
+#include <QByteArray>
+
 #include <cstdio>
+#include <cstdlib>
 
 namespace blanker {
 
@@ -139,6 +142,53 @@ QString HelpText()
     text += QStringLiteral("\nПосібник користувача: %1\n(у вікні програми його відкриває клавіша F1).\n")
                 .arg(ManualIndexFile(ExecutableDir()));
     return text;
+}
+
+QString UnknownCommandText(const QString &word)
+{
+    const QString what = word.startsWith(u'-') ? QStringLiteral("Невідома команда: «%1».").arg(word)
+                                               : QStringLiteral("Невідома команда: «%1» (і файлу з такою назвою немає).")
+                                                     .arg(word);
+    return what + QStringLiteral("\n\n") + HelpText();
+}
+
+bool DisplayAvailable()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+QString NoDisplayText()
+{
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString why = display.isEmpty() || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+        ? QStringLiteral("Вікно програми не відкрити: немає дисплея (так буває під час роботи через SSH або в "
+                         "текстовій консолі).")
+        : QStringLiteral("Вікно програми не відкрити: дисплей «%1» недоступний.").arg(display);
+    return why + QStringLiteral("\nБез вікна працюють команди, їх перелік дає blanker --help.\n");
+}
+
+namespace {
+void FilterQtMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        // Qt gives up when no platform plugin starts: no display to show on.
+        if (message.contains(QLatin1String("platform plugin"))) {
+            PrintErr(NoDisplayText());
+            std::_Exit(2);
+        }
+        PrintErr(QStringLiteral("Бланкер зупинився через внутрішню помилку бібліотеки Qt.\nДокладніше: %1\n").arg(message));
+        return; // Qt aborts
+    }
+    static const bool shown = qEnvironmentVariableIntValue("BLANKER_QT_MESSAGES") != 0;
+    if (shown)
+        PrintErr(message + u'\n');
+}
+} // namespace
+
+void InstallQtMessageFilter()
+{
+    qInstallMessageHandler(FilterQtMessage);
 }
 
 } // namespace blanker

@@ -21,7 +21,6 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTextBlock>
-#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -30,8 +29,6 @@
 namespace blanker {
 
 namespace {
-
-const QString kRoot = QStringLiteral(":/manual/");
 
 QUrl PageUrl(const QString &name)
 {
@@ -46,68 +43,7 @@ QString PageName(const QUrl &url)
     return name;
 }
 
-QString PlainText(const QString &html)
-{
-    return QTextDocumentFragment::fromHtml(html).toPlainText();
-}
-
-QString TitleOf(const QString &html)
-{
-    static const QRegularExpression heading(QStringLiteral("<h1>(.*?)</h1>"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = heading.match(html);
-    return m.hasMatch() ? PlainText(m.captured(1)).simplified() : QString();
-}
-
-// Each chapter's text once, for the search.
-const QHash<QString, QString> &ChapterTexts()
-{
-    static const QHash<QString, QString> texts = [] {
-        QHash<QString, QString> t;
-        for (const THelpChapter &c : HelpChapters())
-            t.insert(c.Name, PlainText(HelpPageHtml(c.Name)));
-        return t;
-    }();
-    return texts;
-}
-
 } // namespace
-
-QString HelpPageHtml(const QString &name)
-{
-    QFile file(kRoot + name + QStringLiteral(".html"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
-}
-
-QList<THelpChapter> HelpChapters()
-{
-    static const QList<THelpChapter> chapters = [] {
-        QList<THelpChapter> list;
-        const QString index = HelpPageHtml(QStringLiteral("index"));
-        if (index.isEmpty())
-            return list;
-        list.append({QStringLiteral("index"), TitleOf(index), 0});
-        // The contents are the first page's links to other pages, as deep as
-        // their lists are nested.
-        static const QRegularExpression token(QStringLiteral("<(/?)ul>|<a href=\"([a-z0-9-]+)\\.html\">"));
-        int depth = 0;
-        for (auto it = token.globalMatch(index); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            if (m.captured(2).isEmpty()) {
-                depth += m.captured(1).isEmpty() ? 1 : -1;
-                continue;
-            }
-            const QString name = m.captured(2);
-            const bool seen = std::any_of(list.cbegin(), list.cend(), [&](const THelpChapter &c) { return c.Name == name; });
-            if (!seen && depth > 0)
-                list.append({name, TitleOf(HelpPageHtml(name)), depth});
-        }
-        return list;
-    }();
-    return chapters;
-}
 
 QString HelpChapterFor(const QWidget *focus, const QString &currentTab)
 {
@@ -339,7 +275,7 @@ void THelpWindow::PageShown(const QUrl &url)
             break;
         }
     }
-    const QString title = TitleOf(HelpPageHtml(name));
+    const QString title = HelpPageTitle(name);
     setWindowTitle(title.isEmpty() ? QStringLiteral("Довідка — Бланкер")
                                    : QStringLiteral("%1 — Довідка — Бланкер").arg(title));
     MarkFound();
@@ -360,21 +296,8 @@ void THelpWindow::Search(const QString &text)
         MarkFound();
         return;
     }
-    struct THit {
-        THelpChapter Chapter;
-        bool InTitle;
-        int Count;
-    };
-    QList<THit> hits;
-    for (const THelpChapter &c : HelpChapters()) {
-        const int count = ChapterTexts().value(c.Name).count(FQuery, Qt::CaseInsensitive);
-        if (count > 0)
-            hits.append({c, c.Title.contains(FQuery, Qt::CaseInsensitive), count});
-    }
-    std::stable_sort(hits.begin(), hits.end(), [](const THit &a, const THit &b) {
-        return a.InTitle != b.InTitle ? a.InTitle : a.Count > b.Count;
-    });
-    for (const THit &h : hits) {
+    const QList<THelpHit> hits = SearchHelp(FQuery);
+    for (const THelpHit &h : hits) {
         auto *item = new QListWidgetItem(QStringLiteral("%1 (%2)").arg(h.Chapter.Title).arg(h.Count), lbFound);
         item->setData(Qt::UserRole, h.Chapter.Name);
         item->setToolTip(h.Chapter.Title);
@@ -392,7 +315,7 @@ void THelpWindow::MarkFound()
     if (!FQuery.isEmpty()) {
         QTextCharFormat format;
         format.setBackground(QColor(0xff, 0xe5, 0x7a));
-        for (QTextCursor c = tbPage->document()->find(FQuery); !c.isNull(); c = tbPage->document()->find(FQuery, c))
+        for (const QTextCursor &c : FindInHelpPage(*tbPage->document(), FQuery))
             marks.append({c, format});
     }
     tbPage->setExtraSelections(marks);

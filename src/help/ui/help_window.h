@@ -4,16 +4,19 @@
 // The manual's pages are HTML made from docs/manual/*.md at build time and
 // built into the program under ":/manual/"; no browser and no network are
 // needed. The contents tree follows the list of links of the first page
-// (index.html), nested as its lists are. The search looks through the text
-// of every chapter as it is typed; a found chapter opens with the words
-// marked. Back and forward go over the pages seen; a link to another chapter
-// opens it in the window, an outside link (http, mailto) goes to the desktop.
+// (index.html), nested as its lists are (help/help_manual.h). The search
+// looks through the text of every chapter as it is typed; a found chapter
+// opens with the words marked. Back and forward go over the pages seen; a
+// link to another chapter opens it in the window, an outside link (http,
+// mailto) goes to the desktop.
 //
 // F1 opens the chapter of what has the focus: a secondary window or panel
 // (named by its object name) or else the main window's current ribbon tab.
 // In a modal window, where the main window's F1 does not reach, THelp catches
 // the key itself, and the manual opens above that window so that it can be
 // used while the window is open.
+
+#include "help/help_manual.h"
 
 #include <QPointer>
 #include <QTextBrowser>
@@ -31,16 +34,6 @@ class QTreeWidgetItem;
 
 namespace blanker {
 
-struct THelpChapter {
-    QString Name;  // the page without ".html": "printing"
-    QString Title; // its first heading
-    int Depth = 0; // 0 for the manual's first page, 1 for its chapters, 2 below
-};
-
-// The manual's pages in the order of its contents, the first page first.
-QList<THelpChapter> HelpChapters();
-// The page's HTML from the resources; empty when there is none.
-QString HelpPageHtml(const QString &name);
 // The chapter that tells about `focus`: the first window or panel among it
 // and its parents that has a chapter, else the chapter of the ribbon tab
 // named `currentTab`, else the first page.

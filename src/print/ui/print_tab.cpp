@@ -315,10 +315,15 @@ bool TPrintTab::EnsurePrinterChosen()
 
 void TPrintTab::acPrintExecute()
 {
+    // The graduate shown on the preview, which is the one selected; without
+    // one there is nothing to print, and no printer is asked for.
+    const int row = FState.PupilIndex;
+    if (row < 0 || row >= FState.Pupils.size()) {
+        Ask(QMessageBox::Critical, QStringLiteral("Не вибрано випускника для друку."), QMessageBox::Ok);
+        return;
+    }
     if (!FWindow.LayoutReadyForOutput() || !FWindow.ConfirmSchoolName(false) || !EnsurePrinterChosen())
         return;
-    // The graduate shown on the preview, which is the one selected.
-    const int row = FState.PupilIndex;
     // Asked first, as for the whole group, when this sheet would print wrong.
     const TGroupCheck check = FWindow.CheckWholeGroup(false);
     const QList<TCheckProblem> errors = SheetErrors(check, row, FState.CurrentPage);
