@@ -48,15 +48,15 @@ const QHash<QString, QStringList> &ChapterParagraphs()
     return paragraphs;
 }
 
-// How often FindInHelpPage would mark `query` in the paragraphs: never two
-// marks over the same letters.
-int CountMarks(const QStringList &paragraphs, const QString &query)
+// How many words FindInHelpPage would mark in the paragraphs; 0 when some
+// word of the query is found in none of them.
+int CountMarks(const QStringList &paragraphs, const TWordQuery &query)
 {
+    if (query.Count(paragraphs.join(u'\n')) == 0)
+        return 0;
     int count = 0;
     for (const QString &text : paragraphs)
-        for (qsizetype at = text.indexOf(query, 0, Qt::CaseInsensitive); at >= 0;
-             at = text.indexOf(query, at + query.size(), Qt::CaseInsensitive))
-            ++count;
+        count += int(query.Find(text).size());
     return count;
 }
 
@@ -103,7 +103,7 @@ QList<THelpChapter> HelpChapters()
     return chapters;
 }
 
-QList<THelpHit> SearchHelp(const QString &query)
+QList<THelpHit> SearchHelp(const TWordQuery &query)
 {
     QList<THelpHit> hits;
     if (query.isEmpty())
@@ -111,7 +111,7 @@ QList<THelpHit> SearchHelp(const QString &query)
     for (const THelpChapter &c : HelpChapters()) {
         const int count = CountMarks(ChapterParagraphs().value(c.Name), query);
         if (count > 0)
-            hits.append({c, c.Title.contains(query, Qt::CaseInsensitive), count});
+            hits.append({c, query.Count(c.Title) > 0, count});
     }
     std::stable_sort(hits.begin(), hits.end(), [](const THelpHit &a, const THelpHit &b) {
         return a.InTitle != b.InTitle ? a.InTitle : a.Count > b.Count;
@@ -119,13 +119,19 @@ QList<THelpHit> SearchHelp(const QString &query)
     return hits;
 }
 
-QList<QTextCursor> FindInHelpPage(const QTextDocument &page, const QString &query)
+QList<QTextCursor> FindInHelpPage(const QTextDocument &page, const TWordQuery &query)
 {
     QList<QTextCursor> found;
     if (query.isEmpty())
         return found;
-    for (QTextCursor c = page.find(query); !c.isNull(); c = page.find(query, c))
-        found.append(c);
+    // Block by block, a no-break space read as a space: a found word never spans two.
+    for (QTextBlock block = page.begin(); block.isValid(); block = block.next())
+        for (const TWordMatch &m : query.Find(block.text().replace(QChar::Nbsp, u' '))) {
+            QTextCursor c(block);
+            c.setPosition(block.position() + int(m.Start));
+            c.setPosition(block.position() + int(m.Start + m.Length), QTextCursor::KeepAnchor);
+            found.append(c);
+        }
     return found;
 }
 

@@ -4,10 +4,14 @@
 // ":/manual/" (the window "Довідка" shows them). The contents follow the
 // list of links of the first page (index.html), nested as its lists are.
 //
-// The search looks for the text as typed (any case) in every chapter (read
-// once), exactly as FindInHelpPage marks it on the page shown, so that a
-// chapter found is a chapter with marks; chapters with the text in their
-// title come first, then by how often it occurs.
+// The search looks for the words typed, in any of their forms (TWordQuery),
+// in every chapter (read once): a chapter holds the query when each word
+// typed is found in it somewhere. It counts exactly what FindInHelpPage marks
+// on the page shown, so that a chapter found is a chapter with marks;
+// chapters with the words in their title come first, then by how many words
+// were found.
+
+#include "text/word_search.h"
 
 #include <QList>
 #include <QString>
@@ -35,10 +39,9 @@ struct THelpHit {
     bool InTitle = false;
     int Count = 0; // how often the text occurs in the chapter
 };
-// The chapters that hold `query` (as given; the window passes it with its
-// spaces simplified), best first; none for an empty query.
-QList<THelpHit> SearchHelp(const QString &query);
-// Every occurrence of `query` (any case) in a page shown as `page`.
-QList<QTextCursor> FindInHelpPage(const QTextDocument &page, const QString &query);
+// The chapters that hold `query`, best first; none for an empty query.
+QList<THelpHit> SearchHelp(const TWordQuery &query);
+// Every word of a page shown as `page` that a word of `query` finds.
+QList<QTextCursor> FindInHelpPage(const QTextDocument &page, const TWordQuery &query);
 
 } // namespace blanker

@@ -19,8 +19,8 @@
 // scaled ("fit to page") or turned more than a paper path turns a sheet is
 // reported as such: no shift mends it, and the result is not to be taken.
 //
-// Scans come through the reader of scanned blanks (LoadScanImage), with its
-// formats and bounds; a scan finer than 600 dpi is measured at 600 dpi.
+// Scans come through the reader of scanned blanks (ReadScanImage), with its
+// formats and bounds, at its working resolution.
 
 #include <QImage>
 #include <QList>

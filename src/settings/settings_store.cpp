@@ -18,6 +18,10 @@ const QString kSettings = QStringLiteral("Settings");
 const QString kMarks = QStringLiteral("MarksAsStrings");
 const QString kEcts = QStringLiteral("ECTS");
 const QString kMaket = QStringLiteral("Maket");
+// The revision of the default mark words the settings were written with:
+// 1 spells "Не зараховано" apart; a file without the key predates it.
+const QString kMarkWordsRevisionKey = QStringLiteral("MarkWordsRevision");
+constexpr int kMarkWordsRevision = 1;
 
 // The five print fonts in the order they are stored.
 const char *const kFontSections[5] = {"FontSeriaNumb", "FontFIO", "FontSchool", "FontSubjMark", "FontOthers"};
@@ -129,6 +133,7 @@ void ReadSettingsIni(const TIniDocument &ini, TAppState &state, bool partial)
                                       QStringLiteral("~"), QStringLiteral("\n"));
     state.Update.AutoCheckUpdate = ini.readBool(kSettings, QStringLiteral("AutoCheckUpdate"), true);
     state.Update.Site = ini.readString(kSettings, QStringLiteral("UpdateSite"), QString()).trimmed();
+    state.Update.SupportContact = ini.readString(kSettings, QStringLiteral("SupportContact"), QString()).trimmed();
     if (partial)
         return;
 
@@ -152,6 +157,7 @@ void ReadSettingsIni(const TIniDocument &ini, TAppState &state, bool partial)
             !path.isEmpty() && !state.RecentSheets.contains(path))
             state.RecentSheets.append(path);
     state.OpenLastSheetAtStart = ini.readBool(kSettings, QStringLiteral("OpenLastSheetAtStart"), true);
+    state.GroupPdfFolder = ini.readString(kSettings, QStringLiteral("GroupPdfFolder"), QString());
     state.Print.AutoNext = ini.readBool(kSettings, QStringLiteral("AutoNext"), true);
     state.Print.PrintWithBlank = ini.readBool(kSettings, QStringLiteral("PrintWithBlank"), false);
     state.Print.ReverseOrder = ini.readBool(kSettings, QStringLiteral("ReverseOrder"), false);
@@ -159,9 +165,18 @@ void ReadSettingsIni(const TIniDocument &ini, TAppState &state, bool partial)
     state.ZView = quint8(z >= 0 && z <= 3 ? z : 0);
 
     if (ini.sectionExists(kMarks)) {
+        // Settings written before the words were revised hold the old default
+        // "Незараховано" (one word, misspelt) whether or not the user ever
+        // touched it: it becomes the new default. A word the user chose
+        // otherwise stays, and from the revision on so does every word.
+        const bool beforeRevision = ini.readInteger(kSettings, kMarkWordsRevisionKey, 0) < kMarkWordsRevision;
         TStringList names;
-        for (const QString &key : ini.keys(kMarks))
-            names.add(ini.readString(kMarks, key, QString()));
+        for (const QString &key : ini.keys(kMarks)) {
+            QString entry = ini.readString(kMarks, key, QString());
+            if (beforeRevision && (entry == u"нз=Незараховано" || entry == u"нз.=Незараховано"))
+                entry = entry.section(u'=', 0, 0) + QStringLiteral("=Не зараховано");
+            names.add(entry);
+        }
         state.Marks.MarkNames = names;
     }
 
@@ -207,6 +222,7 @@ void WriteSettingsIni(TIniDocument &ini, const TAppState &state)
 
     ini.writeBool(kSettings, QStringLiteral("AutoCheckUpdate"), state.Update.AutoCheckUpdate);
     ini.writeString(kSettings, QStringLiteral("UpdateSite"), state.Update.Site);
+    ini.writeString(kSettings, QStringLiteral("SupportContact"), state.Update.SupportContact);
     if (state.WindowRect.isValid()) {
         ini.writeInteger(kSettings, QStringLiteral("WindowLeft"), state.WindowRect.left());
         ini.writeInteger(kSettings, QStringLiteral("WindowTop"), state.WindowRect.top());
@@ -227,6 +243,7 @@ void WriteSettingsIni(TIniDocument &ini, const TAppState &state)
     for (int i = 0; i < state.RecentSheets.size() && i < TAppState::kRecentSheets; ++i)
         ini.writeString(kSettings, QStringLiteral("RecentSheet%1").arg(i + 1), state.RecentSheets[i]);
     ini.writeBool(kSettings, QStringLiteral("OpenLastSheetAtStart"), state.OpenLastSheetAtStart);
+    ini.writeString(kSettings, QStringLiteral("GroupPdfFolder"), state.GroupPdfFolder);
     ini.writeBool(kSettings, QStringLiteral("AutoNext"), state.Print.AutoNext);
     ini.writeBool(kSettings, QStringLiteral("PrintWithBlank"), state.Print.PrintWithBlank);
     ini.writeBool(kSettings, QStringLiteral("ReverseOrder"), state.Print.ReverseOrder);
@@ -238,6 +255,7 @@ void WriteSettingsIni(TIniDocument &ini, const TAppState &state)
 
     for (qsizetype i = 0; i < m.MarkNames.count(); ++i)
         ini.writeString(kMarks, QString::number(i + 1), m.MarkNames[i]);
+    ini.writeInteger(kSettings, kMarkWordsRevisionKey, kMarkWordsRevision);
 
     ini.writeBool(kEcts, QStringLiteral("UseECTS"), m.UseECTS);
     ini.writeBool(kEcts, QStringLiteral("CreditsWithHours"), m.CreditsWithHours);

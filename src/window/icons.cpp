@@ -106,6 +106,8 @@ void ApplyCommandIcons(const std::function<QAction *(const QString &)> &action)
         {"acPrint", "document-print", "⎙", blue},
         {"acSelectPrinter", "printer", "⎙", green},
         {"acPrintGroup", "document-print-preview", "∑", blue},
+        {"acPrintGroupBoth", "document-print-preview", "∑", blue},
+        {"acPrintSelected", "document-print", "⎙", blue},
         {"acCheckGroup", "tools-check-spelling", "✓", green},
         {"acSavePdf", "document-save-as", "P", orange},
         {"acHelp", "help-contents", "?", blue},

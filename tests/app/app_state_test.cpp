@@ -20,7 +20,7 @@ TEST(AppState, BuiltInStateAfterCreation)
     EXPECT_EQ(state.MonthNames[9], QStringLiteral("вересня"));
     EXPECT_EQ(state.MonthNames[12], QStringLiteral("грудня"));
     EXPECT_EQ(state.MarkNames().count(), 10);
-    EXPECT_EQ(state.NumberWords().count(), 33);
+    EXPECT_EQ(state.NumberWords().count(), 35); // 12 figures, 12 with a dot, 11 wordings («нз» among them)
     EXPECT_EQ(state.CurrentPage, pTitul);
     EXPECT_EQ(state.PageWidthMm, 297);
     EXPECT_EQ(state.PageHeightMm, 209);
@@ -157,7 +157,7 @@ TEST(Tips, EveryTipIsFollowedByTwoReturns)
     const QString start = TipsText(StartTips());
     ASSERT_EQ(StartTips().size(), 2);
     EXPECT_EQ(start, StartTips()[0] + QStringLiteral("\r\r") + StartTips()[1] + QStringLiteral("\r\r"));
-    EXPECT_TRUE(start.endsWith(QStringLiteral("кнопку \"Структура бланка\".\r\r")));
+    EXPECT_TRUE(start.endsWith(QStringLiteral("кнопкою «Структура бланка».\r\r")));
     EXPECT_EQ(ImportTips().size(), 3);
     EXPECT_EQ(ImportTips().last(), StartTips().last());
 }

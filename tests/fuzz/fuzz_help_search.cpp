@@ -1,7 +1,6 @@
-// A text typed into the search of the manual (as the window passes it, its
-// spaces simplified): the chapters found are chapters of the manual, each
-// found as often as its page, shown, marks the text, and every mark is the
-// text searched for.
+// A text typed into the search of the manual: the chapters found are
+// chapters of the manual, each found as often as its page, shown, has marks,
+// and every mark is one whole word that the query finds.
 
 #include "help/help_manual.h"
 #include "fuzz_support.h"
@@ -29,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return p;
     }();
     // Taken as UTF-16, so that lone surrogates and every control reach it.
-    const QString query = QString(reinterpret_cast<const QChar *>(data), qsizetype(size / 2)).simplified();
+    const TWordQuery query(QString(reinterpret_cast<const QChar *>(data), qsizetype(size / 2)));
     const QList<THelpHit> hits = SearchHelp(query);
     if (query.isEmpty() && !hits.isEmpty())
         std::abort();
@@ -41,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (marks.size() != hit.Count)
             std::abort();
         for (const QTextCursor &mark : marks)
-            if (mark.selectedText().replace(QChar::Nbsp, u' ').compare(query, Qt::CaseInsensitive) != 0)
+            if (mark.selectedText().isEmpty() || query.Find(mark.selectedText()).size() != 1)
                 std::abort();
     }
     return 0;

@@ -1,4 +1,5 @@
 #include "app/ui/main_window.h"
+#include "cups_pdf_queue.h"
 #include "print/ui/print_tab.h"
 #include "print/printer_adaptation.h"
 #include "print/ui/adapt_to_printer_panel.h"
@@ -38,11 +39,14 @@ public:
 
 TEST(AdaptToPrinterWindow, FirstButtonOfThePrintTabOpensThePanelCentred)
 {
+    // The correction shown is that of the printer in use: a real queue.
+    blanker::testing::TCupsPdfQueue queue(QStringLiteral("Kafedra"));
+    ASSERT_TRUE(queue.Ok()) << queue.Error().toStdString();
     QTemporaryDir dir;
     TAppState state(FoldersIn(dir));
-    state.Print.Corrections.insert(QStringLiteral("Кафедра"), CorrectionWithMeasures(-1.2, 0));
+    state.Print.Corrections.insert(queue.Name(), CorrectionWithMeasures(-1.2, 0));
     TMainF window(state);
-    window.printTab()->UsePrinter(QStringLiteral("Кафедра"));
+    window.printTab()->UsePrinter(queue.Name());
     window.show();
     QAction *adapt = window.action(QStringLiteral("acAdaptToPrinter"));
     ASSERT_NE(adapt, nullptr);

@@ -102,12 +102,21 @@ TEST(CupsPrinting, TestSheetMarksLandAt50And120MmAndMoveByTheCorrection)
         // The test sheet goes out without any correction, whatever the
         // printer has: it shows where the printer itself puts a page.
         EXPECT_EQ(CrossStrokesAt(strokes, 0, 0, 0.25), 4);
-        const auto *one = pdf.Find(QStringLiteral("1"));
-        ASSERT_NE(one, nullptr);
-        EXPECT_NEAR(one->Left, 45, 0.5);
-        const auto *first = pdf.Find(QStringLiteral("Виміряйте"));
-        ASSERT_NE(first, nullptr);
-        EXPECT_NEAR(first->Left, 60, 0.5);
+        // The labels' digits stand on the baseline of a cell 5 mm left of and
+        // above each centre; the text boxes pdftotext gives vary with the
+        // font subset, so the ink is measured.
+        const double baseline = BaselineMm(TFontOthers().ToQFont(), 0);
+        for (int m = 0; m < kTestMarkCount; ++m) {
+            const double x = kTestMarks[m].x() - 5, y = kTestMarks[m].y() - 5;
+            double ink[4];
+            ASSERT_TRUE(pdf.InkBox(0, x - 2, y - 7, x + 4.5, y + 1, ink)) << m;
+            EXPECT_NEAR(ink[0], x, 0.5) << m;
+            EXPECT_NEAR(ink[3], y + baseline, 0.25) << m;
+        }
+        // The instruction starts at 60 mm from the left edge.
+        double line[4];
+        ASSERT_TRUE(pdf.InkBox(0, 55, 51, 140, 61, line));
+        EXPECT_NEAR(line[0], 60, 0.5);
     }
 }
 

@@ -5,7 +5,7 @@
 
 #include "print/printer_adaptation.h"
 #include "print/printer_calibration.h"
-#include "scan/blank_scan.h"
+#include "scan/scan_reader.h"
 #include "text/locale_format.h"
 
 #include "test_sheet_scan.h"
@@ -76,9 +76,12 @@ TEST_F(TestSheetScan, ProposedCorrectionUndoesTheShiftToATenthOfAMillimetre)
         EXPECT_NEAR(r.Scale, 1, 0.002);
         EXPECT_NEAR(r.TurnDeg, c.Recipe.PrintTurnDeg, 0.05);
         EXPECT_LT(r.ResidualMm, 0.1);
-        // Mark 1 where a ruler would find it.
-        EXPECT_NEAR(r.Marks[0].x(), 50 + c.Recipe.ShiftXMm, 0.1);
-        EXPECT_NEAR(r.Marks[0].y(), 50 + c.Recipe.ShiftYMm, 0.1);
+        // Mark 1 where a ruler would find it: shifted, then turned with the
+        // page about the middle of the spread.
+        const double a = c.Recipe.PrintTurnDeg * M_PI / 180;
+        const double dx = 50 + c.Recipe.ShiftXMm - 297 / 2.0, dy = 50 + c.Recipe.ShiftYMm - 209 / 2.0;
+        EXPECT_NEAR(r.Marks[0].x(), 297 / 2.0 + dx * std::cos(a) - dy * std::sin(a), 0.1);
+        EXPECT_NEAR(r.Marks[0].y(), 209 / 2.0 + dx * std::sin(a) + dy * std::cos(a), 0.1);
     }
 }
 
@@ -163,8 +166,8 @@ TEST_F(TestSheetScan, ThroughTheScanReaderInEveryFormatAndAsJson)
         ASSERT_TRUE(scan.save(file, format, 85));
         TScanImage read;
         QString error;
-        ASSERT_TRUE(LoadScanImage(file, &read, &error)) << error.toStdString();
-        ASSERT_EQ(read.Dpi, 300);
+        ASSERT_TRUE(ReadScanImage(file, 0, &read, &error)) << error.toStdString();
+        ASSERT_EQ(read.FileDpi, 300);
         const TCalibration r = MeasureTestSheet(read.Gray, read.Dpi);
         ASSERT_TRUE(r.Acceptable()) << r.Error.toStdString();
         EXPECT_NEAR(r.XcorrMm, 1.7, 0.1);
@@ -192,4 +195,43 @@ TEST(TestSheetCorrection, AScanCorrectionKeepsTheMeasuresARulerWouldHaveGiven)
     EXPECT_FLOAT_EQ(again.Ycorr, c.Ycorr);
     EXPECT_DOUBLE_EQ(c.XFact1, 51.5);
     EXPECT_DOUBLE_EQ(c.YFact2, 119.3);
+}
+
+TEST_F(TestSheetScan, FineAndCoarseScansThroughTheScanReaderKeepATenthOfAMillimetre)
+{
+    // The reader brings a fine scan down to its working resolution: the
+    // correction proposed from it is as good as from the scan itself.
+    struct TCase {
+        const char *Name;
+        TTestSheetScan Recipe;
+        bool Scaled;
+    };
+    const TCase cases[] = {
+        {"600 dpi, 4.6 mm left and 3.8 mm down, turned 0.9°", {600, -4.6, 3.8, 1, 0, 0.9, true, 1.2, 12, 31}, false},
+        {"400 dpi, 2.9 mm right, turned -1°", {400, 2.9, -0.4, 1, 0, -1.0, true, 0.9, 10, 32}, false},
+        {"200 dpi, 5 mm right and down", {200, 5, 5, 1, 0, 0.5, true, 0.7, 10, 33}, false},
+        {"600 dpi printed at 97 %", {600, 1, 1, 0.97, 0, 0.3, true, 1.2, 12, 34}, true},
+    };
+    QTemporaryDir dir;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        // JPEG, as scanners save: decoded by the reader straight to its
+        // working resolution.
+        const QString file = dir.filePath(QStringLiteral("scan.jpg"));
+        ASSERT_TRUE(MakeTestSheetScan(c.Recipe).save(file, "jpg", 90));
+        TScanImage read;
+        QString error;
+        ASSERT_TRUE(ReadScanImage(file, 0, &read, &error)) << error.toStdString();
+        EXPECT_NEAR(read.FileDpi, c.Recipe.Dpi, 0.5);
+        EXPECT_LE(read.Dpi, kScanWorkDpi);
+        const TCalibration r = MeasureTestSheet(read.Gray, read.Dpi);
+        ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+        EXPECT_EQ(r.Scaled, c.Scaled);
+        EXPECT_EQ(r.Acceptable(), !c.Scaled);
+        EXPECT_NEAR(r.Scale, c.Recipe.Scale, 0.002);
+        if (!c.Scaled) {
+            EXPECT_NEAR(r.XcorrMm, -c.Recipe.ShiftXMm, 0.1);
+            EXPECT_NEAR(r.YcorrMm, -c.Recipe.ShiftYMm, 0.1);
+        }
+    }
 }

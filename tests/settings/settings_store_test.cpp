@@ -128,6 +128,52 @@ TEST(SettingsStore, MarkNamesSectionReplacesTheBuiltInsInFileOrder)
     EXPECT_EQ(state.Marks.EctsOrder[1], -1);
 }
 
+// "Не зараховано" is spelt apart. Settings of older versions carry the old
+// default "Незараховано" even when nobody chose it: it gives way to the new
+// default; anything the user typed stays, and once the settings have been
+// written by this version, so does "Незараховано" typed on purpose.
+TEST(SettingsStore, OldDefaultNotPassedWordGivesWayAndTheUsersOwnStays)
+{
+    const struct {
+        const char *what;
+        QString file;      // without the section's list
+        QString entry;     // the "нз" entry written
+        QString expected;  // the "нз" entry read
+    } cases[] = {
+        {"old file, old default", QString(), QStringLiteral("нз=Незараховано"), QStringLiteral("нз=Не зараховано")},
+        {"old file, old default with a dot", QString(), QStringLiteral("нз.=Незараховано"),
+         QStringLiteral("нз.=Не зараховано")},
+        {"old file, the user's own word", QString(), QStringLiteral("нз=Не зарах."), QStringLiteral("нз=Не зарах.")},
+        {"old file, the old word in a sentence of the user's", QString(), QStringLiteral("нз=Незараховано (FX)"),
+         QStringLiteral("нз=Незараховано (FX)")},
+        {"new file, the old word chosen on purpose", QStringLiteral("[Settings]\nMarkWordsRevision=1\n"),
+         QStringLiteral("нз=Незараховано"), QStringLiteral("нз=Незараховано")},
+    };
+    for (const auto &c : cases) {
+        TIniDocument ini;
+        ini.setText(c.file + QStringLiteral("[MarksAsStrings]\n1=2=Незадовільно\n2=") + c.entry + u'\n');
+        TAppState state;
+        ReadSettingsIni(ini, state, false);
+        ASSERT_EQ(state.Marks.MarkNames.count(), 2) << c.what;
+        EXPECT_EQ(state.Marks.MarkNames[0], QStringLiteral("2=Незадовільно")) << c.what;
+        EXPECT_EQ(state.Marks.MarkNames[1], c.expected) << c.what;
+    }
+
+    // Without any words stored, the defaults: spelt apart.
+    TAppState fresh;
+    ReadSettingsIni(TIniDocument(), fresh, false);
+    EXPECT_EQ(fresh.Marks.MarkNames.value(QStringLiteral("нз")), QStringLiteral("Не зараховано"));
+
+    // Written and read again, a word chosen now stays as chosen.
+    TAppState chosen;
+    chosen.Marks.MarkNames = TStringList{QStringLiteral("нз=Незараховано")};
+    TIniDocument written;
+    WriteSettingsIni(written, chosen);
+    TAppState back;
+    ReadSettingsIni(written, back, false);
+    EXPECT_EQ(back.Marks.MarkNames.value(QStringLiteral("нз")), QStringLiteral("Незараховано"));
+}
+
 TEST(SettingsStore, DamagedFileIsPutAsideAndDefaultsApply)
 {
     QTemporaryDir dir;

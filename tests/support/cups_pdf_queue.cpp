@@ -410,6 +410,27 @@ QStringList TCupsPdfQueue::WaitForPdfs(int count, QString *error, int timeoutMs)
     return paths;
 }
 
+QList<int> TCupsPdfQueue::CancelEmptyJobs() const
+{
+    // "QUEUE-12  root  0  date": an unfinished job of no bytes has no document.
+    QList<int> cancelled;
+    const TRunResult pending = Run(FindTool(QStringLiteral("lpstat")), {QStringLiteral("-o"), FName}, 10000);
+    const QRegularExpression line(QStringLiteral("^%1-(\\d+)\\s+\\S+\\s+0\\s").arg(QRegularExpression::escape(FName)));
+    for (const QString &l : pending.Output.split(u'\n', Qt::SkipEmptyParts)) {
+        const auto m = line.match(l);
+        if (!m.hasMatch())
+            continue;
+        Run(FindTool(QStringLiteral("cancel")), {FName + u'-' + m.captured(1)});
+        cancelled << m.captured(1).toInt();
+    }
+    return cancelled;
+}
+
+int TCupsPdfQueue::JobOfPdf(const QString &path)
+{
+    return QRegularExpression(QStringLiteral("job_(\\d+)\\.pdf$")).match(path).captured(1).toInt();
+}
+
 QString TCupsPdfQueue::WaitForPdf(QString *error, int timeoutMs) const
 {
     const QStringList pdfs = WaitForPdfs(1, error, timeoutMs);

@@ -55,6 +55,12 @@ public:
     QStringList WaitForPdfs(int count, QString *error, int timeoutMs = 120000) const;
     // The one PDF of the queue, or an empty string with `error` set.
     QString WaitForPdf(QString *error, int timeoutMs = 120000) const;
+    // Cancels the queue's jobs that have no document (a program killed
+    // after it made its job and before it sent the pages leaves one, which
+    // the scheduler would keep for a quarter of an hour); their numbers.
+    QList<int> CancelEmptyJobs() const;
+    // The queue's job number of a PDF it wrote; 0 for another file.
+    static int JobOfPdf(const QString &path);
 
 private:
     QString FName;

@@ -6,7 +6,7 @@
 #include "print/printer_adaptation.h"
 #include "print/printer_calibration.h"
 #include "render/print_fonts.h"
-#include "scan/blank_scan.h"
+#include "scan/scan_reader.h"
 #include "settings/folders.h"
 #include "settings/settings_store.h"
 
@@ -67,7 +67,7 @@ int RunCalibrateCommand(const QStringList &args)
         return false;
     });
     // Options of the group commands mean nothing here and are refused.
-    const bool groupOptions = !group.Spread.isEmpty() || !group.Layout.isEmpty() || !group.SharedFile.isEmpty()
+    const bool groupOptions = !group.Spread.isEmpty() || !group.Layout.isEmpty() || group.HasShared
         || group.WithBlank || group.Reverse || group.HasSchool || group.HasGraduates;
     if (!testSheet.isEmpty()) {
         // ParseGroupArgs wants a sheet: the test sheet alone is a command of its own.
@@ -108,27 +108,35 @@ int RunCalibrateCommand(const QStringList &args)
     }
 
     const QString scanFile = group.Sheets.first();
-    TScanImage scan;
+    // The same reader, formats and bounds as a scanned blank.
+    TScanFileInfo info;
     QString error;
-    if (!LoadScanImage(scanFile, &scan, &error, dpi > 0 ? dpi : 300)) {
+    if (!InspectScanFile(scanFile, &info, &error)) {
         PrintErr(error + u'\n');
         return 2;
     }
-    if (dpi <= 0)
-        dpi = scan.Dpi;
-    if (dpi <= 0) {
+    if (dpi <= 0 && !info.Pdf() && info.Dpi <= 0) {
         PrintErr(QStringLiteral("У файлі скану «%1» не вказано роздільність, а від неї залежать міліметри; задайте її: "
                                 "--dpi N.\n")
                      .arg(QFileInfo(scanFile).fileName()));
         return 2;
     }
+    TScanImage scan;
+    if (!ReadScanImage(scanFile, dpi, &scan, &error)) {
+        PrintErr(error + u'\n');
+        return 2;
+    }
+    dpi = scan.FileDpi > 0 ? scan.FileDpi : scan.Dpi;
 
-    const TCalibration result = MeasureTestSheet(scan.Gray, dpi);
+    const TCalibration result = MeasureTestSheet(scan.Gray, scan.Dpi);
     bool saved = false;
     if (save && result.Acceptable()) {
         TAppState state(TFolders::Compute());
         TSettingsStore store(state);
         const QString message = store.UpdatePrinterSettings([&](TPrintOptions &print) {
+            // A correction of old settings goes first to the printer it was
+            // measured on, the one in use, as the window would give it.
+            AssignUnassignedCorrection(print, print.Printer.isEmpty() ? QPrinterInfo::defaultPrinterName() : print.Printer);
             print.Corrections.insert(printerName, CorrectionWithMeasures(result.XcorrMm, result.YcorrMm));
         });
         if (!message.isEmpty()) {

@@ -24,6 +24,7 @@
 #include "window/message_box.h"
 #include "window/ribbon.h"
 #include "window/wait_panel.h"
+#include "window/elided_label.h"
 
 #include <QAction>
 #include <QApplication>
@@ -195,6 +196,8 @@ void TMainF::createRibbon()
     printMenu->addAction(action(QStringLiteral("acPrint")));
     printMenu->addAction(action(QStringLiteral("acSelectPrinter")));
     printMenu->addAction(action(QStringLiteral("acPrintGroup")));
+    printMenu->addAction(action(QStringLiteral("acPrintGroupBoth")));
+    printMenu->addAction(action(QStringLiteral("acPrintSelected")));
     printMenu->addAction(action(QStringLiteral("acCheckGroup")));
     printMenu->addAction(action(QStringLiteral("acGroupList")));
     printMenu->addAction(FPrint->journal()->JournalAction());
@@ -319,23 +322,24 @@ void TMainF::createStatusBar()
     // The printer the print commands use, with its correction.
     bar->addWidget(FPrint->printerStatusLabel());
     // Which shared data the group uses, when it has its own.
-    lblGroupShared = new QLabel(bar);
+    lblGroupShared = new TElidedLabel(bar);
     lblGroupShared->setObjectName(QStringLiteral("lblGroupShared"));
     lblGroupShared->setAccessibleName(QStringLiteral("Спільні дані групи"));
     lblGroupShared->hide();
     bar->addWidget(lblGroupShared);
     // Passing words (a job sent): the room that is left, cut before anything else is.
-    lblStatusMessage = new QLabel(bar);
+    lblStatusMessage = new TElidedLabel(bar);
     lblStatusMessage->setObjectName(QStringLiteral("lblStatusMessage"));
-    lblStatusMessage->setMinimumWidth(1);
     bar->addWidget(lblStatusMessage, 1);
     FStatusMessageTimer = new QTimer(this);
     FStatusMessageTimer->setSingleShot(true);
-    connect(FStatusMessageTimer, &QTimer::timeout, lblStatusMessage, [this] {
-        lblStatusMessage->clear();
-        lblStatusMessage->setToolTip(QString());
-    });
+    connect(FStatusMessageTimer, &QTimer::timeout, lblStatusMessage, [this] { lblStatusMessage->setFullText(QString()); });
     bar->addWidget(FPdf->pdfSavedLabel());
+    // What stays for long gives way to what is said now: a job sent, the
+    // place of the line being moved.
+    for (TElidedLabel *lasting : {lblGroupShared, FPdf->pdfSavedLabel()})
+        for (const TElidedLabel *now : {lblStatusMessage, FLines->statusLabel()})
+            lasting->giveWayTo(now);
     // No layout loaded: why nothing can be printed, and the two ways out.
     lblLayoutMissing = new QLabel(bar);
     lblLayoutMissing->setObjectName(QStringLiteral("lblLayoutMissing"));
@@ -345,7 +349,7 @@ void TMainF::createStatusBar()
     lblLayoutMissing->setText(
         QStringLiteral("Макет не завантажено: друк і збереження у PDF вимкнено. "
                        "<a href=\"open\">Відкрити макет...</a> · "
-                       "<a href=\"default\">Відновити макет за замовчуванням</a>"));
+                       "<a href=\"default\">Відновити типовий макет</a>"));
     lblLayoutMissing->setAccessibleName(QStringLiteral("Макет не завантажено"));
     connect(lblLayoutMissing, &QLabel::linkActivated, this, [this](const QString &link) {
         if (link == QLatin1String("open"))
@@ -452,7 +456,7 @@ void TMainF::closeEvent(QCloseEvent *event)
         FPendingMessages.prepend(error);
     ShowQueuedMessages();
     if (IsLayoutModified()) {
-        const auto answer = Ask(QMessageBox::Question, QStringLiteral("Зміни макету бланку не збережені! Зберегти?"),
+        const auto answer = Ask(QMessageBox::Question, QStringLiteral("Зміни макета не збережено. Зберегти?"),
                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel) {
             event->ignore();
@@ -520,8 +524,8 @@ void TMainF::lbPupilsClick()
 void TMainF::ShowGroupSharedData(const QString &fileName)
 {
     FGroupShared = fileName.isEmpty() ? QString() : QFileInfo(fileName).fileName();
-    lblGroupShared->setText(FGroupShared.isEmpty() ? QString() : QStringLiteral("Спільні дані групи: %1").arg(FGroupShared));
-    lblGroupShared->setToolTip(QDir::toNativeSeparators(fileName));
+    lblGroupShared->setFullText(FGroupShared.isEmpty() ? QString() : QStringLiteral("Спільні дані групи: %1").arg(FGroupShared));
+    lblGroupShared->setExtraTip(QDir::toNativeSeparators(fileName));
     lblGroupShared->setVisible(!FGroupShared.isEmpty());
     layoutStateChanged(); // the title
 }

@@ -22,6 +22,7 @@ class QTimer;
 
 namespace blanker {
 
+class TElidedLabel;
 class TFloatingPanels;
 class TFontCommands;
 class TGroupCheckCommands;
@@ -70,6 +71,10 @@ public:
     void FocusPupilList() override;
     QMessageBox::StandardButton Ask(QMessageBox::Icon icon, const QString &text,
                                     QMessageBox::StandardButtons buttons) override;
+    QMessageBox::StandardButton AskWithCaptions(QMessageBox::Icon icon, const QString &text,
+                                                QMessageBox::StandardButtons buttons,
+                                                const QMap<QMessageBox::StandardButton, QString> &captions,
+                                                QMessageBox::StandardButton defaultButton) override;
     void QueueMessage(const QString &text, bool first = true) override;
     void ShowQueuedMessages() override;
     QString ChooseFile(bool save, const QString &filter, const QString &defaultSuffix = {},
@@ -123,7 +128,7 @@ protected:
     QTabWidget *sPageControl1 = nullptr;
     QListWidget *lbPupils = nullptr;
     QLabel *lblHelp1 = nullptr;
-    QLabel *lblStatusMessage = nullptr;
+    TElidedLabel *lblStatusMessage = nullptr;
     QLabel *lblLayoutMissing = nullptr;
     QTimer *FStatusMessageTimer = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "help/ui/help_window.h"
 
+#include "text/word_search.h"
 #include "window/icons.h"
 
 #include <QAction>
@@ -57,6 +58,9 @@ QString HelpChapterFor(const QWidget *focus, const QString &currentTab)
         {QStringLiteral("AdaptToPrinterPanel"), QStringLiteral("printing")},
         {QStringLiteral("PdfExportPanel"), QStringLiteral("pdf")},
         {QStringLiteral("GroupCheckPanel"), QStringLiteral("check")},
+        {QStringLiteral("PrintJournalWindow"), QStringLiteral("journal")},
+        {QStringLiteral("GroupListWindow"), QStringLiteral("group-list")},
+        {QStringLiteral("ScanFitReport"), QStringLiteral("scan")},
         {QStringLiteral("AboutBox"), QStringLiteral("updates")},
         {QStringLiteral("UpdateSiteDialog"), QStringLiteral("updates")},
     };
@@ -138,7 +142,7 @@ THelpWindow::THelpWindow(QWidget *parent)
     edSearch = new QLineEdit(this);
     edSearch->setObjectName(QStringLiteral("edSearch"));
     edSearch->setAccessibleName(QStringLiteral("Пошук у довідці"));
-    edSearch->setPlaceholderText(QStringLiteral("слово чи частина слова, наприклад «калібрування»"));
+    edSearch->setPlaceholderText(QStringLiteral("слово чи кілька слів, наприклад «зіпсований аркуш»"));
     edSearch->setClearButtonEnabled(true);
     searchLabel->setBuddy(edSearch);
     bar->addWidget(edSearch, 1);
@@ -260,7 +264,7 @@ void THelpWindow::LinkClicked(const QUrl &link)
     const bool opened = OpenUrlHook ? OpenUrlHook(url) : QDesktopServices::openUrl(url);
     if (!opened)
         QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("Не вдалося відкрити посилання %1: на цьому комп'ютері не налаштовано "
+                             QStringLiteral("Не вдалося відкрити посилання %1: на цьому комп’ютері не налаштовано "
                                             "програми, яка його відкриває.")
                                  .arg(url.toDisplayString()));
 }
@@ -287,7 +291,7 @@ void THelpWindow::Search(const QString &text)
         edSearch->setText(text); // comes back here through textChanged
         return;
     }
-    FQuery = text.simplified();
+    FQuery = TWordQuery(text);
     const QSignalBlocker block(lbFound);
     lbFound->clear();
     lbFound->setVisible(!FQuery.isEmpty());
@@ -328,6 +332,20 @@ void THelpWindow::MarkFound()
         QScrollBar *scroll = tbPage->verticalScrollBar();
         scroll->setValue(scroll->value() + tbPage->cursorRect(first).top() - tbPage->viewport()->height() / 5);
     }
+}
+
+void THelpWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes the manual; in the search field it first empties it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (edSearch->hasFocus() && !edSearch->text().isEmpty())
+            edSearch->clear();
+        else
+            close();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool THelpWindow::eventFilter(QObject *watched, QEvent *event)

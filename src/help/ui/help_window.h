@@ -4,11 +4,12 @@
 // The manual's pages are HTML made from docs/manual/*.md at build time and
 // built into the program under ":/manual/"; no browser and no network are
 // needed. The contents tree follows the list of links of the first page
-// (index.html), nested as its lists are (help/help_manual.h). The search
-// looks through the text of every chapter as it is typed; a found chapter
-// opens with the words marked. Back and forward go over the pages seen; a
-// link to another chapter opens it in the window, an outside link (http,
-// mailto) goes to the desktop.
+// (index.html), nested as its lists are (help/help_manual.h). The search looks through the text
+// of every chapter as it is typed, by words in any of their forms (all the
+// words typed, anywhere in the chapter); a found chapter opens with the
+// words marked. Escape closes the window (in a filled search field, it first
+// empties it). Back and forward go over the pages seen; a link to another chapter
+// opens it in the window, an outside link (http, mailto) goes to the desktop.
 //
 // F1 opens the chapter of what has the focus: a secondary window or panel
 // (named by its object name) or else the main window's current ribbon tab.
@@ -76,13 +77,14 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void LinkClicked(const QUrl &url);
     void PageShown(const QUrl &url);
     void MarkFound();
 
-    QString FQuery;
+    TWordQuery FQuery;
     QTimer *FRefit = nullptr;
 };
 

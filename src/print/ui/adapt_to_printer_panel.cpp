@@ -257,9 +257,9 @@ void TAdaptToPrinterPanel::btnZeroCorrectionClick()
     Q_EMIT correctionChanged(FPrinter);
 }
 
-void TAdaptToPrinterPanel::ShowScanResult(const QString &scanName, const TCalibration &result)
+void TAdaptToPrinterPanel::ShowScanResult(const QString &scanName, double scanDpi, const TCalibration &result)
 {
-    QStringList lines{QStringLiteral("Скан «%1» (%2 dpi):").arg(scanName).arg(std::lround(result.Dpi))};
+    QStringList lines{QStringLiteral("Скан «%1» (%2 dpi):").arg(scanName).arg(std::lround(scanDpi))};
     lines += CalibrationReport(result);
     const bool take = result.Acceptable() && !FPrinter.isEmpty();
     if (result.Acceptable() && FPrinter.isEmpty())

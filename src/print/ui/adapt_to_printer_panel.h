@@ -38,7 +38,7 @@ public:
     void UpdateCorrectionLabels();
     // What a scan of the test sheet gave: the report, and the proposed
     // correction to accept when it may be taken.
-    void ShowScanResult(const QString &scanName, const TCalibration &result);
+    void ShowScanResult(const QString &scanName, double scanDpi, const TCalibration &result);
 
     void btnCalcCorrectionClick();
     void btnZeroCorrectionClick();

@@ -1,4 +1,5 @@
 #include "print/ui/pdf_commands.h"
+#include "window/elided_label.h"
 
 #include "print/ui/pdf_export_panel.h"
 #include "render/pdf_export.h"
@@ -17,20 +18,18 @@ TPdfCommands::TPdfCommands(TWindowServices &services)
     : TWindowPart(services)
 {
     auto *savePdf = FWindow.makeAction(QStringLiteral("acSavePdf"), QStringLiteral("Зберегти у PDF..."),
-                                       QStringLiteral("<b>Зберегти у PDF</b><p>Сторінки вибраного випускника або всієї "
-                                                      "групи<br>(позначених у списку) одним файлом PDF,<br>такі самі, як "
-                                                      "на папері"),
+                                       QStringLiteral("<b>Зберегти у PDF</b><p>Розвороти вибраного випускника або всієї "
+                                                      "групи<br>одним файлом PDF, такі самі, як на папері"),
                                        QKeySequence(QStringLiteral("Ctrl+Shift+S")), QStringLiteral("document-save-as"));
     savePdf->setIconText(QStringLiteral("Зберегти\nу PDF..."));
     savePdf->setEnabled(false); // by the import and the layout
     connect(savePdf, &QAction::triggered, this, &TPdfCommands::acSavePdfExecute);
     PdfExportPanel = new TPdfExportPanel(window());
     // The last PDF saved; a click opens it.
-    lblPdfSaved = new QLabel;
+    lblPdfSaved = new TElidedLabel;
     lblPdfSaved->setObjectName(QStringLiteral("lblPdfSaved"));
-    lblPdfSaved->setTextFormat(Qt::RichText);
-    lblPdfSaved->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    connect(lblPdfSaved, &QLabel::linkActivated, this, [this] { OpenSavedPdf(); });
+    lblPdfSaved->setClickable(true);
+    connect(lblPdfSaved, &TElidedLabel::clicked, this, [this] { OpenSavedPdf(); });
     lblPdfSaved->hide();
 }
 
@@ -108,10 +107,10 @@ void TPdfCommands::acSavePdfExecute()
 
     if (ok) {
         FSavedPdf = QFileInfo(file).absoluteFilePath();
-        lblPdfSaved->setText(QStringLiteral("PDF: <a href=\"open\">%1</a> (%2 стор.)")
-                                 .arg(QFileInfo(file).fileName().toHtmlEscaped())
-                                 .arg(PdfPageOrder(job).size()));
-        lblPdfSaved->setToolTip(QStringLiteral("Відкрити %1").arg(QDir::toNativeSeparators(FSavedPdf)));
+        lblPdfSaved->setFullText(QStringLiteral("PDF: %1 (%2\u00A0стор.)")
+                                     .arg(QFileInfo(file).fileName())
+                                     .arg(PdfPageOrder(job).size()));
+        lblPdfSaved->setExtraTip(QStringLiteral("Відкрити %1").arg(QDir::toNativeSeparators(FSavedPdf)));
         lblPdfSaved->setAccessibleName(QStringLiteral("Відкрити збережений PDF"));
         lblPdfSaved->show();
     } else if (stopped) {

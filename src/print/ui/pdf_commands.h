@@ -9,6 +9,8 @@ class QLabel;
 
 namespace blanker {
 
+class TElidedLabel;
+
 class TPdfExportPanel;
 
 class TPdfCommands : public TWindowPart {
@@ -21,7 +23,7 @@ public:
     // The grade sheet the group came from: the PDF is proposed beside it.
     void SetSheetFile(const QString &fileName) { FSheetFile = fileName; }
     TPdfExportPanel *pdfExportPanel() const { return PdfExportPanel; }
-    QLabel *pdfSavedLabel() const { return lblPdfSaved; }
+    TElidedLabel *pdfSavedLabel() const { return lblPdfSaved; }
 
 Q_SIGNALS:
     // The order chosen in the PDF dialog is the group's order for printing too.
@@ -29,7 +31,7 @@ Q_SIGNALS:
 
 private:
     TPdfExportPanel *PdfExportPanel = nullptr;
-    QLabel *lblPdfSaved = nullptr;
+    TElidedLabel *lblPdfSaved = nullptr;
     QString FSheetFile; // the grade sheet imported last
     QString FSavedPdf;  // the PDF saved last
 };

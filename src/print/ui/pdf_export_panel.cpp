@@ -74,9 +74,9 @@ void TPdfExportPanel::Prepare(const QString &fileName, const QString &selected, 
     lblFile->setToolTip(fileName);
     const QString spread = shown == pBack ? QStringLiteral("зворот") : QStringLiteral("титул");
     const QString whom = checkedOnly ? QStringLiteral("позначених випускників") : QStringLiteral("всіх випускників");
-    rbShownOfSelected->setText(QStringLiteral("Показану сторінку (%1) вибраного випускника: %2").arg(spread, selected));
-    rbShownOfGroup->setText(QStringLiteral("Показану сторінку (%1) %2 (%3)").arg(spread, whom).arg(groupCount));
-    rbBothOfGroup->setText(QStringLiteral("Обидві сторінки %1 (%2)").arg(whom).arg(groupCount));
+    rbShownOfSelected->setText(QStringLiteral("Показаний розворот (%1) вибраного випускника: %2").arg(spread, selected));
+    rbShownOfGroup->setText(QStringLiteral("Показаний розворот (%1) %2 (%3)").arg(spread, whom).arg(groupCount));
+    rbBothOfGroup->setText(QStringLiteral("Обидва розвороти %1 (%2)").arg(whom).arg(groupCount));
     for (QRadioButton *r : {rbShownOfSelected, rbShownOfGroup, rbBothOfGroup})
         r->setAccessibleName(r->text());
     rbShownOfSelected->setEnabled(!selected.isEmpty());

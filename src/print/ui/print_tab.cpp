@@ -6,8 +6,10 @@
 #include "print/ui/adapt_to_printer_panel.h"
 #include "print/printer_calibration.h"
 #include "print/ui/print_job.h"
+#include "print/ui/print_runner.h"
 #include "render/spread_renderer.h"
-#include "scan/blank_scan.h"
+#include "scan/scan_reader.h"
+#include "text/text_utils.h"
 #include "window/ribbon.h"
 #include "window/wait_panel.h"
 
@@ -18,12 +20,14 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStyle>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -52,7 +56,7 @@ TPrintTab::TPrintTab(TWindowServices &services)
 
     auto *print = FWindow.makeAction(QStringLiteral("acPrint"), QStringLiteral("Друк на поточний принтер"),
                                      QStringLiteral("<b>Виведення <u>на поточний</u> принтер</b><p>На принтер буде "
-                                                    "виведено<br><u>показану на даний момент сторінку</u><br>з даними "
+                                                    "виведено<br><u>показаний зараз розворот</u><br>з даними "
                                                     "виділеного зліва випускника"),
                                      QKeySequence(QStringLiteral("Ctrl+P")));
     print->setIcon(icon("document-print", QStyle::SP_DialogSaveButton));
@@ -61,13 +65,18 @@ TPrintTab::TPrintTab(TWindowServices &services)
                                              QStringLiteral("<b>Друк після діалогу вибору принтера</b>"),
                                              QKeySequence(QStringLiteral("Ctrl+Alt+P")), QStringLiteral("printer"));
     auto *printGroup = FWindow.makeAction(QStringLiteral("acPrintGroup"), QStringLiteral("Друкувати всю групу"),
-                                          QStringLiteral("<b>Друкувати всю групу</b><p>Показану сторінку всіх "
+                                          QStringLiteral("<b>Друкувати всю групу</b><p>Показаний розворот усіх "
                                                          "випускників<br>одним завданням, по аркушу на кожного"),
                                           {}, QStringLiteral("document-print"));
     printGroup->setIconText(QStringLiteral("Друкувати\nвсю групу"));
+    auto *printGroupBoth = FWindow.makeAction(
+        QStringLiteral("acPrintGroupBoth"), QStringLiteral("Друкувати всю групу з обох боків"),
+        QStringLiteral("<b>Друкувати всю групу з обох боків</b><p>Титули всіх випускників,<br>"
+                       "потім пауза, щоб перевернути стос,<br>і звороти в тому самому порядку"),
+        {}, QStringLiteral("document-print"));
     auto *printSelected = FWindow.makeAction(
         QStringLiteral("acPrintSelected"), QStringLiteral("Друкувати вибраних"),
-        QStringLiteral("<b>Друкувати вибраних</b><p>Показану сторінку випускників, вибраних у списку<br>(Ctrl або Shift "
+        QStringLiteral("<b>Друкувати вибраних</b><p>Показаний розворот випускників, вибраних у списку<br>(Ctrl або Shift "
                        "з мишею чи клавішами),<br>одним завданням, по аркушу на кожного"),
         {}, QStringLiteral("document-print"));
     connect(printSelected, &QAction::triggered, this, &TPrintTab::acPrintSelectedExecute);
@@ -75,14 +84,21 @@ TPrintTab::TPrintTab(TWindowServices &services)
     connect(print, &QAction::triggered, this, &TPrintTab::acPrintExecute);
     connect(selectPrinter, &QAction::triggered, this, &TPrintTab::acSelectPrinterExecute);
     connect(printGroup, &QAction::triggered, this, &TPrintTab::acPrintGroupExecute);
+    connect(printGroupBoth, &QAction::triggered, this, &TPrintTab::acPrintGroupBothExecute);
     // Enabled by the import and the layout.
-    for (QAction *a : {print, selectPrinter, printGroup, printSelected})
+    for (QAction *a : {print, selectPrinter, printGroup, printGroupBoth, printSelected})
         a->setEnabled(false);
 
     FJournalUi = new TPrintJournalUi(FState, window(), [this](QMessageBox::Icon icon, const QString &text,
                                                               QMessageBox::StandardButtons buttons) {
         return Ask(icon, text, buttons);
     });
+    // A journal held by another copy: waited for on the wait panel, with Stop.
+    FJournalUi->Waiting = [this](const QString &text) {
+        ShowWait(true, text);
+        ProcessMessages();
+        return !FState.StopRequested;
+    };
     AdaptToPrinterPanel = new TAdaptToPrinterPanel(FState.Print, window());
     connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::closeClicked, this, &TPrintTab::btnCloseAdaptToPrinterPanelClick);
     connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::testPrintClicked, this, &TPrintTab::btnTestPrintClick);
@@ -97,7 +113,8 @@ TPrintTab::TPrintTab(TWindowServices &services)
                                              QStringLiteral("У файлі не вказано роздільність.\nРоздільність скану, dpi:"),
                                              300, int(kCalibrationMinDpi), int(kCalibrationMaxDpi), 50, &ok);
         return ok ? dpi : 0;
-    };    FWindow.ManagePanel(AdaptToPrinterPanel, [this] { btnCloseAdaptToPrinterPanelClick(); });
+    };
+    FWindow.ManagePanel(AdaptToPrinterPanel, [this] { btnCloseAdaptToPrinterPanelClick(); });
     PrintDialog = [this](QPrinter &p) {
         QPrintDialog dialog(&p, window());
         dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
@@ -125,7 +142,7 @@ bool TPrintTab::PrintPupils(const QList<int> &asked)
 {
     QList<int> pupils = asked;
     if (!DrawSpread) {
-        Ask(QMessageBox::Critical, QStringLiteral("Друк сторінок додатку в цій збірці програми недоступний."), QMessageBox::Ok);
+        Ask(QMessageBox::Critical, QStringLiteral("Друк додатка в цій збірці програми недоступний."), QMessageBox::Ok);
         return false;
     }
     for (const int i : pupils)
@@ -134,8 +151,16 @@ bool TPrintTab::PrintPupils(const QList<int> &asked)
             return false;
         }
     QPrinter &p = printer();
-    if (!FJournalUi->BeforeJob(pupils, FState.CurrentPage, p.outputFileName().isEmpty()))
+    const bool toPrinter = p.outputFileName().isEmpty();
+    // Asked once about the blanks printed before, naming the group.
+    FState.StopRequested = false;
+    if (!FJournalUi->BeginRun(QFileInfo(FSheetFile).completeBaseName(), pupils, {FState.CurrentPage}, toPrinter)
+        || !FJournalUi->BeforeJob(pupils, FState.CurrentPage, toPrinter) || pupils.isEmpty()) {
+        FJournalUi->EndRun();
+        ShowWait(false, QString());
+        FState.StopRequested = false;
         return false;
+    }
     ShowWait(true, QStringLiteral("Виведення на друк..."));
     ProcessMessages();
     FState.StopRequested = false;
@@ -153,8 +178,8 @@ bool TPrintTab::PrintPupils(const QList<int> &asked)
                 for (const QString &warning : DrawSpread(painter, pupil, part, withBlank))
                     FPrintWarnings.append(QStringLiteral("%1, %2: %3")
                                               .arg(FState.Pupils[pupil].FIO,
-                                                   part == pBack ? QStringLiteral("задня сторінка")
-                                                                 : QStringLiteral("титульна сторінка"),
+                                                   part == pBack ? QStringLiteral("зворот")
+                                                                 : QStringLiteral("титул"),
                                                    warning));
             },
             [this] {
@@ -167,10 +192,11 @@ bool TPrintTab::PrintPupils(const QList<int> &asked)
                                              .arg(index + 1)
                                              .arg(pupils.size())
                                              .arg(FState.Pupils[pupils[index]].FIO));
-            });
+            },
+            FJournalUi->HandOver(FSheetFile, withBlank, p.printerName()));
         ok = result.Ok;
         error = result.Error;
-        FJournalUi->AfterJob(result, FSheetFile, withBlank, p.printerName());
+        FJournalUi->AfterJob();
         // Where the sheets went, for the user who looks for them.
         if (ok)
             FWindow.ShowStatusMessage(QStringLiteral("Надіслано на друк аркушів: %1 — принтер %2")
@@ -178,6 +204,7 @@ bool TPrintTab::PrintPupils(const QList<int> &asked)
                                          .arg(PrinterCorrectionCaption(FState.Print, CorrectionPrinterName(p))),
                                      30000);
     }
+    FJournalUi->EndRun();
     FState.StopRequested = false;
     ShowWait(false, QString());
     if (!error.isEmpty())
@@ -315,15 +342,10 @@ bool TPrintTab::EnsurePrinterChosen()
 
 void TPrintTab::acPrintExecute()
 {
-    // The graduate shown on the preview, which is the one selected; without
-    // one there is nothing to print, and no printer is asked for.
-    const int row = FState.PupilIndex;
-    if (row < 0 || row >= FState.Pupils.size()) {
-        Ask(QMessageBox::Critical, QStringLiteral("Не вибрано випускника для друку."), QMessageBox::Ok);
-        return;
-    }
     if (!FWindow.LayoutReadyForOutput() || !FWindow.ConfirmSchoolName(false) || !EnsurePrinterChosen())
         return;
+    // The graduate shown on the preview, which is the one selected.
+    const int row = FState.PupilIndex;
     // Asked first, as for the whole group, when this sheet would print wrong.
     const TGroupCheck check = FWindow.CheckWholeGroup(false);
     const QList<TCheckProblem> errors = SheetErrors(check, row, FState.CurrentPage);
@@ -357,14 +379,14 @@ void TPrintTab::acSelectPrinterExecute()
         acPrintExecute();
 }
 
-void TPrintTab::acPrintGroupExecute()
+QList<int> TPrintTab::GroupToPrint()
 {
     QList<int> pupils = FWindow.GroupPupils();
     // Last graduate first for a printer that stacks face up.
     if (FState.Print.ReverseOrder)
         std::reverse(pupils.begin(), pupils.end());
     if (pupils.isEmpty() || !FWindow.LayoutReadyForOutput() || !FWindow.ConfirmSchoolName(false) || !EnsurePrinterChosen())
-        return;
+        return {};
     // Blanks are numbered and dear: errors found beforehand are asked about.
     const TGroupCheck check = FWindow.CheckWholeGroup(false);
     if (check.Errors > 0
@@ -376,9 +398,105 @@ void TPrintTab::acPrintGroupExecute()
                QMessageBox::Yes | QMessageBox::No)
                != QMessageBox::Yes) {
         FWindow.CheckWholeGroup(true);
+        return {};
+    }
+    return pupils;
+}
+
+void TPrintTab::acPrintGroupExecute()
+{
+    const QList<int> pupils = GroupToPrint();
+    if (!pupils.isEmpty())
+        PrintPupils(pupils);
+}
+
+void TPrintTab::acPrintGroupBothExecute()
+{
+    const QList<int> pupils = GroupToPrint();
+    if (pupils.isEmpty())
+        return;
+    if (!DrawSpread) {
+        Ask(QMessageBox::Critical, QStringLiteral("Друк сторінок додатку в цій збірці програми недоступний."), QMessageBox::Ok);
         return;
     }
-    PrintPupils(pupils);
+    QPrinter &p = printer();
+    const bool withBlank = FState.Print.PrintWithBlank;
+    const TPrintRunGroup group{QFileInfo(FSheetFile).completeBaseName(), FSheetFile, pupils};
+    TPrintRunner runner(FState, *FJournalUi, p);
+    runner.DrawSheet = [&](TPagePainter &painter, int pupil, TPart spread) {
+        return DrawSpread(painter, pupil, spread, withBlank);
+    };
+    runner.StopRequested = [this] {
+        ProcessMessages();
+        return FState.StopRequested;
+    };
+    runner.Progress = [&](int, TPart spread, int sheet, int sheets, int pupil) {
+        FWindow.waitPanel()->setStatus(QStringLiteral("Друк %1: %2 з %3\n%4")
+                                           .arg(spread == pBack ? QStringLiteral("зворотів") : QStringLiteral("титулів"))
+                                           .arg(sheet + 1)
+                                           .arg(sheets)
+                                           .arg(FState.Pupils[pupil].FIO));
+    };
+    runner.AskTurn = [&](const QString &question) {
+        ShowWait(false, QString());
+        const bool go = FWindow.AskWithCaptions(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No,
+                                                {{QMessageBox::Yes, QStringLiteral("Продовжити")},
+                                                 {QMessageBox::No, QStringLiteral("Зупинити")}},
+                                                QMessageBox::No)
+            == QMessageBox::Yes;
+        if (go) {
+            ShowWait(true, QStringLiteral("Виведення на друк..."));
+            ProcessMessages();
+        }
+        return go;
+    };
+    ShowWait(true, QStringLiteral("Виведення на друк..."));
+    ProcessMessages();
+    FState.StopRequested = false;
+    const TPrintRunReport report =
+        runner.Run({group}, true, true, TPrintRunOrder::PerGroup, withBlank, FState.Print, FState.Print.ReverseOrder);
+    FState.StopRequested = false;
+    ShowWait(false, QString());
+    // Where the sheets went, for the user who looks for them.
+    if (report.Sheets > 0)
+        FWindow.ShowStatusMessage(QStringLiteral("Надіслано на друк аркушів: %1 (титулів %2, зворотів %3) — принтер %4")
+                                      .arg(report.Sheets)
+                                      .arg(report.TitlesSent.value(0))
+                                      .arg(report.BacksSent.value(0))
+                                      .arg(PrinterCorrectionCaption(FState.Print, CorrectionPrinterName(p))),
+                                  30000);
+    if (report.Failed)
+        Ask(QMessageBox::Critical, report.Error, QMessageBox::Ok);
+    else if (report.TurnDeclined)
+        Ask(QMessageBox::Information,
+            QStringLiteral("Зупинено перед зворотами: надруковано титулів %1, жодного звороту не надіслано.\n"
+                           "Звороти цих аркушів можна надрукувати пізніше: покажіть зворот і натисніть "
+                           "«Друкувати всю групу».")
+                .arg(report.TitlesSent.value(0)),
+            QMessageBox::Ok);
+    else if (report.Stopped)
+        Ask(QMessageBox::Warning,
+            QStringLiteral("Друк зупинено: надіслано титулів %1, зворотів %2.")
+                .arg(report.TitlesSent.value(0))
+                .arg(report.BacksSent.value(0)),
+            QMessageBox::Ok);
+    // Every graduate left out: said, as a run of one spread says it.
+    if (report.Sheets == 0 && !report.Failed && !report.Cancelled && report.Skipped.value(0) == group.Pupils.size())
+        Ask(QMessageBox::Information,
+            QStringLiteral("%1Усіх випускників (%2) пропущено як надрукованих раніше, тож нічого не надіслано на "
+                           "принтер.")
+                .arg(group.Name.isEmpty() ? QString() : QStringLiteral("Група %1. ").arg(group.Name))
+                .arg(group.Pupils.size()),
+            QMessageBox::Ok);
+    else if (report.Skipped.value(0) > 0)
+        FWindow.ShowStatusMessage(QStringLiteral("Пропущено як надруковані раніше: %1")
+                                      .arg(Plural(report.Skipped.value(0), "випускник", "випускники", "випускників")),
+                                  30000);
+    // Subjects left off a sheet are never dropped silently: one list for the run.
+    if (!report.Warnings.isEmpty())
+        Ask(QMessageBox::Warning, QStringLiteral("Не все вмістилося на надруковані аркуші:\n\n") + report.Warnings.join(u'\n'),
+            QMessageBox::Ok);
+    FWindow.ShowQueuedMessages();
 }
 
 bool TPrintTab::ConfirmSheetErrors(const QList<int> &pupils, TPart part)
@@ -483,25 +601,31 @@ void TPrintTab::btnFromScanClick()
                                                                   "Усі файли (*)"));
     if (file.isEmpty())
         return;
+    // The same reader, formats and bounds as a scanned blank.
+    TScanFileInfo info;
+    QString error;
+    if (!InspectScanFile(file, &info, &error)) {
+        Ask(QMessageBox::Warning, error, QMessageBox::Ok);
+        return;
+    }
+    double dpi = 0;
+    if (!info.Pdf() && info.Dpi <= 0) {
+        dpi = AskScanDpi ? AskScanDpi() : 0;
+        if (dpi <= 0)
+            return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     TScanImage scan;
-    QString error;
-    const bool read = LoadScanImage(file, &scan, &error);
+    const bool read = ReadScanImage(file, dpi, &scan, &error);
     QApplication::restoreOverrideCursor();
     if (!read) {
         Ask(QMessageBox::Warning, error, QMessageBox::Ok);
         return;
     }
-    if (scan.Dpi <= 0) {
-        const int dpi = AskScanDpi ? AskScanDpi() : 0;
-        if (dpi <= 0)
-            return;
-        scan.Dpi = dpi;
-    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const TCalibration result = MeasureTestSheet(scan.Gray, scan.Dpi);
     QApplication::restoreOverrideCursor();
-    AdaptToPrinterPanel->ShowScanResult(QFileInfo(file).fileName(), result);
+    AdaptToPrinterPanel->ShowScanResult(QFileInfo(file).fileName(), scan.FileDpi > 0 ? scan.FileDpi : scan.Dpi, result);
 }
 
 TPrintTab::~TPrintTab() = default;
@@ -510,9 +634,18 @@ TRibbonPage *TPrintTab::createPage()
 {
     auto *print = new TRibbonPage(QStringLiteral("tshPrint"));
     print->addGroup(QStringLiteral("Друк"));
-    for (const char *name : {"acAdaptToPrinter", "acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf"})
-        print->addButton(action(QLatin1String(name)));
-    print->addButton(action(QStringLiteral("acPrintSelected")));
+    for (const char *name : {"acAdaptToPrinter", "acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf"}) {
+        QToolButton *button = print->addButton(action(QLatin1String(name)));
+        // Both sides of the group under the arrow of its button.
+        if (qstrcmp(name, "acPrintGroup") == 0) {
+            auto *menu = new QMenu(button);
+            menu->addAction(action(QStringLiteral("acPrintGroup")));
+            menu->addAction(action(QStringLiteral("acPrintGroupBoth")));
+            menu->addAction(action(QStringLiteral("acPrintSelected")));
+            button->setMenu(menu);
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+    }
     // Two commands of a few uses a year, one above the other: the tab keeps
     // to a 1024-pixel window.
     print->addButtonColumn({action(QStringLiteral("acGroupList")), FJournalUi->JournalAction()});

@@ -73,6 +73,10 @@ public:
     // The shown spread of every graduate in the list as one job of one
     // sheet each, in list order (last first with "У зворотному порядку").
     void acPrintGroupExecute();
+    // The same graduates on both sides: the titles, the pause to turn the
+    // stack (asked with "Продовжити" and "Зупинити"), then the backs in the
+    // order of the titles.
+    void acPrintGroupBothExecute();
     // The same for the graduates selected in the list, with the same
     // questions (the check's errors on their sheets).
     void acPrintSelectedExecute();
@@ -90,6 +94,9 @@ public:
 private:
     // Sheets of `pupils` as one job; false with the message shown on failure.
     bool PrintPupils(const QList<int> &pupils);
+    // The graduates of a group job in print order, once the questions before
+    // it (layout, institution name, errors, printer) are answered; empty: none.
+    QList<int> GroupToPrint();
     // With printers installed but none chosen and no default one, the print
     // dialog lets the user choose; false when it was cancelled.
     bool EnsurePrinterChosen();
