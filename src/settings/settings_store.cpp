@@ -76,8 +76,9 @@ void ReadPrinterCorrections(const TIniDocument &ini, TPrintOptions &print)
             print.Corrections.insert(name, ReadCorrection(ini, PrinterSection(n)));
     }
     // Settings of the time one correction served every printer: it waits
-    // for the printer it was measured on. A correction of nothing is none.
-    if (!ini.sectionExists(PrinterSection(1)) && ini.valueExists(kMaket, QStringLiteral("Xcorr"))) {
+    // for the printer it was measured on (kept there until then, beside the
+    // corrections printers got since). A correction of nothing is none.
+    if (ini.valueExists(kMaket, QStringLiteral("Xcorr"))) {
         const TPrinterCorrection old = ReadCorrection(ini, kMaket);
         if (old != TPrinterCorrection())
             print.UnassignedCorrection = old;

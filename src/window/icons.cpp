@@ -110,6 +110,7 @@ void ApplyCommandIcons(const std::function<QAction *(const QString &)> &action)
         {"acPrintSelected", "document-print", "⎙", blue},
         {"acCheckGroup", "tools-check-spelling", "✓", green},
         {"acSavePdf", "document-save-as", "P", orange},
+        {"acSavePdfSelected", "document-save-as", "P", orange},
         {"acHelp", "help-contents", "?", blue},
         {"acCheckUpdate", "system-software-update", "↻", green},
         {"acShowAbout", "help-about", "i", grey},

@@ -347,8 +347,12 @@ TEST(SettingsStore, TheOneOldCorrectionGoesToThePrinterInUseAndIsNeverLost)
         {"an old correction of nothing", QStringLiteral("[Maket]\nXcorr=0\nYcorr=0\nXFact1=50\nXFact2=120\n"
                                                         "YFact1=50\nYFact2=120\n"),
          false},
-        {"printers of their own already",
-         QStringLiteral("[Maket]\nXcorr=-1,5\n[Printer1]\nName=HP\nXcorr=2\nYcorr=1\n"), false},
+        // Given to no printer yet while another printer got one of its own
+        // (blanker calibrate --save without a printer in use): still waits.
+        {"beside a printer's own",
+         QStringLiteral("[Maket]\nXcorr=-1,5\nYcorr=0,5\nXFact1=51,5\nXFact2=121,5\nYFact1=49,5\nYFact2=119,5\n"
+                        "[Printer1]\nName=HP\nXcorr=2\nYcorr=1\n"),
+         true},
         {"no correction at all", QString(), false},
     };
     for (const TCase &c : cases) {

@@ -202,6 +202,7 @@ void TMainF::createRibbon()
     printMenu->addAction(action(QStringLiteral("acGroupList")));
     printMenu->addAction(FPrint->journal()->JournalAction());
     menu->addAction(action(QStringLiteral("acSavePdf")));
+    menu->addAction(action(QStringLiteral("acSavePdfSelected")));
     menu->addSeparator();
     menu->addAction(action(QStringLiteral("acHelp")));
     menu->addAction(action(QStringLiteral("acCheckUpdate")));
@@ -249,6 +250,7 @@ void TMainF::createCentre()
     FActions.insert(selectAll->objectName(), selectAll);
     lbPupils->addAction(selectAll);
     lbPupils->addAction(action(QStringLiteral("acPrintSelected")));
+    lbPupils->addAction(action(QStringLiteral("acSavePdfSelected")));
     lbPupils->setContextMenuPolicy(Qt::ActionsContextMenu);
     // Whatever changes the current graduate, mouse or keys, shows it; a click
     // on the one shown only drops the active line.

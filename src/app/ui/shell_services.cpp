@@ -297,7 +297,7 @@ void TShellServices::UpdateOutputActions()
     const bool loaded = FState.Layout->Loaded();
     const bool printable = loaded && !FState.Pupils.isEmpty();
     for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup", "acPrintGroupBoth", "acPrintSelected",
-                             "acCheckGroup", "acSavePdf"})
+                             "acCheckGroup", "acSavePdf", "acSavePdfSelected"})
         action(QLatin1String(name))->setEnabled(printable);
     if (lblLayoutMissing) {
         lblLayoutMissing->setToolTip(FLayoutError);
