@@ -1,11 +1,14 @@
 // Graduates picked in the list: several selected with Ctrl and Shift (mouse
 // and keys) or all at once, printed with "Друкувати вибраних" through a real
 // CUPS queue (a page and a journal record each) and saved with "Зберегти
-// вибраних у PDF"; one selected graduate behaves as before.
+// вибраних у PDF"; one selected graduate behaves as before. Spoiled sheets
+// of the group sent to print again from "Журнал друку" in one step.
 
 #include "app/ui/main_window.h"
 #include "cups_pdf_queue.h"
 #include "journal/print_journal.h"
+#include "journal/spoiled_sheets.h"
+#include "journal/ui/print_journal_window.h"
 #include "layout/layout_files.h"
 #include "journal/ui/print_journal_ui.h"
 #include "print/ui/pdf_commands.h"
@@ -199,4 +202,58 @@ TEST_F(SelectedGraduates, SavingTheSelectedToPdfTakesThemOnly)
         EXPECT_NE(pdf.Find(kSurnames[1 + page], page), nullptr) << page;
     EXPECT_TRUE(Window->action(QStringLiteral("acSavePdfSelected"))->isEnabled());
     EXPECT_TRUE(List->actions().contains(Window->action(QStringLiteral("acSavePdfSelected"))));
+}
+
+TEST_F(SelectedGraduates, SpoiledSheetsOfTheGroupPrintAgainInOneStepWithoutTheReprintQuestion)
+{
+    // Titles of all five, then the backs of two.
+    Window->printTab()->acPrintGroupExecute();
+    List->clearSelection();
+    List->item(1)->setSelected(true);
+    List->item(3)->setSelected(true);
+    Window->ShowPage(pBack);
+    Window->printTab()->acPrintSelectedExecute();
+    Window->ShowPage(pTitul);
+    QString error;
+    ASSERT_EQ(Queue.WaitForPdfs(2, &error).size(), 2) << error.toStdString();
+
+    // Graduate 2's title and graduate 4's back jammed; graduate 5's title was
+    // spoiled, then printed again already.
+    TPrintJournal journal(TPrintJournal::DefaultPath(State->Folders));
+    ASSERT_TRUE(journal.Open());
+    QList<qint64> spoil;
+    for (const TJournalRecord &r : journal.Records())
+        if ((r.Sheet.Graduate == kSurnames[1] && r.Sheet.Spread == pTitul)
+            || (r.Sheet.Graduate == kSurnames[3] && r.Sheet.Spread == pBack)
+            || (r.Sheet.Graduate == kSurnames[4] && r.Sheet.Spread == pTitul))
+            spoil << r.Id;
+    ASSERT_EQ(spoil.size(), 3);
+    ASSERT_TRUE(journal.MarkSpoiled(spoil, QStringLiteral("застряг у принтері"), QStringLiteral("registrar"),
+                                    QDateTime::currentDateTime(), &error))
+        << error.toStdString();
+    List->setCurrentRow(4);
+    Window->printTab()->acPrintExecute();
+    ASSERT_EQ(Queue.WaitForPdfs(3, &error).size(), 3) << error.toStdString();
+    EXPECT_EQ(SpoiledNotReprinted(journal, QStringLiteral("КН-41")).size(), 2);
+    EXPECT_TRUE(SpoiledNotReprinted(journal, QStringLiteral("КН-42")).isEmpty());
+
+    TPrintJournalWindow *w = Ui->JournalWindow();
+    w->Refresh();
+    ASSERT_TRUE(w->btnReprintSpoiled->isEnabled());
+    EXPECT_TRUE(w->btnReprintSpoiled->text().contains(QStringLiteral("2"))) << w->btnReprintSpoiled->text().toStdString();
+    Drawn.clear();
+    Messages.clear();
+    w->btnReprintSpoiled->click();
+    // One question lists them; the sheets go out each on its own spread,
+    // titles first, and nobody asks whether they were printed before.
+    EXPECT_TRUE(Reprints.isEmpty()) << Reprints.join(u'\n').toStdString();
+    ASSERT_FALSE(Messages.isEmpty());
+    EXPECT_TRUE(Messages[0].contains(kSurnames[1]) && Messages[0].contains(kSurnames[3])) << Messages[0].toStdString();
+    EXPECT_EQ(Drawn, (QList<std::pair<int, TPart>>{{1, pTitul}, {3, pBack}}));
+    EXPECT_EQ(State->CurrentPage, pTitul); // the spread shown before
+    ASSERT_EQ(Queue.WaitForPdfs(5, &error).size(), 5) << error.toStdString();
+    // Owed no longer.
+    w->Refresh();
+    EXPECT_FALSE(w->btnReprintSpoiled->isEnabled());
+    EXPECT_TRUE(SpoiledNotReprinted(journal, QStringLiteral("КН-41")).isEmpty());
 }

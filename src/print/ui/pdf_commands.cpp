@@ -83,11 +83,14 @@ void TPdfCommands::SavePdf(bool selectedOnly)
         }
 
     const QList<int> group = selectedOnly ? FWindow.SelectedPupils() : FWindow.GroupPupils();
-    const bool checkedOnly = group.size() < FState.Pupils.size();
+    // Who the group's choices are about, in the panel's words.
+    const QString whom = selectedOnly                         ? QStringLiteral("вибраних випускників")
+        : group.size() < FState.Pupils.size() ? QStringLiteral("позначених випускників")
+                                              : QStringLiteral("всіх випускників");
     const int selected = FState.PupilIndex;
     const bool hasSelected = selected >= 0 && selected < FState.Pupils.size();
     PdfExportPanel->Prepare(file, hasSelected ? FState.Pupils[selected].FIO : QString(), int(group.size()),
-                            checkedOnly, FState.CurrentPage, FState.Print.ReverseOrder, FState.Print.PrintWithBlank);
+                            whom, FState.CurrentPage, FState.Print.ReverseOrder, FState.Print.PrintWithBlank);
     if (PdfExportPanel->exec() != QDialog::Accepted)
         return;
     // The order chosen here is the group's order for printing too.

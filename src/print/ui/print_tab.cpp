@@ -93,6 +93,9 @@ TPrintTab::TPrintTab(TWindowServices &services)
                                                               QMessageBox::StandardButtons buttons) {
         return Ask(icon, text, buttons);
     });
+    // The journal's window prints the spoiled sheets of the group shown again.
+    FJournalUi->WindowGroup = [this] { return FSheetFile.isEmpty() ? QString() : QFileInfo(FSheetFile).completeBaseName(); };
+    FJournalUi->ReprintSpoiled = [this](const QList<TJournalRecord> &sheets) { ReprintSpoiledSheets(sheets); };
     // A journal held by another copy: waited for on the wait panel, with Stop.
     FJournalUi->Waiting = [this](const QString &text) {
         ShowWait(true, text);
@@ -138,7 +141,12 @@ TPrintTab::TPrintTab(TWindowServices &services)
     };
 }
 
-bool TPrintTab::PrintPupils(const QList<int> &asked)
+bool TPrintTab::PrintPupils(const QList<int> &pupils)
+{
+    return PrintPupils(pupils, FState.CurrentPage);
+}
+
+bool TPrintTab::PrintPupils(const QList<int> &asked, TPart part)
 {
     QList<int> pupils = asked;
     if (!DrawSpread) {
@@ -154,8 +162,8 @@ bool TPrintTab::PrintPupils(const QList<int> &asked)
     const bool toPrinter = p.outputFileName().isEmpty();
     // Asked once about the blanks printed before, naming the group.
     FState.StopRequested = false;
-    if (!FJournalUi->BeginRun(QFileInfo(FSheetFile).completeBaseName(), pupils, {FState.CurrentPage}, toPrinter)
-        || !FJournalUi->BeforeJob(pupils, FState.CurrentPage, toPrinter) || pupils.isEmpty()) {
+    if (!FJournalUi->BeginRun(QFileInfo(FSheetFile).completeBaseName(), pupils, {part}, toPrinter)
+        || !FJournalUi->BeforeJob(pupils, part, toPrinter) || pupils.isEmpty()) {
         FJournalUi->EndRun();
         ShowWait(false, QString());
         FState.StopRequested = false;
@@ -168,7 +176,6 @@ bool TPrintTab::PrintPupils(const QList<int> &asked)
     QString error;
     bool ok = false;
     if (SetupPrinterPage(p, true, &error, FState.PageHeightMm, FState.PageWidthMm)) {
-        const TPart part = FState.CurrentPage;
         const bool withBlank = FState.Print.PrintWithBlank;
         const TPrintResult result = RunPrintJob(
             p, FState.Draw, FState.Print, withBlank, int(pupils.size()),
@@ -545,6 +552,68 @@ void TPrintTab::acPrintSelectedExecute()
         || !ConfirmSheetErrors(pupils, FState.CurrentPage))
         return;
     PrintPupils(pupils);
+}
+
+void TPrintTab::ReprintSpoiledSheets(const QList<TJournalRecord> &sheets)
+{
+    // Each sheet to the graduate of the group in the window: by the blank's
+    // series and number, or by name for a sheet printed without them.
+    QList<int> titles, backs;
+    QStringList lines, missing;
+    for (const TJournalRecord &r : sheets) {
+        const TJournalSheet &s = r.Sheet;
+        const bool numbered = !s.Seria.isEmpty() || !s.Number.isEmpty();
+        int pupil = -1;
+        for (int i = 0; i < FState.Pupils.size() && pupil < 0; ++i) {
+            const TPupil &p = FState.Pupils[i];
+            if (numbered ? p.Seria == s.Seria && p.Number == s.Number : p.FIO == s.Graduate)
+                pupil = i;
+        }
+        const QString spread = s.Spread == pBack ? QStringLiteral("зворот") : QStringLiteral("титул");
+        const QString blank = numbered ? QStringLiteral(", бланк %1 %2").arg(s.Seria, s.Number) : QString();
+        if (pupil < 0) {
+            missing << QStringLiteral("• %1, %2%3").arg(s.Graduate, spread, blank);
+            continue;
+        }
+        QList<int> &to = s.Spread == pBack ? backs : titles;
+        if (to.contains(pupil))
+            continue;
+        to.append(pupil);
+        lines << QStringLiteral("• %1, %2%3%4")
+                     .arg(FState.Pupils[pupil].FIO, spread, blank,
+                          r.SpoiledReason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(r.SpoiledReason));
+    }
+    const QString group = QFileInfo(FSheetFile).completeBaseName();
+    const QString notHere = missing.isEmpty()
+        ? QString()
+        : QStringLiteral("\n\nУ групі у вікні немає (відомість змінилася?), їх не надруковано:\n") + missing.join(u'\n');
+    if (lines.isEmpty()) {
+        Ask(QMessageBox::Information, QStringLiteral("Немає зіпсованих аркушів групи %1, які можна надрукувати знову.%2")
+                                          .arg(group, notHere),
+            QMessageBox::Ok);
+        return;
+    }
+    if (Ask(QMessageBox::Question,
+            QStringLiteral("Надрукувати знову зіпсовані аркуші групи %1 (%2), кожен на своєму розвороті?\n%3%4")
+                .arg(group)
+                .arg(lines.size())
+                .arg(lines.join(u'\n'), notHere),
+            QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    if (!FWindow.LayoutReadyForOutput() || !FWindow.ConfirmSchoolName(false) || !EnsurePrinterChosen())
+        return;
+    // In list order (last first for a printer that stacks face up); the
+    // titles first, then the backs.
+    for (QList<int> *list : {&titles, &backs}) {
+        std::sort(list->begin(), list->end());
+        if (FState.Print.ReverseOrder)
+            std::reverse(list->begin(), list->end());
+    }
+    if (!titles.isEmpty() && !PrintPupils(titles, pTitul))
+        return;
+    if (!backs.isEmpty())
+        PrintPupils(backs, pBack);
 }
 
 void TPrintTab::acAdaptToPrinterExecute()

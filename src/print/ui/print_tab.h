@@ -8,6 +8,7 @@
 // printer with its correction. The drawing state is the preview's,
 // switched to the printer while a job runs.
 
+#include "journal/print_journal.h"
 #include "window/window_services.h"
 
 #include <memory>
@@ -94,6 +95,12 @@ public:
 private:
     // Sheets of `pupils` as one job; false with the message shown on failure.
     bool PrintPupils(const QList<int> &pupils);
+    // The same on `part`, whatever spread is shown.
+    bool PrintPupils(const QList<int> &pupils, TPart part);
+    // The spoiled sheets of the group in the window, still owed (from the
+    // journal's window), asked once and printed again: the titles, then the
+    // backs, each on its own spread.
+    void ReprintSpoiledSheets(const QList<TJournalRecord> &sheets);
     // The graduates of a group job in print order, once the questions before
     // it (layout, institution name, errors, printer) are answered; empty: none.
     QList<int> GroupToPrint();
