@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include "window/elided_label.h"
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -108,9 +109,9 @@ TEST(PrinterCorrections, EachQueuePrintsWithItsOwnCorrectionBeforeAndAfterAResta
         auto *status = window.printTab()->printerStatusLabel();
 
         window.printTab()->UsePrinter(a.Name());
-        EXPECT_EQ(status->text(), QStringLiteral("Принтер «%1»: без корекції").arg(a.Name()));
+        EXPECT_EQ(status->fullText(), QStringLiteral("Принтер «%1»: без корекції").arg(a.Name()));
         CalibrateInPanel(window, ax, ay);
-        EXPECT_TRUE(status->text().contains(AsCaptioned(a.Name()))) << status->text().toStdString();
+        EXPECT_TRUE(status->fullText().contains(AsCaptioned(a.Name()))) << status->fullText().toStdString();
         window.printTab()->UsePrinter(b.Name());
         // The other printer has none of its own until it is calibrated.
         EXPECT_EQ(window.printTab()->adaptToPrinterPanel()->lblPrinter->text(),

@@ -339,7 +339,7 @@ void TMainF::createStatusBar()
     bar->addWidget(FPdf->pdfSavedLabel());
     // What stays for long gives way to what is said now: a job sent, the
     // place of the line being moved.
-    for (TElidedLabel *lasting : {lblGroupShared, FPdf->pdfSavedLabel()})
+    for (TElidedLabel *lasting : {lblGroupShared, FPdf->pdfSavedLabel(), FPrint->printerStatusLabel()})
         for (const TElidedLabel *now : {lblStatusMessage, FLines->statusLabel()})
             lasting->giveWayTo(now);
     // No layout loaded: why nothing can be printed, and the two ways out.

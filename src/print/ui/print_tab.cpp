@@ -10,6 +10,7 @@
 #include "render/spread_renderer.h"
 #include "scan/scan_reader.h"
 #include "text/text_utils.h"
+#include "window/elided_label.h"
 #include "window/ribbon.h"
 #include "window/wait_panel.h"
 
@@ -107,7 +108,7 @@ TPrintTab::TPrintTab(TWindowServices &services)
     connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::testPrintClicked, this, &TPrintTab::btnTestPrintClick);
     connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::fromScanClicked, this, &TPrintTab::btnFromScanClick);
     connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::correctionChanged, this, &TPrintTab::ShowPrinter);
-    lblPrinter = new QLabel;
+    lblPrinter = new TElidedLabel;
     lblPrinter->setObjectName(QStringLiteral("lblPrinter"));
     lblPrinter->setAccessibleName(QStringLiteral("Принтер"));
     AskScanDpi = [this] {
@@ -275,21 +276,22 @@ void TPrintTab::RestorePrinter()
 void TPrintTab::ShowPrinter()
 {
     const QString inUse = PrinterInUse();
-    if (FPrinterChosen && inUse.isEmpty()) {
-        lblPrinter->setText(QStringLiteral("Друк у файл, без корекції"));
-    } else if (inUse.isEmpty()) {
-        lblPrinter->setText(QStringLiteral("Принтера немає"));
-    } else {
-        lblPrinter->setText(QStringLiteral("Принтер ") + PrinterCorrectionCaption(FState.Print, inUse));
-    }
+    QString text;
+    if (FPrinterChosen && inUse.isEmpty())
+        text = QStringLiteral("Друк у файл, без корекції");
+    else if (inUse.isEmpty())
+        text = QStringLiteral("Принтера немає");
+    else
+        text = QStringLiteral("Принтер ") + PrinterCorrectionCaption(FState.Print, inUse);
+    lblPrinter->setFullText(text);
     const TCorrection c = FState.Print.CorrectionFor(inUse);
-    lblPrinter->setToolTip(inUse.isEmpty() ? lblPrinter->text()
-                           : FState.Print.HasCorrection(inUse)
-                               ? QStringLiteral("Друк іде на принтер «%1» з його корекцією: %2, %3.")
-                                     .arg(inUse, XcorrCaption(c.Xcorr).toLower(), YcorrCaption(c.Ycorr).toLower())
-                               : QStringLiteral("Для принтера «%1» корекцію не визначено: друк без корекції.\n"
-                                                "Визначити її: «Підлаштування до принтера» на вкладці «Друк».")
-                                     .arg(inUse));
+    lblPrinter->setExtraTip(inUse.isEmpty() ? QString()
+                            : FState.Print.HasCorrection(inUse)
+                                ? QStringLiteral("Друк іде на принтер «%1» з його корекцією: %2, %3.")
+                                      .arg(inUse, XcorrCaption(c.Xcorr).toLower(), YcorrCaption(c.Ycorr).toLower())
+                                : QStringLiteral("Для принтера «%1» корекцію не визначено: друк без корекції.\n"
+                                                 "Визначити її: «Підлаштування до принтера» на вкладці «Друк».")
+                                      .arg(inUse));
     if (AdaptToPrinterPanel->Printer() != inUse)
         AdaptToPrinterPanel->SetPrinter(inUse);
     else

@@ -20,6 +20,7 @@ class QPrinter;
 namespace blanker {
 
 class TAdaptToPrinterPanel;
+class TElidedLabel;
 class TPagePainter;
 class TPrintJournalUi;
 class TRibbonPage;
@@ -49,7 +50,7 @@ public:
     // settings, made when one served every printer, given to the printer in use.
     void RestorePrinter();
     // The status bar's label: the printer in use and its correction.
-    QLabel *printerStatusLabel() const { return lblPrinter; }
+    TElidedLabel *printerStatusLabel() const { return lblPrinter; }
     // The margins of the sheet the chosen printer cannot reach, in millimetres.
     QMarginsF UnprintableMargins();
     TAdaptToPrinterPanel *adaptToPrinterPanel() const { return AdaptToPrinterPanel; }
@@ -125,7 +126,7 @@ private:
     QCheckBox *cbAutoNext = nullptr;
     QCheckBox *cbPrintWithBlank = nullptr;
     QCheckBox *cbReverseOrder = nullptr;
-    QLabel *lblPrinter = nullptr;
+    TElidedLabel *lblPrinter = nullptr;
 };
 
 } // namespace blanker
