@@ -513,16 +513,25 @@ TEST(MainWindowPlacement, FirstStartMaximisedThenWhereTheUserLeftIt)
         QCoreApplication::processEvents();
         left = w.geometry(); // what the window took of it (it has a minimum size)
     });
-    run([&](TMainF &w, TAppState &s) {
+    QRect restored;
+    run([&](TMainF &w, TAppState &) {
         EXPECT_FALSE(w.isMaximized());
-        EXPECT_EQ(s.WindowRect, left);
-        EXPECT_EQ(w.geometry(), left);
+        // Where it was left, brought within the screen: no wider or taller
+        // than the screen unless the window's own minimum asks for more.
+        const QRect area = w.screen()->availableGeometry();
+        const QSize within = left.size().boundedTo(area.size()).expandedTo(w.minimumSize());
+        EXPECT_EQ(w.size(), within);
+        if (left.width() <= area.width())
+            EXPECT_EQ(w.x(), left.x());
+        else
+            EXPECT_EQ(w.x(), area.x());
+        restored = w.geometry();
         w.showMaximized();
         QCoreApplication::processEvents();
     });
     run([&](TMainF &w, TAppState &s) {
         EXPECT_TRUE(w.isMaximized());
-        EXPECT_EQ(s.WindowRect.topLeft(), left.topLeft()); // the place to come back to is kept
+        EXPECT_EQ(s.WindowRect.topLeft(), restored.topLeft()); // the place to come back to is kept
     });
 }
 

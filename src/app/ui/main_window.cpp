@@ -391,14 +391,27 @@ void TMainF::SizePupilList()
 void TMainF::ShowAtStart()
 {
     FStore.LoadWindowPlacement();
-    const QRect rect = FState.WindowRect;
-    bool onScreen = false;
-    for (const QScreen *screen : QGuiApplication::screens())
-        onScreen = onScreen || (rect.isValid() && screen->availableGeometry().intersects(rect));
-    if (!onScreen) {
+    QRect rect = FState.WindowRect;
+    // The screen that holds most of the saved place; none: the window starts
+    // maximised.
+    QRect area;
+    qint64 most = 0;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect common = rect.isValid() ? screen->availableGeometry().intersected(rect) : QRect();
+        if (qint64(common.width()) * common.height() > most) {
+            most = qint64(common.width()) * common.height();
+            area = screen->availableGeometry();
+        }
+    }
+    if (area.isEmpty()) {
         showMaximized();
         return;
     }
+    // A place larger than the screen (saved by a version whose window grew
+    // by itself, or on a larger screen) is brought within it.
+    rect.setSize(rect.size().boundedTo(area.size()));
+    rect.moveLeft(std::clamp(rect.left(), area.left(), area.left() + area.width() - rect.width()));
+    rect.moveTop(std::clamp(rect.top(), area.top(), area.top() + area.height() - rect.height()));
     setGeometry(rect);
     if (FState.WindowMaximized)
         showMaximized();
