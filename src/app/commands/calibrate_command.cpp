@@ -128,7 +128,9 @@ int RunCalibrateCommand(const QStringList &args)
     }
     dpi = scan.FileDpi > 0 ? scan.FileDpi : scan.Dpi;
 
-    const TCalibration result = MeasureTestSheet(scan.Gray, scan.Dpi);
+    TCalibration result = MeasureTestSheet(scan.Gray, scan.Dpi);
+    // Measured at the reader's working resolution; said as the scan's own.
+    result.Dpi = dpi;
     bool saved = false;
     if (save && result.Acceptable()) {
         TAppState state(TFolders::Compute());

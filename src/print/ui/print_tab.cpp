@@ -694,7 +694,10 @@ void TPrintTab::btnFromScanClick()
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TCalibration result = MeasureTestSheet(scan.Gray, scan.Dpi);
+    TCalibration result = MeasureTestSheet(scan.Gray, scan.Dpi);
+    // Measured at the reader's working resolution; said as the scan's own.
+    if (scan.FileDpi > 0)
+        result.Dpi = scan.FileDpi;
     QApplication::restoreOverrideCursor();
     AdaptToPrinterPanel->ShowScanResult(QFileInfo(file).fileName(), scan.FileDpi > 0 ? scan.FileDpi : scan.Dpi, result);
 }
