@@ -33,6 +33,77 @@ int radioItem(int value)
 }
 } // namespace
 
+namespace {
+
+// A correction's six values in `section`.
+TPrinterCorrection ReadCorrection(const TIniDocument &ini, const QString &section)
+{
+    TPrinterCorrection c;
+    c.Xcorr = float(ini.readFloat(section, QStringLiteral("Xcorr"), 0));
+    c.Ycorr = float(ini.readFloat(section, QStringLiteral("Ycorr"), 0));
+    c.XFact1 = ini.readFloat(section, QStringLiteral("XFact1"), c.XFact1);
+    c.XFact2 = ini.readFloat(section, QStringLiteral("XFact2"), c.XFact2);
+    c.YFact1 = ini.readFloat(section, QStringLiteral("YFact1"), c.YFact1);
+    c.YFact2 = ini.readFloat(section, QStringLiteral("YFact2"), c.YFact2);
+    return c;
+}
+
+void WriteCorrection(TIniDocument &ini, const QString &section, const TPrinterCorrection &c)
+{
+    ini.writeFloat(section, QStringLiteral("Xcorr"), c.Xcorr);
+    ini.writeFloat(section, QStringLiteral("Ycorr"), c.Ycorr);
+    ini.writeFloat(section, QStringLiteral("XFact1"), c.XFact1);
+    ini.writeFloat(section, QStringLiteral("XFact2"), c.XFact2);
+    ini.writeFloat(section, QStringLiteral("YFact1"), c.YFact1);
+    ini.writeFloat(section, QStringLiteral("YFact2"), c.YFact2);
+}
+
+QString PrinterSection(int n)
+{
+    return QStringLiteral("Printer%1").arg(n);
+}
+
+} // namespace
+
+void ReadPrinterCorrections(const TIniDocument &ini, TPrintOptions &print)
+{
+    print.Printer = ini.readString(kSettings, QStringLiteral("Printer"), QString());
+    print.Corrections.clear();
+    print.UnassignedCorrection.reset();
+    for (int n = 1; ini.sectionExists(PrinterSection(n)); ++n) {
+        const QString name = ini.readString(PrinterSection(n), QStringLiteral("Name"), QString());
+        if (!name.isEmpty() && !print.Corrections.contains(name))
+            print.Corrections.insert(name, ReadCorrection(ini, PrinterSection(n)));
+    }
+    // Settings of the time one correction served every printer: it waits
+    // for the printer it was measured on (kept there until then, beside the
+    // corrections printers got since). A correction of nothing is none.
+    if (ini.valueExists(kMaket, QStringLiteral("Xcorr"))) {
+        const TPrinterCorrection old = ReadCorrection(ini, kMaket);
+        if (old != TPrinterCorrection())
+            print.UnassignedCorrection = old;
+    }
+}
+
+void WritePrinterCorrections(TIniDocument &ini, const TPrintOptions &print)
+{
+    for (int n = 1; ini.sectionExists(PrinterSection(n)); ++n)
+        ini.eraseSection(PrinterSection(n));
+    for (const char *key : {"Xcorr", "Ycorr", "XFact1", "XFact2", "YFact1", "YFact2"})
+        ini.deleteKey(kMaket, QLatin1String(key));
+    ini.writeString(kSettings, QStringLiteral("Printer"), print.Printer);
+    int n = 0;
+    for (auto it = print.Corrections.cbegin(); it != print.Corrections.cend(); ++it) {
+        if (it.key().isEmpty())
+            continue;
+        const QString section = PrinterSection(++n);
+        ini.writeString(section, QStringLiteral("Name"), it.key());
+        WriteCorrection(ini, section, it.value());
+    }
+    if (print.UnassignedCorrection)
+        WriteCorrection(ini, kMaket, *print.UnassignedCorrection);
+}
+
 void ReadWindowPlacement(const TIniDocument &ini, TAppState &state)
 {
     const QRect rect(ini.readInteger(kSettings, QStringLiteral("WindowLeft"), 0),
@@ -128,13 +199,7 @@ void ReadSettingsIni(const TIniDocument &ini, TAppState &state, bool partial)
     // default layout.
     state.DefaultMaketThreeParts = ini.readBool(kMaket, QStringLiteral("b3PartsMode"), true);
     state.LastMaketFileName = ini.readString(kMaket, QStringLiteral("LastMaketFileName"), QString());
-    TPrintOptions &p = state.Print;
-    p.Xcorr = float(ini.readFloat(kMaket, QStringLiteral("Xcorr"), 0));
-    p.Ycorr = float(ini.readFloat(kMaket, QStringLiteral("Ycorr"), 0));
-    p.XFact1 = ini.readFloat(kMaket, QStringLiteral("XFact1"), 50);
-    p.XFact2 = ini.readFloat(kMaket, QStringLiteral("XFact2"), 120);
-    p.YFact1 = ini.readFloat(kMaket, QStringLiteral("YFact1"), 50);
-    p.YFact2 = ini.readFloat(kMaket, QStringLiteral("YFact2"), 120);
+    ReadPrinterCorrections(ini, state.Print);
 
     m.Mark5View = radioItem(ini.readInteger(kSettings, QStringLiteral("MarkView"), 0));
     m.Mark12View = radioItem(ini.readInteger(kSettings, QStringLiteral("Mark12View"), 0));
@@ -202,15 +267,9 @@ void WriteSettingsIni(TIniDocument &ini, const TAppState &state)
     for (int slot = 0; slot < 3; ++slot)
         ini.writeInteger(kEcts, QStringLiteral("EctsOrder%1").arg(slot + 1), m.EctsOrder[slot]);
 
-    const TPrintOptions &p = state.Print;
     ini.writeBool(kMaket, QStringLiteral("b3PartsMode"), state.b3PartsMode);
     ini.writeString(kMaket, QStringLiteral("LastMaketFileName"), state.LastMaketFileName);
-    ini.writeFloat(kMaket, QStringLiteral("Xcorr"), p.Xcorr);
-    ini.writeFloat(kMaket, QStringLiteral("Ycorr"), p.Ycorr);
-    ini.writeFloat(kMaket, QStringLiteral("XFact1"), p.XFact1);
-    ini.writeFloat(kMaket, QStringLiteral("XFact2"), p.XFact2);
-    ini.writeFloat(kMaket, QStringLiteral("YFact1"), p.YFact1);
-    ini.writeFloat(kMaket, QStringLiteral("YFact2"), p.YFact2);
+    WritePrinterCorrections(ini, state.Print);
 }
 
 TSettingsStore::TSettingsStore(TAppState &state)
@@ -285,6 +344,33 @@ void TSettingsStore::LoadWindowPlacement()
         ini.setText(DecodeText(*plain));
         ReadWindowPlacement(ini, FState);
     }
+}
+
+QString TSettingsStore::UpdatePrinterSettings(const std::function<void(TPrintOptions &)> &change)
+{
+    const QString datFile = DatFile();
+    TIniDocument ini;
+    QFile file(datFile);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("Не вдалося прочитати файл налаштувань %1: %2.")
+                .arg(datFile, file.error() == QFileDevice::PermissionsError ? QStringLiteral("немає дозволу на читання")
+                                                                              : QStringLiteral("помилка читання диска"));
+        const auto plain = DecipherSettings(file.read(kMaxIniFileSize + 1024));
+        if (!plain)
+            return QStringLiteral("Файл налаштувань %1 пошкоджено або створено іншою програмою; його не змінено. "
+                                  "Відкрийте програму, щоб почати з типових налаштувань.")
+                .arg(datFile);
+        ini.setText(DecodeText(*plain));
+    }
+    TPrintOptions print;
+    ReadPrinterCorrections(ini, print);
+    change(print);
+    WritePrinterCorrections(ini, print);
+    QString error;
+    if (!WriteFileAtomically(datFile, EncipherSettings(ini.toUtf8()), &error))
+        return error;
+    return QString();
 }
 
 QString TSettingsStore::SaveSettings()

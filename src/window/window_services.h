@@ -61,6 +61,9 @@ public:
     virtual void ShowGroupSharedData(const QString &fileName) = 0;
     virtual void SelectPupil(int row) = 0;
     virtual QList<int> GroupPupils() const = 0;
+    // The graduates selected in the list (Ctrl, Shift, "Вибрати всіх"), in
+    // list order; empty when none is.
+    virtual QList<int> SelectedPupils() const = 0;
     virtual void FocusPupilList() = 0;
 
     // Every message box of the window, with the product name as caption.

@@ -122,9 +122,9 @@ TEST(CommandLine, ATerminalGetsOnlyTheProgramsOwnWords)
     };
     const TCase cases[] = {
         {{QStringLiteral("--version")}, nullptr, 0, QStringLiteral("Бланкер 6.3.1.0\n"), {}, {}},
-        {{QStringLiteral("calibrate")}, nullptr, 2, {}, QStringLiteral("Невідома команда: «calibrate» "), unknown},
+        {{QStringLiteral("calibration")}, nullptr, 2, {}, QStringLiteral("Невідома команда: «calibration» "), unknown},
         {{QStringLiteral("/missing.xlsx")}, nullptr, 2, {}, QStringLiteral("Невідома команда: «/missing.xlsx» "), unknown},
-        {{QStringLiteral("calibrate")}, ":0", 2, {}, QStringLiteral("Невідома команда: «calibrate» "), unknown},
+        {{QStringLiteral("calibration")}, ":0", 2, {}, QStringLiteral("Невідома команда: «calibration» "), unknown},
         {{QStringLiteral("--no-such-thing")}, nullptr, 2, {}, QStringLiteral("Невідома команда: «--no-such-thing»."),
          HelpText()},
         {{sample}, nullptr, 2, {}, noDisplay, QStringLiteral("їх перелік дає blanker --help.\n")},

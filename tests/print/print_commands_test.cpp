@@ -9,6 +9,7 @@
 #include "journal/print_journal.h"
 #include "journal/ui/print_journal_ui.h"
 #include "layout/layout_files.h"
+#include "print/printer_adaptation.h"
 #include "print/ui/print_tab.h"
 #include "printed_pdf.h"
 #include "render/page_painter.h"
@@ -135,8 +136,7 @@ protected:
 
 TEST_F(PrintCommands, OneSheetOfTheSelectedGraduateThenTheNext)
 {
-    State->Print.Xcorr = -1;
-    State->Print.Ycorr = 0.5f;
+    State->Print.Corrections.insert(Queue.Name(), CorrectionWithMeasures(-1, 0.5));
     Window->action(QStringLiteral("acPrint"))->setEnabled(true);
     Window->action(QStringLiteral("acPrint"))->trigger();
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
@@ -387,7 +387,7 @@ TEST_F(PrintCommands, WithoutADefaultPrinterThePrintDialogAsksAndTheStatusBarNam
     EXPECT_EQ(Drawn.size(), 3u);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
     EXPECT_EQ(Window->statusMessage(),
-              QStringLiteral("Надіслано на друк аркушів: 3 — принтер «%1»").arg(Queue.Name()));
+              QStringLiteral("Надіслано на друк аркушів: 3 — принтер «%1»: без корекції").arg(Queue.Name()));
     EXPECT_EQ(Pdfs(1).size(), 1);
     // Once chosen, the printer is used without asking again.
     Window->printTab()->acPrintExecute();
@@ -417,7 +417,7 @@ TEST_F(PrintCommands, UntilOneIsChosenTheSystemDefaultPrinterIsUsedAsItIsNow)
     EXPECT_EQ(dialogs, 1);
     ASSERT_EQ(Drawn.size(), 1u);
     EXPECT_EQ(Window->statusMessage(),
-              QStringLiteral("Надіслано на друк аркушів: 1 — принтер «%1»").arg(second.Name()));
+              QStringLiteral("Надіслано на друк аркушів: 1 — принтер «%1»: без корекції").arg(second.Name()));
     QString error;
     EXPECT_FALSE(second.WaitForPdf(&error).isEmpty()) << error.toStdString();
 }

@@ -4,6 +4,7 @@
 #include "app/commands/group_command.h"
 #include "state/app_state.h"
 #include "journal/print_journal.h"
+#include "print/printer_adaptation.h"
 #include "print/print_run.h"
 #include "print/ui/print_job.h"
 #include "render/pdf_export.h"
@@ -106,6 +107,9 @@ int RunPrintCommand(const QStringList &args)
         PrintErr(QStringLiteral("У системі не встановлено жодного принтера. Нічого не надруковано.\n"));
         return 1;
     }
+    // A correction of old settings belongs to the printer that was in use:
+    // the system's default.
+    AssignUnassignedCorrection(state.Print, QPrinterInfo::defaultPrinterName());
     QString error;
     if (!SetupPrinterPage(printer, true, &error, state.PageHeightMm, state.PageWidthMm)) {
         PrintErr(error + u'\n');
@@ -261,8 +265,8 @@ int RunPrintCommand(const QStringList &args)
     QStringList numbers;
     for (const qint64 n : std::as_const(jobNumbers))
         numbers << QString::number(n);
-    PrintErr(QStringLiteral("Надіслано на принтер «%1» аркушів: %2%3, записано в журнал друку.\n")
-                 .arg(printer.printerName())
+    PrintErr(QStringLiteral("Надіслано на принтер %1 — аркушів: %2%3, записано в журнал друку.\n")
+                 .arg(PrinterCorrectionCaption(state.Print, printer.printerName()))
                  .arg(sent)
                  .arg(numbers.isEmpty() ? QString() : QStringLiteral(" (завдання %1)").arg(numbers.join(QStringLiteral(", ")))));
     return skipped ? 1 : 0;

@@ -197,10 +197,12 @@ void TMainF::createRibbon()
     printMenu->addAction(action(QStringLiteral("acSelectPrinter")));
     printMenu->addAction(action(QStringLiteral("acPrintGroup")));
     printMenu->addAction(action(QStringLiteral("acPrintGroupBoth")));
+    printMenu->addAction(action(QStringLiteral("acPrintSelected")));
     printMenu->addAction(action(QStringLiteral("acCheckGroup")));
     printMenu->addAction(action(QStringLiteral("acGroupList")));
     printMenu->addAction(FPrint->journal()->JournalAction());
     menu->addAction(action(QStringLiteral("acSavePdf")));
+    menu->addAction(action(QStringLiteral("acSavePdfSelected")));
     menu->addSeparator();
     menu->addAction(action(QStringLiteral("acHelp")));
     menu->addAction(action(QStringLiteral("acCheckUpdate")));
@@ -237,6 +239,19 @@ void TMainF::createCentre()
     lbPupils->setToolTip(QStringLiteral("<b>Список випускників</b>,<br>що імпортовано з оціночної відомості MS Excel"));
     lbPupils->setMinimumWidth(120);
     lbPupils->setAccessibleName(QStringLiteral("Список випускників"));
+    // Several graduates are picked with Ctrl and Shift, or all at once, for
+    // "Друкувати вибраних"; the one clicked last is shown.
+    lbPupils->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto *selectAll = new QAction(QStringLiteral("Вибрати всіх"), lbPupils);
+    selectAll->setObjectName(QStringLiteral("acSelectAllPupils"));
+    selectAll->setShortcut(QKeySequence::SelectAll);
+    selectAll->setShortcutContext(Qt::WidgetShortcut);
+    connect(selectAll, &QAction::triggered, lbPupils, &QListWidget::selectAll);
+    FActions.insert(selectAll->objectName(), selectAll);
+    lbPupils->addAction(selectAll);
+    lbPupils->addAction(action(QStringLiteral("acPrintSelected")));
+    lbPupils->addAction(action(QStringLiteral("acSavePdfSelected")));
+    lbPupils->setContextMenuPolicy(Qt::ActionsContextMenu);
     // Whatever changes the current graduate, mouse or keys, shows it; a click
     // on the one shown only drops the active line.
     connect(lbPupils, &QListWidget::currentRowChanged, this, &TMainF::lbPupilsClick);
@@ -306,6 +321,8 @@ void TMainF::createStatusBar()
     bar->addWidget(FPreview->zoomLabel());
     // The group check's count: never cut, the other panels give way first.
     bar->addWidget(FCheck->checkStatusLabel());
+    // The printer the print commands use, with its correction.
+    bar->addWidget(FPrint->printerStatusLabel());
     // Which shared data the group uses, when it has its own.
     lblGroupShared = new TElidedLabel(bar);
     lblGroupShared->setObjectName(QStringLiteral("lblGroupShared"));
@@ -322,7 +339,7 @@ void TMainF::createStatusBar()
     bar->addWidget(FPdf->pdfSavedLabel());
     // What stays for long gives way to what is said now: a job sent, the
     // place of the line being moved.
-    for (TElidedLabel *lasting : {lblGroupShared, FPdf->pdfSavedLabel()})
+    for (TElidedLabel *lasting : {lblGroupShared, FPdf->pdfSavedLabel(), FPrint->printerStatusLabel()})
         for (const TElidedLabel *now : {lblStatusMessage, FLines->statusLabel()})
             lasting->giveWayTo(now);
     // No layout loaded: why nothing can be printed, and the two ways out.
@@ -426,6 +443,7 @@ void TMainF::wmDeferredStart()
     FPreview->Start();
     FSharedCommands->Start();
     FPrint->ShowPrintOptions();
+    FPrint->RestorePrinter();
     FUpdates->ShowUpdateOptions();
     ShowTips(StartTips());
     QApplication::restoreOverrideCursor();

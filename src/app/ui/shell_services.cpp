@@ -222,6 +222,15 @@ QList<int> TShellServices::GroupPupils() const
     return checked.isEmpty() ? all : checked;
 }
 
+QList<int> TShellServices::SelectedPupils() const
+{
+    QList<int> selected;
+    for (int i = 0; i < lbPupils->count(); ++i)
+        if (lbPupils->item(i)->isSelected())
+            selected.append(i);
+    return selected;
+}
+
 void TShellServices::FocusPupilList()
 {
     lbPupils->setFocus();
@@ -287,7 +296,8 @@ void TShellServices::UpdateOutputActions()
 {
     const bool loaded = FState.Layout->Loaded();
     const bool printable = loaded && !FState.Pupils.isEmpty();
-    for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup", "acPrintGroupBoth", "acCheckGroup", "acSavePdf"})
+    for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup", "acPrintGroupBoth", "acPrintSelected",
+                             "acCheckGroup", "acSavePdf", "acSavePdfSelected"})
         action(QLatin1String(name))->setEnabled(printable);
     if (lblLayoutMissing) {
         lblLayoutMissing->setToolTip(FLayoutError);

@@ -67,6 +67,7 @@ public:
     QPrinter *OutputPrinter() override;
     void SelectPupil(int row) override;
     QList<int> GroupPupils() const override;
+    QList<int> SelectedPupils() const override;
     void FocusPupilList() override;
     QMessageBox::StandardButton Ask(QMessageBox::Icon icon, const QString &text,
                                     QMessageBox::StandardButtons buttons) override;

@@ -71,6 +71,11 @@ TPrintJournalWindow *TPrintJournalUi::JournalWindow()
     if (!FJournalWindow) {
         FJournalWindow = new TPrintJournalWindow(TPrintJournal::DefaultPath(FState.Folders), FWindow);
         FJournalWindow->setWindowFlag(Qt::Window);
+        FJournalWindow->WindowGroup = [this] { return WindowGroup ? WindowGroup() : QString(); };
+        FJournalWindow->ReprintSpoiled = [this](const QList<TJournalRecord> &sheets) {
+            if (ReprintSpoiled)
+                ReprintSpoiled(sheets);
+        };
     }
     return FJournalWindow;
 }

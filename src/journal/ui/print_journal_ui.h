@@ -74,6 +74,10 @@ public:
     // While another copy holds the journal: shows `text` and answers false
     // to stop waiting. Unset: waits up to half a minute.
     std::function<bool(const QString &text)> Waiting;
+    // Given to the journal's window: the group in the main window, and what
+    // prints its spoiled sheets again.
+    std::function<QString()> WindowGroup;
+    std::function<void(const QList<TJournalRecord> &sheets)> ReprintSpoiled;
 
 private:
     TReprintAnswer AskReprintBox(const QString &text, bool group);

@@ -1,5 +1,7 @@
 #include "journal/ui/print_journal_window.h"
 
+#include "journal/spoiled_sheets.h"
+
 #include "help/ui/help_window.h"
 #include "journal/ui/journal_model.h"
 #include "text/text_utils.h"
@@ -140,6 +142,9 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
                           QStringLiteral("Позначити вибрані аркуші зіпсованими, із причиною"));
     btnUnmark = makeButton(QStringLiteral("btnUnmark"), QStringLiteral("Зняти позначку"),
                            QStringLiteral("Зняти позначку «зіпсовано» з вибраних аркушів"));
+    btnReprintSpoiled = makeButton(QStringLiteral("btnReprintSpoiled"), QStringLiteral("Друкувати зіпсовані знову"),
+                                   QStringLiteral("Надрукувати ще раз аркуші групи у вікні, позначені зіпсованими й "
+                                                  "досі не надруковані знову, кожен на своєму розвороті"));
     btnXlsx = makeButton(QStringLiteral("btnXlsx"), QStringLiteral("Експорт у Excel..."),
                          QStringLiteral("Записати показані записи у книгу Excel (.xlsx) для друку й підпису"));
     btnCsv = makeButton(QStringLiteral("btnCsv"), QStringLiteral("Експорт у CSV..."),
@@ -150,6 +155,7 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
     buttons->addWidget(btnSettle);
     buttons->addWidget(btnSpoil);
     buttons->addWidget(btnUnmark);
+    buttons->addWidget(btnReprintSpoiled);
     buttons->addStretch();
     buttons->addWidget(btnXlsx);
     buttons->addWidget(btnCsv);
@@ -199,6 +205,13 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
     connect(btnSettle, &QPushButton::clicked, this, &TPrintJournalWindow::SettleSelected);
     connect(btnSpoil, &QPushButton::clicked, this, &TPrintJournalWindow::MarkSelected);
     connect(btnUnmark, &QPushButton::clicked, this, &TPrintJournalWindow::UnmarkSelected);
+    connect(btnReprintSpoiled, &QPushButton::clicked, this, [this] {
+        if (FOwed.isEmpty() || !ReprintSpoiled)
+            return;
+        const QList<TJournalRecord> owed = FOwed;
+        ReprintSpoiled(owed);
+        Refresh();
+    });
     connect(btnXlsx, &QPushButton::clicked, this, [this] { Export(true); });
     connect(btnCsv, &QPushButton::clicked, this, [this] { Export(false); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
@@ -373,6 +386,16 @@ void TPrintJournalWindow::UpdateButtons()
     const bool any = FModel->rowCount() > 0;
     btnXlsx->setEnabled(any);
     btnCsv->setEnabled(any);
+    // The spoiled sheets of the group in the main window still owed.
+    FOwed.clear();
+    const QString group = WindowGroup ? WindowGroup() : QString();
+    if (ReprintSpoiled && FJournal && FJournal->IsOpen() && !group.isEmpty())
+        FOwed = SpoiledNotReprinted(*FJournal, group);
+    btnReprintSpoiled->setVisible(bool(ReprintSpoiled));
+    btnReprintSpoiled->setEnabled(!FOwed.isEmpty());
+    btnReprintSpoiled->setText(FOwed.isEmpty() ? QStringLiteral("Друкувати зіпсовані знову")
+                                               : QStringLiteral("Друкувати зіпсовані знову (%1)").arg(FOwed.size()));
+    btnReprintSpoiled->setAccessibleName(btnReprintSpoiled->text());
 }
 
 void TPrintJournalWindow::MarkSelected()

@@ -62,6 +62,11 @@ public:
     // The file to export to, or empty when cancelled.
     std::function<QString(const QString &caption, const QString &filter, const QString &proposed)> AskSaveFile;
     std::function<void(const QString &text)> ShowError;
+    // The group shown in the main window (the grade sheet's name without
+    // extension), and what prints `sheets`, its spoiled sheets still owed,
+    // again; unset, the window offers no such step.
+    std::function<QString()> WindowGroup;
+    std::function<void(const QList<TJournalRecord> &sheets)> ReprintSpoiled;
 
     QComboBox *cbGroup = nullptr;
     QLineEdit *edGraduate = nullptr;
@@ -77,6 +82,7 @@ public:
     QPushButton *btnSettle = nullptr;
     QPushButton *btnSpoil = nullptr;
     QPushButton *btnUnmark = nullptr;
+    QPushButton *btnReprintSpoiled = nullptr;
     QPushButton *btnXlsx = nullptr;
     QPushButton *btnCsv = nullptr;
     QPushButton *btnClose = nullptr;
@@ -98,6 +104,7 @@ private:
     std::unique_ptr<TPrintJournal> Writer();
 
     QString FPath;
+    QList<TJournalRecord> FOwed; // the spoiled sheets of the window's group still owed
     std::unique_ptr<TPrintJournal> FJournal;
     TJournalModel *FModel = nullptr;
     bool FFilling = false;

@@ -19,6 +19,8 @@ public:
     explicit TPdfCommands(TWindowServices &services);
 
     void acSavePdfExecute();
+    // The same for the graduates selected in the list.
+    void acSavePdfSelectedExecute();
     void OpenSavedPdf();
     // The grade sheet the group came from: the PDF is proposed beside it.
     void SetSheetFile(const QString &fileName) { FSheetFile = fileName; }
@@ -30,6 +32,10 @@ Q_SIGNALS:
     void printOptionsChanged();
 
 private:
+    // The file, the pages, then the PDF: of the group, or of the graduates
+    // selected in the list.
+    void SavePdf(bool selectedOnly);
+
     TPdfExportPanel *PdfExportPanel = nullptr;
     TElidedLabel *lblPdfSaved = nullptr;
     QString FSheetFile; // the grade sheet imported last

@@ -200,7 +200,22 @@ bool SetupPrinterPage(QPrinter &printer, bool setPaper, QString *error, int widt
     return true;
 }
 
+QString CorrectionPrinterName(const QPrinter &printer)
+{
+    return printer.outputFormat() == QPrinter::NativeFormat && printer.outputFileName().isEmpty()
+        ? printer.printerName()
+        : QString();
+}
+
 TPrintResult RunPrintJob(QPrinter &printer, TDrawState &state, const TPrintOptions &options, bool withBlank,
+                         int pages, const TDrawPage &drawPage, const std::function<bool()> &stopRequested,
+                         const std::function<void(int)> &progress, const TJobHandOver *handOver)
+{
+    return RunPrintJob(printer, state, options.CorrectionFor(CorrectionPrinterName(printer)), withBlank, pages,
+                       drawPage, stopRequested, progress, handOver);
+}
+
+TPrintResult RunPrintJob(QPrinter &printer, TDrawState &state, const TCorrection &correction, bool withBlank,
                          int pages, const TDrawPage &drawPage, const std::function<bool()> &stopRequested,
                          const std::function<void(int)> &progress, const TJobHandOver *handOver)
 {
@@ -212,8 +227,8 @@ TPrintResult RunPrintJob(QPrinter &printer, TDrawState &state, const TPrintOptio
     TTargetGuard guard(state);
     printer.setDocName(QStringLiteral("Бланкер"));
     state.SetPrinter(printer);
-    state.Xcorr = options.Xcorr;
-    state.Ycorr = options.Ycorr;
+    state.Xcorr = correction.Xcorr;
+    state.Ycorr = correction.Ycorr;
 
     if (stopRequested && stopRequested()) {
         result.Stopped = true;

@@ -63,19 +63,28 @@ struct TJobHandOver {
 // Draws page `index` (0-based) of the job.
 using TDrawPage = std::function<void(TPagePainter &painter, int index)>;
 
+// The name a job on `printer` takes its correction by: the printer's own,
+// or empty for output to a file.
+QString CorrectionPrinterName(const QPrinter &printer);
+
 // One print job of `pages` sheets on `printer`, set up before. On a CUPS
 // printer the pages are drawn into a file first and handed to the queue as
 // a job of their own (TCupsJob), so the job's number is known; with
 // `handOver` its steps are taken on the way: the sheets are recorded after
 // they are drawn and before they go, the job's number written before its
 // pages reach the queue, the job confirmed once the queue accepted it. For the job
-// `state` draws on the printer with the printer's geometry and the correction
-// of `options`; PrintingWithBlank is `withBlank`. The canvas font starts as
+// `state` draws on the printer with the printer's geometry and `correction`;
+// PrintingWithBlank is `withBlank`. The canvas font starts as
 // "Times New Roman". `stopRequested` is asked before every sheet: once it
 // answers true no further sheet is drawn or sent (before the first, no job is
 // begun at all). A sheet whose drawing fails is covered white and the job
 // ends there. Whatever happens, the state's target and blank flag are
 // restored before it returns; the printer geometry keeps the job's values.
+TPrintResult RunPrintJob(QPrinter &printer, TDrawState &state, const TCorrection &correction, bool withBlank,
+                         int pages, const TDrawPage &drawPage, const std::function<bool()> &stopRequested = {},
+                         const std::function<void(int index)> &progress = {}, const TJobHandOver *handOver = nullptr);
+// The same with the correction `options` keep for the printer the job goes
+// to (none for a printer without one, or a file).
 TPrintResult RunPrintJob(QPrinter &printer, TDrawState &state, const TPrintOptions &options, bool withBlank,
                          int pages, const TDrawPage &drawPage, const std::function<bool()> &stopRequested = {},
                          const std::function<void(int index)> &progress = {}, const TJobHandOver *handOver = nullptr);
