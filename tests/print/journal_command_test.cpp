@@ -24,6 +24,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <thread>
@@ -214,6 +215,10 @@ TEST(JournalCommand, KilledAtRandomMomentsEveryPageTheQueueTookIsInTheJournal)
     ASSERT_EQ(RunBlanker(args, user.path()).status, 0);
     const qint64 jobMs = clock.elapsed();
     QRandomGenerator random(20260613);
+    // The moments follow how long a job takes now (a busy machine slows it):
+    // later after a round that was killed, sooner after one that finished,
+    // so the kills fall all through a job, its end too.
+    double upToMs = jobMs * 1.2;
     constexpr int kRounds = 50;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
@@ -225,9 +230,13 @@ TEST(JournalCommand, KilledAtRandomMomentsEveryPageTheQueueTookIsInTheJournal)
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(BLANKER_BIN_DIR "/blanker"), args);
         ASSERT_TRUE(p.waitForStarted());
-        p.waitForFinished(int(random.bounded(jobMs + jobMs / 5)));
-        if (p.state() != QProcess::NotRunning)
+        p.waitForFinished(int(random.bounded(std::max(1.0, upToMs))));
+        if (p.state() != QProcess::NotRunning) {
             ::kill(pid_t(p.processId()), SIGKILL);
+            upToMs *= 1.1;
+        } else {
+            upToMs *= 0.9;
+        }
         p.waitForFinished();
         // A job made but left without its pages would wait for its pages a
         // quarter of an hour: it prints nothing, and goes.
