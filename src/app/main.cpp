@@ -27,6 +27,8 @@ int main(int argc, char **argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
+    if (!TakeJournalOption(args))
+        return 2;
 
     if (const TCliCommand *command = FindCliCommand(args)) {
         if (!command->needsGui)

@@ -69,7 +69,7 @@ TPrintJournalUi::~TPrintJournalUi() = default;
 TPrintJournalWindow *TPrintJournalUi::JournalWindow()
 {
     if (!FJournalWindow) {
-        FJournalWindow = new TPrintJournalWindow(TPrintJournal::DefaultPath(FState.Folders), FWindow);
+        FJournalWindow = new TPrintJournalWindow(JournalLocation(FState), FWindow);
         FJournalWindow->setWindowFlag(Qt::Window);
         FJournalWindow->WindowGroup = [this] { return WindowGroup ? WindowGroup() : QString(); };
         FJournalWindow->ReprintSpoiled = [this](const QList<TJournalRecord> &sheets) {
@@ -109,7 +109,7 @@ QString TPrintJournalUi::Key(int pupil, TPart spread)
 
 bool TPrintJournalUi::OpenJournal()
 {
-    auto journal = std::make_unique<TPrintJournal>(TPrintJournal::DefaultPath(FState.Folders));
+    auto journal = std::make_unique<TPrintJournal>(JournalLocation(FState));
     // Another copy writing is waited for, with the wait shown.
     journal->WhileBusy = [this](int waitedMs) {
         const QString text = QStringLiteral("Журнал друку зайнятий іншою копією програми, яка зараз друкує.\n"
