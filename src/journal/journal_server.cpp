@@ -6,6 +6,7 @@
 #include "journal/journal_sql.h"
 
 #include "check/group_check.h"
+#include "text/text_utils.h"
 
 #include <QDir>
 #include <QHash>
@@ -210,8 +211,10 @@ QString ComputerName()
 
 namespace journal {
 
-QString ServerConnectFault(const QSqlError &e, const QString &place, const QString &user, const QString &database)
+QString ServerConnectFault(const QSqlError &e, const QString &place, const QString &user, const QString &database,
+                           bool *unreachable)
 {
+    *unreachable = false;
     // libpq says why in its words (and the server in its own): the known
     // causes are told apart by them, anything else is said with the detail.
     const QString text = e.databaseText() + u' ' + e.driverText();
@@ -234,16 +237,16 @@ QString ServerConnectFault(const QSqlError &e, const QString &place, const QStri
             .arg(place, who, database);
     if (Has(text, "certificate") || Has(text, "SSL"))
         return QStringLiteral("захищене з’єднання із сервером журналу %1 не встановлено: сервер не підтвердив "
-                              "сертифікатом, що він той, за кого себе видає, або не підтримує шифрування "
-                              "(Докладніше: %2)")
-            .arg(place, e.databaseText().trimmed());
+                              "сертифікатом, що він той, за кого себе видає, або не підтримує шифрування")
+            .arg(place);
+    *unreachable = true;
     if (Has(text, "could not connect") || Has(text, "connection refused") || Has(text, "could not translate host")
-        || Has(text, "timeout expired") || Has(text, "unreachable") || Has(text, "no route to host"))
+        || Has(text, "timeout expired") || Has(text, "unreachable") || Has(text, "no route to host")
+        || Has(text, "server closed the connection") || Has(text, "shutting down") || Has(text, "starting up"))
         return QStringLiteral("сервер журналу %1 недоступний: він не працює або до нього немає зв’язку з цього "
                               "комп’ютера")
             .arg(place);
-    return QStringLiteral("не вдалося з’єднатися із сервером журналу %1 (Докладніше: %2)")
-        .arg(place, e.databaseText().trimmed());
+    return QStringLiteral("не вдалося з’єднатися із сервером журналу %1").arg(place);
 }
 
 QString ServerFaultText(const QSqlError &e)
@@ -288,8 +291,10 @@ TPrintJournal::TOpenFault TPrintJournal::TryOpenServer(bool readOnly, QString *d
     db.setUserName(address.User);
     db.setConnectOptions(address.Options.join(u';'));
     if (!db.open()) {
-        *detail = QStringLiteral("Журнал друку на сервері не відкрито: %1.")
-                      .arg(ServerConnectFault(db.lastError(), place, address.User, address.Database));
+        const QString why = ServerConnectFault(db.lastError(), place, address.User, address.Database, &FUnreachable);
+        // libpq's own words, for whoever looks after the server.
+        *detail = WithDetail(QStringLiteral("Журнал друку на сервері не відкрито: %1.").arg(why),
+                             db.lastError().databaseText().trimmed());
         return TOpenFault::Server;
     }
     QSqlQuery q(db);

@@ -43,8 +43,11 @@ QString FaultText(const QSqlError &e);
 // down).
 
 // The server's answers in Ukrainian: a connection that failed (for the
-// address `place`, the user and the database named), a statement refused.
-QString ServerConnectFault(const QSqlError &e, const QString &place, const QString &user, const QString &database);
+// address `place`, the user and the database named; `unreachable` set when
+// the server could not be reached at all, so that waiting may help), a
+// statement refused.
+QString ServerConnectFault(const QSqlError &e, const QString &place, const QString &user, const QString &database,
+                           bool *unreachable);
 QString ServerFaultText(const QSqlError &e);
 
 // A text for a NOT NULL column: Qt binds a null string as NULL.

@@ -2,6 +2,7 @@
 
 #include "check/group_check.h"
 #include "journal/journal_sql.h"
+#include "text/text_utils.h"
 
 #include <QAtomicInt>
 #include <QCryptographicHash>
@@ -374,6 +375,7 @@ bool TPrintJournal::OpenAs(bool readOnly)
 {
     Close();
     FReadOnly = readOnly;
+    FUnreachable = false;
     FError.clear();
     FNotice.clear();
     FKeptAside.clear();
@@ -459,8 +461,13 @@ bool TPrintJournal::Write(const std::function<bool(QSqlQuery &, QString *)> &wor
                           QString *error)
 {
     auto fail = [&](const QString &why) {
+        // A detail of the failure (the server's own words) stays last.
+        const auto [text, detail] = SplitDetail(why);
+        QString said = text.trimmed();
+        while (said.endsWith(u'.'))
+            said.chop(1);
         if (error)
-            *error = what + QStringLiteral(": ") + why + u'.';
+            *error = WithDetail(what + QStringLiteral(": ") + said + u'.', detail);
         return false;
     };
     if (!FOpen)

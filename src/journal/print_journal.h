@@ -206,6 +206,9 @@ public:
     bool IsServer() const { return FDialect.Server; }
     const journal::TDialect &Dialect() const { return FDialect; }
     QString Error() const { return FError; }
+    // The last Open() failed because the server could not be reached (not
+    // running, no network): trying again later may succeed.
+    bool Unreachable() const { return FUnreachable; }
     QString Notice() const { return FNotice; }
     // Where the damaged journal was moved; empty when nothing was.
     QString KeptAside() const { return FKeptAside; }
@@ -289,6 +292,7 @@ private:
     bool FOpen = false;
     bool FExists = false;
     bool FReadOnly = false;
+    bool FUnreachable = false;
     int FVersion = kJournalSchemaVersion;
     int FBusyTimeoutMs = 10000;
     QString FError;

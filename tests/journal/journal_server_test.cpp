@@ -12,6 +12,7 @@
 #include "workbook_builder.h"
 
 #include "journal/print_journal.h"
+#include "text/text_utils.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -73,8 +74,10 @@ TJournalJob Job(const QString &office, const QStringList &numbers, const QString
 
 // A message meant for the user: Ukrainian, none of libpq's or the server's
 // own words.
-::testing::AssertionResult PlainUkrainian(const QString &text)
+::testing::AssertionResult PlainUkrainian(const QString &message)
 {
+    // The server's own words may follow under "Докладніше", never before.
+    const QString text = SplitDetail(message).first;
     static const QRegularExpression english(
         QStringLiteral("\\b(FATAL|ERROR|failed|connection to server|could not|does not exist|password authentication|"
                        "permission denied|Connection refused|relation)\\b"));

@@ -1,7 +1,9 @@
 #include "print/ui/print_job.h"
 #include "journal/ui/print_journal_ui.h"
 
+#include "journal/ui/journal_store_dialog.h"
 #include "journal/ui/print_journal_window.h"
+#include "text/text_utils.h"
 #include "window/icons.h"
 
 #include <QAction>
@@ -72,6 +74,14 @@ TPrintJournalWindow *TPrintJournalUi::JournalWindow()
         FJournalWindow = new TPrintJournalWindow(JournalLocation(FState), FWindow);
         FJournalWindow->setWindowFlag(Qt::Window);
         FJournalWindow->WindowGroup = [this] { return WindowGroup ? WindowGroup() : QString(); };
+        FJournalWindow->LocalPath = TPrintJournal::DefaultPath(FState.Folders);
+        FJournalWindow->ChooseStore = [this]() -> std::optional<QString> {
+            TJournalStoreDialog dialog(FState.Print.Journal, qEnvironmentVariable("BLANKER_JOURNAL"), FJournalWindow);
+            if (dialog.exec() != QDialog::Accepted)
+                return std::nullopt;
+            FState.Print.Journal = dialog.Location();
+            return JournalLocation(FState);
+        };
         FJournalWindow->ReprintSpoiled = [this](const QList<TJournalRecord> &sheets) {
             if (ReprintSpoiled)
                 ReprintSpoiled(sheets);
@@ -120,9 +130,38 @@ bool TPrintJournalUi::OpenJournal()
         QCoreApplication::processEvents();
         return waitedMs < 30000;
     };
-    const bool open = journal->Open();
+    bool open = journal->Open();
     if (!journal->Notice().isEmpty())
         FAsk(QMessageBox::Warning, journal->Notice(), QMessageBox::Ok);
+    // A journal server that does not answer may be back in a moment: the
+    // registrar waits for it (shown on the wait panel, with Stop) or stops.
+    if (!open && journal->Unreachable()
+        && FAsk(QMessageBox::Warning,
+                AddToMessage(journal->Error(), QStringLiteral("\n\nПоки журнал недоступний, нічого не друкується. "
+                                                              "Натисніть «Повторити», щоб чекати, доки сервер "
+                                                              "відповість, або «Скасувати», щоб зупинити друк.")),
+                QMessageBox::Retry | QMessageBox::Cancel)
+            == QMessageBox::Retry) {
+        QElapsedTimer waited;
+        waited.start();
+        qint64 tried = 0;
+        for (;;) {
+            const QString text = QStringLiteral("Сервер журналу друку недоступний. Чекаємо, доки він відповість "
+                                                "(%1 с)…")
+                                     .arg(waited.elapsed() / 1000);
+            if (Waiting ? !Waiting(text) : waited.elapsed() >= 30000)
+                break;
+            if (!Waiting)
+                QCoreApplication::processEvents();
+            QThread::msleep(100);
+            if (waited.elapsed() - tried < 2000)
+                continue;
+            tried = waited.elapsed();
+            open = journal->Open();
+            if (open || !journal->Unreachable())
+                break;
+        }
+    }
     if (!open) {
         FAsk(QMessageBox::Critical, QStringLiteral("Нічого не надруковано: кожен аркуш записується до журналу друку, "
                                                    "перш ніж піде на принтер.\n\n")
