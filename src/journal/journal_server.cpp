@@ -118,7 +118,7 @@ QString Quoted(QString value)
     return u'\'' + value + u'\'';
 }
 
-bool ParseServer(const QString &location, TServerAddress *out, QString *error)
+bool ParseServer(const QString &location, int timeoutS, TServerAddress *out, QString *error)
 {
     const QUrl url(location, QUrl::StrictMode);
     if (!url.isValid() || !IsServerLocation(location)) {
@@ -158,10 +158,11 @@ bool ParseServer(const QString &location, TServerAddress *out, QString *error)
         timeout = timeout || key == QLatin1String("connect_timeout");
         out->Options << key + u'=' + Quoted(value);
     }
-    // A server that does not answer is said in seconds, not in minutes.
+    // A server that does not answer is said in seconds, not in minutes; a
+    // row another copy holds is waited for half a minute at most.
     if (!timeout)
-        out->Options << QStringLiteral("connect_timeout=10");
-    out->Options << QStringLiteral("application_name=blanker");
+        out->Options << QStringLiteral("connect_timeout=%1").arg(timeoutS);
+    out->Options << QStringLiteral("application_name=blanker") << QStringLiteral("options='-c lock_timeout=30000'");
     return true;
 }
 
@@ -258,6 +259,8 @@ QString ServerFaultText(const QSqlError &e)
         return QStringLiteral("на сервері журналу немає прав на цю дію");
     if (state == QLatin1String("23505"))
         return QStringLiteral("запис суперечить уже наявному в журналі");
+    if (state == QLatin1String("55P03"))
+        return QStringLiteral("записи журналу зайняті іншою копією програми; спробуйте ще раз");
     if (state == QLatin1String("53100"))
         return QStringLiteral("на сервері журналу закінчилося місце");
     if (state.startsWith(QLatin1String("40")))
@@ -279,7 +282,7 @@ TPrintJournal::TOpenFault TPrintJournal::TryOpenServer(bool readOnly, QString *d
     }
     TServerAddress address;
     QString why;
-    if (!ParseServer(FPath, &address, &why)) {
+    if (!ParseServer(FPath, ConnectTimeoutS, &address, &why)) {
         *detail = QStringLiteral("Журнал друку на сервері не відкрито: %1.").arg(why);
         return TOpenFault::Server;
     }

@@ -213,6 +213,10 @@ public:
     // Where the damaged journal was moved; empty when nothing was.
     QString KeptAside() const { return FKeptAside; }
 
+    // How long a server may take to answer the connection, in seconds
+    // (unless the location's connect_timeout says otherwise).
+    int ConnectTimeoutS = 10;
+
     // While another copy holds the journal for writing: asked about four
     // times a second with the milliseconds waited so far; false gives up.
     // Unset: the wait ends after the busy timeout of Open().

@@ -11,13 +11,22 @@
 #include "printed_jobs.h"
 #include "workbook_builder.h"
 
+#include "journal/journal_check.h"
 #include "journal/print_journal.h"
+#include "journal/ui/journal_store_dialog.h"
+#include "journal/ui/print_journal_window.h"
 #include "text/text_utils.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -330,6 +339,31 @@ TEST_F(JournalServer, EachWayTheConnectionFailsIsSaidInUkrainian)
     TPrintJournal reader(Server->Uri(QStringLiteral("rights"), QStringLiteral("reader")));
     EXPECT_TRUE(reader.OpenReadOnly()) << reader.Error().toStdString();
 
+    // The group check says it did not look, and does not wait again for a
+    // server that did not answer a moment ago.
+    {
+        TAppState state;
+        TPupil pupil;
+        pupil.FIO = QStringLiteral("Бойко Іван");
+        pupil.Seria = QStringLiteral("В24");
+        pupil.Number = QStringLiteral("000001");
+        state.Pupils.append(pupil);
+        const QString away = QStringLiteral("postgresql://blanker@127.0.0.1:%1/rights").arg(closedPort);
+        for (int round = 0; round < 2; ++round) {
+            TGroupCheck check;
+            QElapsedTimer t;
+            t.start();
+            CheckAgainstJournal(check, state, away);
+            if (round == 1) {
+                EXPECT_LT(t.elapsed(), 500) << "asked again at once";
+            }
+            ASSERT_EQ(check.Problems.size(), 1);
+            EXPECT_EQ(check.Problems[0].Level, TCheckLevel::Warning);
+            EXPECT_TRUE(check.Problems[0].Text.contains(QStringLiteral("не перевірено")));
+            EXPECT_TRUE(check.Problems[0].Text.contains(QStringLiteral("недоступний"))) << check.Problems[0].Text.toStdString();
+        }
+    }
+
     // The command says it too, with exit status 1.
     const QTemporaryDir user;
     const TBlankerRun run = RunBlanker({QStringLiteral("journal"), QStringLiteral("--journal"),
@@ -410,6 +444,89 @@ TEST_F(JournalServer, ALocalJournalMovesOnceKeepingWhoAndWhen)
     const TBlankerRun listed = RunBlanker({QStringLiteral("journal"), QStringLiteral("--journal"), location}, user.path());
     EXPECT_EQ(listed.status, 0) << listed.err.toStdString();
     EXPECT_TRUE(listed.Text().contains(QStringLiteral("Аркушів: 5, зіпсовано: 1"))) << listed.Text().toStdString();
+}
+
+TEST_F(JournalServer, TheJournalWindowShowsEveryOfficeAndWorksOnTheServer)
+{
+    const QString location = Database(QStringLiteral("window"));
+    QString error;
+    {
+        TPrintJournal journal(location);
+        ASSERT_TRUE(journal.Open()) << journal.Error().toStdString();
+        ASSERT_TRUE(journal.RecordJob(Job(QStringLiteral("деканат-А"), {QStringLiteral("000001"), QStringLiteral("000002")}),
+                                      &error));
+        ASSERT_TRUE(journal.RecordJob(Job(QStringLiteral("деканат-Б"), {QStringLiteral("000003")}, QStringLiteral("КН-42")),
+                                      &error));
+    }
+    QTemporaryDir user;
+    const QString localPath = user.filePath(QStringLiteral("print-journal.sqlite"));
+    {
+        TPrintJournal local(localPath);
+        ASSERT_TRUE(local.Open());
+        ASSERT_TRUE(local.RecordJob(Job(QString(), {QStringLiteral("000004")}), &error));
+    }
+
+    TPrintJournalWindow w(location);
+    w.LocalPath = localPath;
+    QStringList said;
+    w.ShowError = [&](const QString &text) { said << text; };
+    w.ShowInfo = [&](const QString &text) { said << text; };
+    w.Confirm = [](const QString &) { return true; };
+    w.show();
+    QApplication::processEvents();
+    ASSERT_EQ(w.ShownCount(), 3) << w.lblStatus->text().toStdString();
+    EXPECT_TRUE(w.lblWhere->text().contains(QStringLiteral("на сервері 127.0.0.1:%1/window").arg(Server->Port())))
+        << w.lblWhere->text().toStdString();
+    QSet<QString> offices;
+    for (int i = 0; i < w.ShownCount(); ++i)
+        offices.insert(w.ShownAt(i)->Computer);
+    EXPECT_EQ(offices, (QSet<QString>{QStringLiteral("деканат-А"), QStringLiteral("деканат-Б")}));
+    // The filters run on the server.
+    w.edGraduate->setText(QStringLiteral("000003"));
+    ASSERT_EQ(w.ShownCount(), 1);
+    EXPECT_EQ(w.ShownAt(0)->Computer, QStringLiteral("деканат-Б"));
+    w.edGraduate->clear();
+    // A mark made in the window is the server's.
+    w.AskReason = [](const QList<TJournalRecord> &, const QStringList &) { return std::optional<QString>(QStringLiteral("зсув друку")); };
+    w.tvRecords->selectRow(0);
+    const qint64 marked = w.ShownAt(0)->Id;
+    w.btnSpoil->click();
+    EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
+    EXPECT_EQ(Server->Value(QStringLiteral("window"), QStringLiteral("SELECT spoiled_reason FROM sheets WHERE id = %1").arg(marked)),
+              QStringLiteral("зсув друку"));
+    // This computer's journal moves on with the window's command, once.
+    ASSERT_TRUE(w.btnMove->isVisibleTo(&w));
+    w.btnMove->click();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("Перенесено на сервер завдань друку: 1 (аркушів: 1)."))) << said[0].toStdString();
+    EXPECT_EQ(w.ShownCount(), 4);
+    w.btnMove->click();
+    ASSERT_EQ(said.size(), 2);
+    EXPECT_TRUE(said[1].contains(QStringLiteral("Уже були на сервері раніше: 1."))) << said[1].toStdString();
+    EXPECT_EQ(w.ShownCount(), 4);
+
+    // Where the journal is: a server is taken only when it answers; the
+    // address may be typed without its scheme.
+    TJournalStoreDialog dialog{QString(), QString()};
+    EXPECT_TRUE(dialog.rbLocal->isChecked());
+    EXPECT_FALSE(dialog.edAddress->isEnabled());
+    dialog.rbServer->setChecked(true);
+    dialog.edAddress->setText(QStringLiteral("127.0.0.1:%1/window").arg(Server->Port()));
+    EXPECT_EQ(dialog.Location(), QStringLiteral("postgresql://127.0.0.1:%1/window").arg(Server->Port()));
+    dialog.edAddress->setText(location);
+    const QByteArray saved = qgetenv("PGPASSFILE");
+    qputenv("PGPASSFILE", Server->PassFile(QStringLiteral("не той")).toLocal8Bit());
+    dialog.accept();
+    qputenv("PGPASSFILE", saved);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.lblResult->text().contains(QStringLiteral("не прийняв пароль"))) << dialog.lblResult->text().toStdString();
+    EXPECT_TRUE(PlainUkrainian(dialog.lblResult->text()));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << dialog.lblResult->text().toStdString();
+    EXPECT_EQ(dialog.Location(), location);
+    for (QWidget *control : std::initializer_list<QWidget *>{dialog.rbLocal, dialog.rbServer, dialog.edAddress, dialog.btnTest,
+                                                             w.btnStore, w.btnMove})
+        EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
 }
 
 namespace {
