@@ -413,6 +413,9 @@ TEST_F(JournalServer, ALocalJournalMovesOnceKeepingWhoAndWhen)
     EXPECT_TRUE(first.err.contains(QStringLiteral("перенесено завдань друку: 3 (аркушів: 4)"))) << first.err.toStdString();
     EXPECT_TRUE(first.err.contains(QStringLiteral("В24 000099 (титул): на сервері вже є")));
     EXPECT_TRUE(first.err.contains(QStringLiteral("деканат-Б"))) << first.err.toStdString();
+    const TBlankerRun nowhere = RunBlanker({QStringLiteral("journal"), QStringLiteral("--export-to-server")}, user.path());
+    EXPECT_EQ(nowhere.status, 2);
+    EXPECT_TRUE(nowhere.err.contains(QStringLiteral("сервер журналу не вказано"))) << nowhere.err.toStdString();
     const TBlankerRun second = RunBlanker(move, user.path());
     EXPECT_TRUE(second.err.contains(QStringLiteral("перенесено завдань друку: 0 (аркушів: 0); уже були на сервері: 3")))
         << second.err.toStdString();
