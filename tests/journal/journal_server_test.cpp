@@ -14,6 +14,7 @@
 #include "journal/journal_check.h"
 #include "journal/print_journal.h"
 #include "journal/ui/journal_store_dialog.h"
+#include "journal/ui/print_journal_ui.h"
 #include "journal/ui/print_journal_window.h"
 #include "text/text_utils.h"
 
@@ -24,6 +25,7 @@
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -657,4 +659,65 @@ TEST(JournalServerStopped, AGroupRunStopsAndNothingIsPrintedUnrecorded)
     EXPECT_TRUE(refused.err.contains(QStringLiteral("Нічого не надруковано"))) << refused.err.toStdString();
     QThread::msleep(1500);
     EXPECT_EQ(QDir(queue.OutputDir()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 1);
+}
+
+// The window's print run with the journal's server away: the registrar is
+// told and chooses to wait (the run goes on once the server answers) or to
+// stop (nothing printed).
+TEST(JournalServerStopped, TheWindowWaitsForTheServerOrStops)
+{
+    TPostgresServer server;
+    ASSERT_TRUE(server.Ok()) << server.Error().toStdString();
+    QString error;
+    ASSERT_TRUE(server.CreateDatabase(QStringLiteral("blanks"), &error)) << error.toStdString();
+    TAppState state;
+    state.Print.Journal = server.Uri(QStringLiteral("blanks")); // the setting
+    TPupil pupil;
+    pupil.FIO = QStringLiteral("Бойко Іван");
+    pupil.Seria = QStringLiteral("В24");
+    pupil.Number = QStringLiteral("000001");
+    state.Pupils.append(pupil);
+    ASSERT_TRUE(server.Stop(&error)) << error.toStdString();
+
+    QWidget window;
+    QStringList said;
+    QMessageBox::StandardButton answer = QMessageBox::Cancel;
+    TPrintJournalUi ui(state, &window, [&](QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons buttons) {
+        said << text;
+        return buttons.testFlag(QMessageBox::Retry) ? answer : QMessageBox::Ok;
+    });
+    // Stop: nothing is printed.
+    EXPECT_FALSE(ui.BeginRun(QStringLiteral("КН-41"), {0}, {pTitul}, true));
+    ASSERT_EQ(said.size(), 2);
+    EXPECT_TRUE(said[0].contains(QStringLiteral("недоступний"))) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral("«Повторити», щоб чекати"))) << said[0].toStdString();
+    EXPECT_TRUE(said[1].startsWith(QStringLiteral("Нічого не надруковано"))) << said[1].toStdString();
+
+    // Wait: the server comes back while the wait is shown, and the run goes on.
+    said.clear();
+    answer = QMessageBox::Retry;
+    int waits = 0;
+    QStringList shown;
+    ui.Waiting = [&](const QString &text) {
+        shown << text;
+        if (++waits == 3) {
+            QString ignored;
+            server.Start(&ignored);
+        }
+        return waits < 600;
+    };
+    EXPECT_TRUE(ui.BeginRun(QStringLiteral("КН-41"), {0}, {pTitul}, true)) << said.join(u'\n').toStdString();
+    ui.EndRun();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Сервер журналу друку недоступний. Чекаємо"))) << shown[0].toStdString();
+    EXPECT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+
+    // Stop while waiting: nothing printed, and said so.
+    said.clear();
+    ASSERT_TRUE(server.Stop(&error)) << error.toStdString();
+    waits = 0;
+    ui.Waiting = [&](const QString &) { return ++waits < 5; };
+    EXPECT_FALSE(ui.BeginRun(QStringLiteral("КН-41"), {0}, {pTitul}, true));
+    ASSERT_EQ(said.size(), 2);
+    EXPECT_TRUE(said[1].startsWith(QStringLiteral("Нічого не надруковано"))) << said[1].toStdString();
 }
