@@ -649,6 +649,15 @@ TEST(JournalServerStopped, AGroupRunStopsAndNothingIsPrintedUnrecorded)
     ASSERT_TRUE(server.Start(&error)) << error.toStdString();
     EXPECT_EQ(JournalAgreesWithCups(location, titles, ShowsTitle), QString()) << err.toStdString();
 
+    // The titles printed again are asked about from the server's records,
+    // naming where they went out.
+    const TBlankerRun again = RunBlanker({QStringLiteral("print"), sheet, QStringLiteral("--printer"), queue.Name(),
+                                          QStringLiteral("--journal"), location},
+                                         user.path());
+    EXPECT_EQ(again.status, 1);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("Уже друкувалися раніше"))) << again.err.toStdString();
+    EXPECT_TRUE(again.err.contains(QStringLiteral("на комп’ютері «%1»").arg(ComputerName()))) << again.err.toStdString();
+
     // With the server unreachable from the start nothing prints at all.
     ASSERT_TRUE(server.Stop(&error)) << error.toStdString();
     const TBlankerRun refused = RunBlanker({QStringLiteral("print"), sheet, QStringLiteral("--printer"), queue.Name(),
