@@ -348,8 +348,10 @@ void TPrintJournalWindow::Refresh()
         lblStatus->setText(SplitDetail(error).first);
         lblTotals->clear();
         // A server that went away is connected to anew next time.
-        if (FJournal->IsServer())
+        if (FJournal->IsServer()) {
+            FModel->SetFilter(nullptr, {}, nullptr);
             FJournal.reset();
+        }
     } else {
         const TJournalTotals &totals = FModel->Totals();
         QString text = QStringLiteral("Аркушів: %1, зіпсовано: %2, придатних: %3")
@@ -369,8 +371,8 @@ void TPrintJournalWindow::Refresh()
 void TPrintJournalWindow::SetLocation(const QString &location)
 {
     FPath = location;
-    FJournal.reset();
     FModel->SetFilter(nullptr, {}, nullptr);
+    FJournal.reset();
     Refresh();
 }
 
@@ -417,6 +419,7 @@ void TPrintJournalWindow::MoveToServer()
         ShowInfo(text);
     else
         ShowError(text);
+    FModel->SetFilter(nullptr, {}, nullptr);
     FJournal.reset();
     Refresh();
 }
