@@ -1,8 +1,10 @@
 #include "app/app_state.h"
 #include "app/commands/cli.h"
 #include "app/folders.h"
+#include "app/program_arguments.h"
 #include "app/ui/main_window.h"
 #include "app/ui/translations.h"
+#include "render/print_fonts.h"
 #include "version.h"
 
 #include <csignal>
@@ -17,11 +19,11 @@ int main(int argc, char **argv)
     // Past a file-size limit (ulimit -f) a write fails with EFBIG and the save
     // reports it; the default action of the signal would kill the program
     // with the user's work in it.
+#ifdef SIGXFSZ
     std::signal(SIGXFSZ, SIG_IGN);
-
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args.append(QString::fromLocal8Bit(argv[i]));
+#endif
+    PrepareConsole();
+    const QStringList args = ProgramArguments(argc, argv);
 
     if (const TCliCommand *command = FindCliCommand(args)) {
         if (!command->needsGui)
@@ -31,6 +33,7 @@ int main(int argc, char **argv)
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral(BLANKER_LATIN_NAME));
+        UseBundledFonts(QCoreApplication::applicationDirPath());
         return command->run(args.mid(1));
     }
     if (!args.isEmpty() && args.first().startsWith(u'-')) {
@@ -40,6 +43,7 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
+    UseBundledFonts(QCoreApplication::applicationDirPath());
     InstallUkrainianQtTranslation(app);
     QCoreApplication::setApplicationName(QStringLiteral(BLANKER_LATIN_NAME));
     const TFolders folders = TFolders::Compute();

@@ -14,8 +14,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#ifndef Q_OS_WIN // Windows: print_system_win.cpp
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 namespace blanker {
 
@@ -542,12 +544,14 @@ QString ReprintLine(const TJournalRecord &before)
              before.Printer);
 }
 
+#ifndef Q_OS_WIN
 QString SystemUserName()
 {
     if (const passwd *pw = getpwuid(geteuid()); pw && pw->pw_name)
         return QString::fromLocal8Bit(pw->pw_name);
     return qEnvironmentVariable("USER");
 }
+#endif
 
 QString FileSha256(const QString &path)
 {
@@ -562,6 +566,7 @@ QString FileSha256(const QString &path)
     return QString::fromLatin1(hash.result().toHex());
 }
 
+#ifndef Q_OS_WIN
 qint64 LastPrintJobNumber(const QString &printer)
 {
     if (printer.isEmpty())
@@ -585,6 +590,7 @@ qint64 LastPrintJobNumber(const QString &printer)
     }
     return newest;
 }
+#endif
 
 TJournalJob MakeJournalJob(const TAppState &state, const QString &sheetFile, const QList<int> &pupils, TPart spread,
                            bool withBlank, const QString &printer)

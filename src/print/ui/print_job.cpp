@@ -112,15 +112,28 @@ bool SetupPrinterPage(QPrinter &printer, bool setPaper, QString *error, int widt
     if (setPaper) {
         // A paper must have an extent the printer could feed.
         bool ok = widthMm >= 10 && lengthMm >= 10 && widthMm <= 2000 && lengthMm <= 2000;
+#ifdef Q_OS_WIN
+        // A Windows printer driver prints on the forms it knows: a size of the
+        // user's is refused or silently swapped (Wine's PostScript driver
+        // takes Legal). The standard paper within a millimetre of the blank's
+        // (A4 for 209 x 297) is asked for, and the printer correction takes
+        // up the rest, as on any printer.
+        constexpr auto kMatch = QPageSize::FuzzyMatch;
+        constexpr double kToleranceMm = 1.05;
+#else
+        constexpr auto kMatch = QPageSize::ExactMatch;
+        constexpr double kToleranceMm = 0.1;
+#endif
         if (ok) {
-            const QPageSize paper(QSizeF(widthMm, lengthMm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+            const QPageSize paper(QSizeF(widthMm, lengthMm), QPageSize::Millimeter, QString(), kMatch);
             ok = paper.isValid() && printer.setPageSize(paper);
         }
         if (ok) {
             // The printer may have swapped in a size of its own; it must be
-            // the blank's, to the tenth of a millimetre.
+            // the blank's, to the tenth of a millimetre (on Windows, the
+            // standard paper's).
             const QSizeF got = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
-            ok = qAbs(got.width() - widthMm) < 0.1 && qAbs(got.height() - lengthMm) < 0.1;
+            ok = qAbs(got.width() - widthMm) < kToleranceMm && qAbs(got.height() - lengthMm) < kToleranceMm;
         }
         if (!ok)
             return fail(TPrinterSetupFailure::PaperRefused);

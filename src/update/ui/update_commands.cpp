@@ -6,6 +6,7 @@
 #include "app/ui/ribbon.h"
 #include "app/ui/wait_panel.h"
 #include "update/ui/about_box.h"
+#include "update/installer_launch.h"
 #include "update/ui/update_site_dialog.h"
 #include "update/update_client.h"
 #include "version.h"
@@ -240,6 +241,28 @@ void TUpdateCommands::DownloadFinished(const TDownloadResult &result)
     const QString failed = QStringLiteral("Не вдалося скачати нову версію програми");
     switch (result.Status) {
     case TDownloadResult::Done:
+        if (CanStartInstaller()) {
+            // The file is the one the signed description names (its SHA-256
+            // matched): safe to start. The window closes as at any exit, so
+            // unsaved changes are asked about, and the installer can replace
+            // the program's files.
+            if (Ask(QMessageBox::Question,
+                    QStringLiteral("Нову версію програми завантажено у %1.\r\rЗапустити інсталятор зараз? Програму "
+                                   "буде закрито.")
+                        .arg(QDir::toNativeSeparators(FDownloadFile)),
+                    QMessageBox::Yes | QMessageBox::No)
+                != QMessageBox::Yes)
+                break;
+            QString error;
+            if (StartInstaller(FDownloadFile, &error))
+                QApplication::closeAllWindows();
+            else
+                Ask(QMessageBox::Critical,
+                    QStringLiteral("Не вдалося запустити інсталятор %1.\rЗапустіть його самостійно.\r\rДокладніше: %2")
+                        .arg(QDir::toNativeSeparators(FDownloadFile), error),
+                    QMessageBox::Ok);
+            break;
+        }
         Ask(QMessageBox::Information,
             QStringLiteral("Нову версію програми завантажено у %1.\r\rВийдіть із програми та запустіть скачаний "
                            "інсталятор.")

@@ -1,0 +1,480 @@
+// The Windows build (build/windows/blanker/, made by scripts/windows) run
+// under Wine beside the Linux build of the same source: the commands give the
+// same answers, the PDFs the same words in the same places, the installer
+// installs silently and its uninstaller leaves the user's files, and the
+// window starts and shows a group.
+//
+// Without the Windows build the tests are skipped, saying why, unless
+// BLANKER_WINDOWS_REQUIRED is set (CI sets it: .ci/run builds it first).
+// Wine runs in the prefix build/windows/wine (BLANKER_WINEPREFIX), which
+// scripts/windows prepares, so no test waits for Wine's first start.
+
+#include "blanker_run.h"
+#include "cups_pdf_queue.h"
+#include "pdf_words.h"
+#include "printed_pdf.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QString Env(const char *name, const QString &fallback)
+{
+    const QString v = qEnvironmentVariable(name);
+    return v.isEmpty() ? fallback : v;
+}
+
+QString WindowsFolder()
+{
+    return Env("BLANKER_WINDOWS_DIR", QStringLiteral(BLANKER_SOURCE_DIR "/build/windows/blanker"));
+}
+
+QString WinePrefix()
+{
+    return Env("BLANKER_WINEPREFIX", QStringLiteral(BLANKER_SOURCE_DIR "/build/windows/wine"));
+}
+
+// A path of this machine as Windows programs under Wine see it (drive Z: is /).
+QString WinePath(const QString &path)
+{
+    return QStringLiteral("Z:") + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).replace(u'/', u'\\');
+}
+
+struct TWineRun {
+    int status = -1; // -1: crashed or did not end in time
+    QByteArray out;
+    QString err;
+    QString Text() const { return QString::fromUtf8(out); }
+};
+
+// Runs a program of the Windows folder (or any Windows program) under Wine,
+// without a display unless `display` is given, with the user folder
+// `userDir` (a path of this machine; none when empty).
+TWineRun Wine(const QString &program, const QStringList &args, const QString &userDir = {},
+              const QString &display = {}, int timeoutMs = 300000)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("WINEPREFIX"), WinePrefix());
+    env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+    env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
+    if (!userDir.isEmpty())
+        env.insert(QStringLiteral("BLANKER_USER_DIR"), WinePath(userDir));
+    if (!display.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), display);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("wine"), QStringList{program} + args);
+    TWineRun r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return r;
+    }
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString Exe(const QString &name = QStringLiteral("blanker.exe"))
+{
+    return QDir(WindowsFolder()).filePath(name);
+}
+
+class WindowsBuild : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const bool required = !qEnvironmentVariableIsEmpty("BLANKER_WINDOWS_REQUIRED");
+        QString missing;
+        if (QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty())
+            missing = QStringLiteral("wine is not installed (./scripts/windows installs it)");
+        else if (!QFileInfo::exists(Exe()))
+            missing = QStringLiteral("no Windows build in %1 (./scripts/windows makes it)").arg(WindowsFolder());
+        else if (!QFileInfo::exists(WinePrefix() + QStringLiteral("/system.reg")))
+            missing = QStringLiteral("the Wine prefix %1 is not prepared (./scripts/windows prepares it)").arg(WinePrefix());
+        if (!missing.isEmpty()) {
+            if (required)
+                FAIL() << missing.toStdString();
+            GTEST_SKIP() << missing.toStdString();
+        }
+        ASSERT_TRUE(FTmp.isValid());
+        FUser = FTmp.filePath(QStringLiteral("user"));
+        QDir().mkpath(FUser);
+    }
+
+    QString Tmp(const QString &name) const { return FTmp.filePath(name); }
+    QString Sample(const QString &name) const { return QStringLiteral(BLANKER_BIN_DIR "/sample/") + name; }
+
+    QTemporaryDir FTmp;
+    QString FUser;
+};
+
+// The words of two PDFs side by side: the same words on the same pages, each
+// within `tolerance` millimetres on every edge. Empty when they agree, else
+// the first differences.
+QString ComparePdfWords(const QString &expectedPdf, const QString &actualPdf, double tolerance)
+{
+    bool ok1 = false, ok2 = false;
+    const auto expected = pdfwords::Words(expectedPdf, &ok1);
+    const auto actual = pdfwords::Words(actualPdf, &ok2);
+    if (!ok1 || !ok2)
+        return QStringLiteral("pdftotext could not read the PDFs");
+    if (expected.empty())
+        return QStringLiteral("the Linux PDF has no words");
+    QStringList faults;
+    if (expected.size() != actual.size())
+        faults << QStringLiteral("%1 words on Linux, %2 on Windows").arg(expected.size()).arg(actual.size());
+    double worst = 0;
+    for (size_t i = 0; i < std::min(expected.size(), actual.size()) && faults.size() < 10; ++i) {
+        const auto &e = expected[i];
+        const auto &a = actual[i];
+        const double off = std::max({std::abs(e.Left - a.Left), std::abs(e.Top - a.Top), std::abs(e.Right - a.Right),
+                                     std::abs(e.Bottom - a.Bottom)});
+        worst = std::max(worst, off);
+        if (e.Page != a.Page || e.Text != a.Text || off > tolerance)
+            faults << QStringLiteral("page %1 word %2: «%3» at %4,%5 mm on Linux, «%6» on page %7 at %8,%9 mm")
+                          .arg(e.Page)
+                          .arg(i)
+                          .arg(e.Text)
+                          .arg(e.Left, 0, 'f', 2)
+                          .arg(e.Top, 0, 'f', 2)
+                          .arg(a.Text)
+                          .arg(a.Page)
+                          .arg(a.Left, 0, 'f', 2)
+                          .arg(a.Top, 0, 'f', 2);
+    }
+    return faults.join(u'\n');
+}
+
+TEST_F(WindowsBuild, VersionFromTheWindowAndTheConsoleProgram)
+{
+    const blanker::test::TBlankerRun linux = blanker::test::RunBlanker({QStringLiteral("--version")}, FUser);
+    ASSERT_EQ(linux.status, 0);
+    for (const QString &exe : {QStringLiteral("blanker.exe"), QStringLiteral("blanker.com")}) {
+        const TWineRun r = Wine(Exe(exe), {QStringLiteral("--version")}, FUser);
+        EXPECT_EQ(r.status, 0) << exe.toStdString() << ": " << r.err.toStdString();
+        EXPECT_EQ(r.Text().trimmed(), linux.Text().trimmed()) << exe.toStdString();
+    }
+}
+
+// dump and check answer as on Linux, field for field (the sheet's path aside).
+TEST_F(WindowsBuild, DumpAndCheckAnswerAsOnLinux)
+{
+    const QString sheet = Sample(QStringLiteral("sample-5.xlsx"));
+    const QString shared = Sample(QStringLiteral("sample.shd"));
+    const QString layout = QStringLiteral(BLANKER_BIN_DIR "/default.mkt");
+    const struct {
+        const char *what;
+        QStringList linuxArgs;
+        QStringList windowsArgs;
+        int status;
+    } cases[] = {
+        {"dump", {QStringLiteral("dump"), sheet}, {QStringLiteral("dump"), WinePath(sheet)}, 0},
+        {"check",
+         {QStringLiteral("check"), sheet, QStringLiteral("--json"), QStringLiteral("--layout"), layout,
+          QStringLiteral("--shared"), shared},
+         {QStringLiteral("check"), WinePath(sheet), QStringLiteral("--json"), QStringLiteral("--layout"),
+          WinePath(layout), QStringLiteral("--shared"), WinePath(shared)},
+         1},
+    };
+    for (const auto &c : cases) {
+        const auto linux = blanker::test::RunBlanker(c.linuxArgs, FUser);
+        const TWineRun windows = Wine(Exe(), c.windowsArgs, FUser);
+        ASSERT_EQ(linux.status, c.status) << c.what << ": " << linux.err.toStdString();
+        ASSERT_EQ(windows.status, c.status) << c.what << ": " << windows.err.toStdString();
+        QJsonParseError e1{}, e2{};
+        QJsonDocument l = QJsonDocument::fromJson(linux.out, &e1);
+        QJsonDocument w = QJsonDocument::fromJson(windows.out, &e2);
+        ASSERT_EQ(e1.error, QJsonParseError::NoError) << c.what;
+        ASSERT_EQ(e2.error, QJsonParseError::NoError) << c.what << ": " << windows.Text().left(400).toStdString();
+        EXPECT_FALSE(l.isEmpty()) << c.what;
+        EXPECT_EQ(w.toJson().toStdString(), l.toJson().toStdString()) << c.what;
+    }
+}
+
+// The PDF of a group from the Windows build, placed as the Linux build
+// places it: every word on the same page within 0.1 mm. A file name with
+// Cyrillic letters, given with a drive letter, is read and written.
+TEST_F(WindowsBuild, PdfWordsWithinATenthOfAMillimetreOfLinux)
+{
+    for (const char *sample : {"sample-5", "sample-100"}) {
+        SCOPED_TRACE(sample);
+        const QString sheet = Tmp(QStringLiteral("Група %1.xlsx").arg(QLatin1String(sample)));
+        ASSERT_TRUE(QFile::copy(Sample(QLatin1String(sample) + QStringLiteral(".xlsx")), sheet));
+        const QString shared = Sample(QStringLiteral("sample.shd"));
+        const QString linuxPdf = Tmp(QStringLiteral("linux.pdf"));
+        const QString windowsPdf = Tmp(QStringLiteral("Додатки %1.pdf").arg(QLatin1String(sample)));
+        QFile::remove(linuxPdf);
+        const auto linux = blanker::test::RunBlanker(
+            {QStringLiteral("pdf"), sheet, QStringLiteral("-o"), linuxPdf, QStringLiteral("--shared"), shared}, FUser);
+        ASSERT_EQ(linux.status, 0) << linux.err.toStdString();
+        const TWineRun windows = Wine(Exe(QStringLiteral("blanker.com")),
+                                      {QStringLiteral("pdf"), WinePath(sheet), QStringLiteral("-o"),
+                                       WinePath(windowsPdf), QStringLiteral("--shared"), WinePath(shared)},
+                                      FUser);
+        ASSERT_EQ(windows.status, 0) << windows.err.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(windowsPdf));
+        // The summary the console program writes, as on Linux.
+        EXPECT_EQ(windows.err.trimmed().split(u'\n').last(), linux.err.trimmed().split(u'\n').last());
+        const QString faults = ComparePdfWords(linuxPdf, windowsPdf, 0.1);
+        EXPECT_TRUE(faults.isEmpty()) << faults.toStdString();
+    }
+}
+
+// Without BLANKER_USER_DIR the user folder is %APPDATA%\Blanker.
+TEST_F(WindowsBuild, UserFolderUnderAppData)
+{
+    const TWineRun where = Wine(QStringLiteral("cmd"), {QStringLiteral("/c"), QStringLiteral("echo %APPDATA%")});
+    ASSERT_EQ(where.status, 0);
+    const QString appData = QString::fromLocal8Bit(where.out).trimmed();
+    ASSERT_TRUE(appData.contains(QLatin1String(":\\"))) << appData.toStdString();
+    const TWineRun journal = Wine(Exe(QStringLiteral("blanker.com")), {QStringLiteral("journal")});
+    EXPECT_EQ(journal.status, 0) << journal.err.toStdString();
+    const QString unixAppData = WinePrefix() + QStringLiteral("/drive_c/")
+        + QString(appData.mid(3)).replace(u'\\', u'/');
+    EXPECT_TRUE(QFileInfo::exists(unixAppData + QStringLiteral("/Blanker/Temp"))) << unixAppData.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(unixAppData + QStringLiteral("/Blanker/print-journal.sqlite")));
+}
+
+// The installer installs silently for the current user; the installed
+// program runs; the uninstaller takes the program away and leaves the
+// user's folder as it was.
+TEST_F(WindowsBuild, InstallerInstallsSilentlyAndUninstallerKeepsUserFiles)
+{
+    const QStringList setups = QDir(WindowsFolder() + QStringLiteral("/..")).entryList({QStringLiteral("Blanker-Setup-*.exe")});
+    ASSERT_EQ(setups.size(), 1) << "no installer beside " << WindowsFolder().toStdString();
+    const QString setup = QDir(WindowsFolder() + QStringLiteral("/..")).filePath(setups.first());
+    const QString target = Tmp(QStringLiteral("Програми/Бланкер"));
+    const TWineRun install = Wine(setup, {QStringLiteral("/S"), QStringLiteral("/CurrentUser"),
+                                          QStringLiteral("/D=") + WinePath(target)});
+    ASSERT_EQ(install.status, 0) << install.err.toStdString();
+    for (const char *file : {"blanker.exe", "blanker.com", "Qt6Core.dll", "platforms/qwindows.dll", "fonts/LiberationSerif-Regular.ttf",
+                             "manual/index.html", "default.mkt", "uninstall.exe"})
+        EXPECT_TRUE(QFileInfo::exists(target + u'/' + QLatin1String(file))) << file;
+    const TWineRun version = Wine(target + QStringLiteral("/blanker.com"), {QStringLiteral("--version")}, FUser);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.Text().startsWith(QStringLiteral("Бланкер "))) << version.Text().toStdString();
+    const TWineRun pdf = Wine(target + QStringLiteral("/blanker.com"),
+                              {QStringLiteral("pdf"), WinePath(Sample(QStringLiteral("sample-5.xlsx"))),
+                               QStringLiteral("-o"), WinePath(Tmp(QStringLiteral("installed.pdf")))},
+                              FUser);
+    EXPECT_EQ(pdf.status, 0) << pdf.err.toStdString();
+
+    QFile mine(FUser + QStringLiteral("/мій макет.mkt"));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("user's own");
+    mine.close();
+    const QStringList userFiles = QDir(FUser).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    const TWineRun uninstall = Wine(target + QStringLiteral("/uninstall.exe"), {QStringLiteral("/S"), QStringLiteral("/CurrentUser")});
+    EXPECT_EQ(uninstall.status, 0);
+    // The uninstaller copies itself away and ends before its copy is done.
+    for (int i = 0; i < 60 && QFileInfo::exists(target); ++i)
+        QThread::msleep(500);
+    EXPECT_FALSE(QFileInfo::exists(target)) << QDir(target).entryList().join(u' ').toStdString();
+    EXPECT_EQ(QDir(FUser).entryList(QDir::Files | QDir::NoDotAndDotDot), userFiles);
+}
+
+// A print from the Windows build goes through Wine's printing bridge to a
+// CUPS queue and lands where `blanker pdf` puts the same spread; the journal
+// records the sheet with the job number the Windows spooler gave.
+TEST_F(WindowsBuild, PrintThroughWineLandsWhereThePdfPutsIt)
+{
+    blanker::testing::TCupsPdfQueue queue(QStringLiteral("BlankerWine"));
+    ASSERT_TRUE(queue.Ok()) << queue.Error().toStdString();
+    const QString sheet = Sample(QStringLiteral("sample-5.xlsx"));
+    const QStringList common = {QStringLiteral("--spread"), QStringLiteral("title"), QStringLiteral("--graduates"),
+                                QStringLiteral("2")};
+    const TWineRun printed = Wine(Exe(QStringLiteral("blanker.com")),
+                                  QStringList{QStringLiteral("print"), WinePath(sheet)} + common
+                                      + QStringList{QStringLiteral("--printer"), queue.Name()},
+                                  FUser);
+    ASSERT_EQ(printed.status, 0) << printed.err.toStdString();
+    const QString reference = Tmp(QStringLiteral("reference.pdf"));
+    const auto pdf = blanker::test::RunBlanker(QStringList{QStringLiteral("pdf"), sheet} + common
+                                                   + QStringList{QStringLiteral("-o"), reference},
+                                               FUser);
+    ASSERT_EQ(pdf.status, 0) << pdf.err.toStdString();
+
+    QString error;
+    const QString file = queue.WaitForPdf(&error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const blanker::testing::TPrintedPdf sheets(file), expected(reference);
+    ASSERT_TRUE(sheets.Ok()) << sheets.Error().toStdString();
+    ASSERT_EQ(sheets.PageCount(), 1);
+    EXPECT_NEAR(sheets.Sheet(0).WidthMm, 210, 1.5);
+    EXPECT_NEAR(sheets.Sheet(0).HeightMm, 297, 1.5);
+    std::vector<blanker::testing::TPrintedWord> words;
+    for (const auto &w : expected.Words())
+        if (w.Page == 0)
+            words.push_back(w);
+    ASSERT_GE(words.size(), 10u);
+    int inked = 0;
+    for (size_t i = 0; i < words.size(); i += words.size() / 12) {
+        const auto &r = words[i];
+        double a[4], b[4];
+        const bool inkR = expected.InkBox(0, r.Left - 0.3, r.Top, r.Right + 0.3, r.Bottom, a);
+        const bool inkP = sheets.InkBox(0, r.Left - 0.3, r.Top, r.Right + 0.3, r.Bottom, b);
+        ASSERT_EQ(inkR, inkP) << r.Text.toStdString();
+        if (!inkR)
+            continue;
+        ++inked;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(b[k], a[k], 0.5) << r.Text.toStdString() << " edge " << k;
+    }
+    EXPECT_GE(inked, 8);
+
+    const TWineRun journal = Wine(Exe(QStringLiteral("blanker.com")),
+                                  {QStringLiteral("journal"), QStringLiteral("--csv"), WinePath(Tmp(QStringLiteral("j.csv")))},
+                                  FUser);
+    ASSERT_EQ(journal.status, 0) << journal.err.toStdString();
+    QFile csv(Tmp(QStringLiteral("j.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString(); // the heading and the one sheet
+    EXPECT_TRUE(lines[1].contains(queue.Name())) << lines[1].toStdString();
+}
+
+// An X display of its own (Xvfb), for the window.
+class TXvfb {
+public:
+    TXvfb()
+    {
+        FServer.setProgram(QStringLiteral("Xvfb"));
+        FServer.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                              QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp")});
+        FServer.start();
+        if (FServer.waitForStarted(10000))
+            for (int i = 0; i < 100 && FDisplay.isEmpty(); ++i)
+                if (FServer.waitForReadyRead(100))
+                    FDisplay = u':' + QString::fromLatin1(FServer.readLine()).trimmed();
+    }
+    ~TXvfb()
+    {
+        FServer.terminate();
+        if (!FServer.waitForFinished(5000))
+            FServer.kill();
+    }
+    QString Display() const { return FDisplay; }
+
+private:
+    QProcess FServer;
+    QString FDisplay;
+};
+
+QByteArray RunX(const QString &display, const QString &program, const QStringList &args, int *status = nullptr)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    p.waitForFinished(30000);
+    if (status)
+        *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return p.readAllStandardOutput();
+}
+
+// The whole screen of an X display, from `xwd` (its 24-bit ZPixmap).
+QImage Screenshot(const QString &display)
+{
+    const QByteArray xwd = RunX(display, QStringLiteral("xwd"), {QStringLiteral("-root"), QStringLiteral("-silent")});
+    auto field = [&](int i) {
+        const auto *p = reinterpret_cast<const uchar *>(xwd.constData()) + 4 * i;
+        return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+    };
+    if (xwd.size() < 100)
+        return {};
+    const quint32 headerSize = field(0), width = field(4), height = field(5), bitsPerPixel = field(11),
+                  bytesPerLine = field(12), colours = field(19), byteOrder = field(7);
+    const qsizetype start = qsizetype(headerSize) + qsizetype(colours) * 12;
+    if (bitsPerPixel != 32 || xwd.size() < start + qsizetype(bytesPerLine) * height)
+        return {};
+    QImage image(int(width), int(height), QImage::Format_RGB32);
+    for (quint32 y = 0; y < height; ++y) {
+        const auto *row = reinterpret_cast<const uchar *>(xwd.constData()) + start + qsizetype(y) * bytesPerLine;
+        for (quint32 x = 0; x < width; ++x) {
+            const uchar *px = row + 4 * x;
+            image.setPixel(int(x), int(y), byteOrder == 0 ? qRgb(px[2], px[1], px[0]) : qRgb(px[1], px[2], px[3]));
+        }
+    }
+    return image;
+}
+
+// The window starts under Wine on an X display with a group imported: a
+// window named "Бланкер" shows, and its graduate list (the left column under
+// the ribbon), empty without a group, holds the names. The picture is kept as
+// build/windows/window-under-wine.png.
+TEST_F(WindowsBuild, WindowStartsWithAGroupImported)
+{
+    TXvfb x;
+    ASSERT_FALSE(x.Display().isEmpty()) << "Xvfb did not start";
+    const QString sheet = Sample(QStringLiteral("sample-5.xlsx"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("DISPLAY"), x.Display());
+    env.insert(QStringLiteral("WINEPREFIX"), WinePrefix());
+    env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+    env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
+    env.insert(QStringLiteral("BLANKER_USER_DIR"), WinePath(FUser));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral("wine"), {Exe(), WinePath(sheet)});
+    ASSERT_TRUE(program.waitForStarted(10000));
+
+    QString window;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 180000 && window.isEmpty() && program.state() == QProcess::Running) {
+        QThread::msleep(1000);
+        const QByteArray ids = RunX(x.Display(), QStringLiteral("xdotool"),
+                                    {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Бланкер")});
+        window = QString::fromLatin1(ids.split('\n').first().trimmed());
+    }
+    // The import and the first drawing of the page follow the window.
+    QThread::msleep(8000);
+    const QString geometry = QString::fromUtf8(RunX(x.Display(), QStringLiteral("xdotool"),
+                                                    {QStringLiteral("getwindowgeometry"), window}));
+    const QImage shot = Screenshot(x.Display());
+    program.kill();
+    program.waitForFinished(10000);
+    ASSERT_FALSE(window.isEmpty()) << "no window named Бланкер within 3 minutes: "
+                                   << program.readAllStandardError().toStdString();
+    ASSERT_FALSE(shot.isNull()) << "xwd gave no picture";
+    shot.save(QStringLiteral(BLANKER_SOURCE_DIR "/build/windows/window-under-wine.png"));
+    const QRegularExpressionMatch at = QRegularExpression(QStringLiteral(R"(Position: (\d+),(\d+))")).match(geometry);
+    ASSERT_TRUE(at.hasMatch()) << geometry.toStdString();
+    const int left = at.captured(1).toInt(), top = at.captured(2).toInt();
+    // The names of the list: dark letters on white, in the left column.
+    int dark = 0;
+    for (int y = top + 200; y < top + 450 && y < shot.height(); ++y)
+        for (int x0 = left + 4; x0 < left + 100 && x0 < shot.width(); ++x0)
+            dark += qGray(shot.pixel(x0, y)) < 110 ? 1 : 0;
+    EXPECT_GT(dark, 400) << "the graduate list looks empty";
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x0 = 0; x0 < shot.width(); x0 += 4)
+            colours.insert(shot.pixel(x0, y));
+    EXPECT_GT(colours.size(), 20);
+}
+
+} // namespace
