@@ -78,16 +78,21 @@ ensure_windows_deps() {
   rm -rf "$work"
 }
 
-# Wine in a prefix of its own under the build folder: no dialogs (the Mono
-# and Gecko installers are switched off), no debug chatter.
+# Wine in prefixes of its own under the build folder: no dialogs (the Mono
+# and Gecko installers are switched off), no debug chatter. The window's test
+# has a prefix apart ("-window"): Wine's desktop process belongs to a prefix
+# and keeps the display (or none) of the program that started it.
 wine_env() {
   export WINEPREFIX="${WINEPREFIX:-$ROOT/build/windows/wine}"
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export WINEARCH=win64
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    mkdir -p "$WINEPREFIX"
-    wine wineboot -i >/dev/null 2>&1 || true
-    wineserver -w || true
-  fi
+  local p
+  for p in "$WINEPREFIX" "$WINEPREFIX-window"; do
+    if [ ! -f "$p/system.reg" ]; then
+      mkdir -p "$p"
+      WINEPREFIX="$p" wine wineboot -i >/dev/null 2>&1 || true
+      WINEPREFIX="$p" wineserver -w || true
+    fi
+  done
 }

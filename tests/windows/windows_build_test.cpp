@@ -6,14 +6,16 @@
 //
 // Without the Windows build the tests are skipped, saying why, unless
 // BLANKER_WINDOWS_REQUIRED is set (CI sets it: .ci/run builds it first).
-// Wine runs in the prefix build/windows/wine (BLANKER_WINEPREFIX), which
-// scripts/windows prepares, so no test waits for Wine's first start.
+// Wine runs in the prefix build/windows/wine (BLANKER_WINEPREFIX), the window
+// in build/windows/wine-window; scripts/windows prepares both, so no test
+// waits for Wine's first start.
 
 #include "blanker_run.h"
 #include "cups_pdf_queue.h"
 #include "pdf_words.h"
 #include "printed_pdf.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -109,8 +111,10 @@ protected:
             missing = QStringLiteral("wine is not installed (./scripts/windows installs it)");
         else if (!QFileInfo::exists(Exe()))
             missing = QStringLiteral("no Windows build in %1 (./scripts/windows makes it)").arg(WindowsFolder());
-        else if (!QFileInfo::exists(WinePrefix() + QStringLiteral("/system.reg")))
-            missing = QStringLiteral("the Wine prefix %1 is not prepared (./scripts/windows prepares it)").arg(WinePrefix());
+        else if (!QFileInfo::exists(WinePrefix() + QStringLiteral("/system.reg"))
+                 || !QFileInfo::exists(WinePrefix() + QStringLiteral("-window/system.reg")))
+            missing = QStringLiteral("the Wine prefixes %1 and %1-window are not prepared (./scripts/windows prepares them)")
+                          .arg(WinePrefix());
         if (!missing.isEmpty()) {
             if (required)
                 FAIL() << missing.toStdString();
@@ -317,11 +321,18 @@ TEST_F(WindowsBuild, PrintThroughWineLandsWhereThePdfPutsIt)
     QString error;
     const QString file = queue.WaitForPdf(&error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    const blanker::testing::TPrintedPdf sheets(file), expected(reference);
+    // Wine's PostScript driver turns the landscape page by the PDF's /Rotate
+    // (an A4 sheet, as Windows asks for the standard paper nearest the
+    // blank's); pdftocairo writes the page as it is seen, landscape.
+    const QString seen = Tmp(QStringLiteral("printed.pdf"));
+    bool converted = false;
+    pdfwords::Run(QStringLiteral("pdftocairo"), {QStringLiteral("-pdf"), file, seen}, &converted);
+    ASSERT_TRUE(converted);
+    const blanker::testing::TPrintedPdf sheets(seen), expected(reference);
     ASSERT_TRUE(sheets.Ok()) << sheets.Error().toStdString();
     ASSERT_EQ(sheets.PageCount(), 1);
-    EXPECT_NEAR(sheets.Sheet(0).WidthMm, 210, 1.5);
-    EXPECT_NEAR(sheets.Sheet(0).HeightMm, 297, 1.5);
+    EXPECT_NEAR(sheets.Sheet(0).WidthMm, 297, 0.5);
+    EXPECT_NEAR(sheets.Sheet(0).HeightMm, 210, 0.5);
     std::vector<blanker::testing::TPrintedWord> words;
     for (const auto &w : expected.Words())
         if (w.Page == 0)
@@ -358,15 +369,22 @@ class TXvfb {
 public:
     TXvfb()
     {
-        FServer.setProgram(QStringLiteral("Xvfb"));
-        FServer.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")});
-        FServer.start();
-        if (FServer.waitForStarted(10000))
-            for (int i = 0; i < 100 && FDisplay.isEmpty(); ++i)
-                if (FServer.waitForReadyRead(100))
-                    FDisplay = u':' + QString::fromLatin1(FServer.readLine()).trimmed();
+        // A display number nobody holds, and the server's socket once it listens.
+        for (int n = 90 + int(QCoreApplication::applicationPid() % 100); n < 400 && FDisplay.isEmpty(); ++n) {
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))
+                || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                continue;
+            FServer.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
+                                                   QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                                   QStringLiteral("tcp")});
+            for (int i = 0; i < 100 && FServer.state() != QProcess::NotRunning; ++i) {
+                if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
+                    FDisplay = QStringLiteral(":%1").arg(n);
+                    break;
+                }
+                FServer.waitForFinished(100);
+            }
+        }
     }
     ~TXvfb()
     {
@@ -395,19 +413,22 @@ QByteArray RunX(const QString &display, const QString &program, const QStringLis
 }
 
 // The whole screen of an X display, from `xwd` (its 24-bit ZPixmap).
-QImage Screenshot(const QString &display)
+QImage Screenshot(const QString &display, const QString &file)
 {
-    const QByteArray xwd = RunX(display, QStringLiteral("xwd"), {QStringLiteral("-root"), QStringLiteral("-silent")});
+    RunX(display, QStringLiteral("xwd"), {QStringLiteral("-root"), QStringLiteral("-silent"), QStringLiteral("-out"), file});
+    QFile in(file);
+    const QByteArray xwd = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
     auto field = [&](int i) {
         const auto *p = reinterpret_cast<const uchar *>(xwd.constData()) + 4 * i;
         return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
     };
     if (xwd.size() < 100)
         return {};
-    const quint32 headerSize = field(0), width = field(4), height = field(5), bitsPerPixel = field(11),
-                  bytesPerLine = field(12), colours = field(19), byteOrder = field(7);
+    const quint32 headerSize = field(0), width = field(4), height = field(5), bytesPerLine = field(12),
+                  colours = field(19), byteOrder = field(7);
     const qsizetype start = qsizetype(headerSize) + qsizetype(colours) * 12;
-    if (bitsPerPixel != 32 || xwd.size() < start + qsizetype(bytesPerLine) * height)
+    // Pixels of 24 bits of colour, each in 4 bytes (xwd names either 24 or 32 bits per pixel).
+    if (width == 0 || bytesPerLine < width * 4 || xwd.size() < start + qsizetype(bytesPerLine) * height)
         return {};
     QImage image(int(width), int(height), QImage::Format_RGB32);
     for (quint32 y = 0; y < height; ++y) {
@@ -428,16 +449,27 @@ TEST_F(WindowsBuild, WindowStartsWithAGroupImported)
 {
     TXvfb x;
     ASSERT_FALSE(x.Display().isEmpty()) << "Xvfb did not start";
-    const QString sheet = Sample(QStringLiteral("sample-5.xlsx"));
+    // A sheet of this test's own: its path names the program's process.
+    const QString sheet = Tmp(QStringLiteral("sample-5.xlsx"));
+    ASSERT_TRUE(QFile::copy(Sample(QStringLiteral("sample-5.xlsx")), sheet));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.insert(QStringLiteral("DISPLAY"), x.Display());
-    env.insert(QStringLiteral("WINEPREFIX"), WinePrefix());
+    // A prefix of the window's own: Wine's desktop process, shared by a
+    // prefix's programs, keeps the display of the one that started it, and
+    // the other tests run without one.
+    env.insert(QStringLiteral("WINEPREFIX"), WinePrefix() + QStringLiteral("-window"));
     env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
     env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
     env.insert(QStringLiteral("BLANKER_USER_DIR"), WinePath(FUser));
     QProcess program;
     program.setProcessEnvironment(env);
+    // What Wine and the program say goes to a file: a pipe nobody reads
+    // would fill and stop the program.
+    const QString log = Tmp(QStringLiteral("window.log"));
+    program.setStandardOutputFile(log);
+    program.setStandardErrorFile(log, QIODevice::Append);
+    program.setStandardInputFile(QProcess::nullDevice());
     program.start(QStringLiteral("wine"), {Exe(), WinePath(sheet)});
     ASSERT_TRUE(program.waitForStarted(10000));
 
@@ -454,11 +486,17 @@ TEST_F(WindowsBuild, WindowStartsWithAGroupImported)
     QThread::msleep(8000);
     const QString geometry = QString::fromUtf8(RunX(x.Display(), QStringLiteral("xdotool"),
                                                     {QStringLiteral("getwindowgeometry"), window}));
-    const QImage shot = Screenshot(x.Display());
+    const QImage shot = Screenshot(x.Display(), Tmp(QStringLiteral("screen.xwd")));
+    // The program runs as a process of Wine's own, not as the child started
+    // here: it is ended by the sheet's path in its command line, before its
+    // display goes (a program left on a display that is gone holds Wine's
+    // other programs up).
+    QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-KILL"), QStringLiteral("-f"), WinePath(sheet).replace(u'\\', QStringLiteral("\\\\"))});
     program.kill();
     program.waitForFinished(10000);
-    ASSERT_FALSE(window.isEmpty()) << "no window named Бланкер within 3 minutes: "
-                                   << program.readAllStandardError().toStdString();
+    QFile said(log);
+    said.open(QIODevice::ReadOnly);
+    ASSERT_FALSE(window.isEmpty()) << "no window named Бланкер within 3 minutes: " << said.readAll().right(2000).toStdString();
     ASSERT_FALSE(shot.isNull()) << "xwd gave no picture";
     shot.save(QStringLiteral(BLANKER_SOURCE_DIR "/build/windows/window-under-wine.png"));
     const QRegularExpressionMatch at = QRegularExpression(QStringLiteral(R"(Position: (\d+),(\d+))")).match(geometry);
