@@ -3,11 +3,11 @@
 // each checked in the list's own state, as the user's "Додати теку..." does.
 // Target: under 3 s for the ten. Runs offscreen unless QT_QPA_PLATFORM says
 // otherwise.
-#include "app/app_state.h"
-#include "app/folders.h"
 #include "app/ui/main_window.h"
-#include "print/ui/group_list_commands.h"
-#include "print/ui/group_list_window.h"
+#include "grouplist/ui/group_list_commands.h"
+#include "grouplist/ui/group_list_window.h"
+#include "settings/folders.h"
+#include "state/app_state.h"
 
 #include <QAction>
 #include <QApplication>

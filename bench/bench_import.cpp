@@ -3,8 +3,8 @@
 //
 //   bench_import SHEET [RUNS]
 
-#include "app/app_state.h"
 #include "import/grade_sheet_import.h"
+#include "state/app_state.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -9,7 +9,7 @@
 //
 //   bench_journal [RECORDS] [RUNS]
 
-#include "print/print_journal.h"
+#include "journal/print_journal.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

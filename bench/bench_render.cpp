@@ -7,12 +7,12 @@
 //   bench_render SHEET [--zoom 2.0] [--runs 200] [--graduate N] [--png DIR]
 //                      [--shared FILE.shd] [--shared2p FILE.shd] [--school TEXT] [--width PX]
 
-#include "app/app_state.h"
 #include "import/grade_sheet_import.h"
 #include "layout/layout_files.h"
 #include "layout/line_set.h"
 #include "render/spread_renderer.h"
 #include "shareddata/shared_data.h"
+#include "state/app_state.h"
 #include "text/text_utils.h"
 
 #include <QCoreApplication>

@@ -8,12 +8,12 @@
 //
 //   bench_scan_fit [--runs 7] [--dpi 300]
 
-#include "app/app_state.h"
-#include "layout/blank_scan.h"
 #include "layout/layout_files.h"
 #include "layout/line_set.h"
-#include "layout/scan_fit.h"
+#include "scan/blank_scan.h"
+#include "scan/scan_fit.h"
 #include "shareddata/shared_data.h"
+#include "state/app_state.h"
 
 #include "synthetic_scan.h"
 

@@ -1,10 +1,10 @@
 // Benchmark of the main window: from the start of the process to the first
 // painted window with the default layout, and the redraw of one zoom step.
 // Run under Xvfb for real painting: xvfb-run -a build/.../bench/bench_window
-#include "app/app_state.h"
-#include "app/folders.h"
 #include "app/ui/main_window.h"
-#include "print/ui/preview_panel.h"
+#include "preview/ui/preview_panel.h"
+#include "settings/folders.h"
+#include "state/app_state.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,26 +5,26 @@
 // itself (some rules placed off the layout), under the preview before and
 // after "Підігнати лінії до скану". Runs on the offscreen platform unless
 // QT_QPA_PLATFORM says otherwise: window_shots OUT_FOLDER [SHEET] [--scan-demo]
-#include "app/app_state.h"
-#include "app/folders.h"
-#include "app/ui/help_window.h"
 #include "app/ui/main_window.h"
-#include "shareddata/ui/shared_data_commands.h"
-#include "update/ui/update_commands.h"
-#include "layout/ui/layout_tab.h"
-#include "print/ui/preview.h"
-#include "print/ui/preview_panel.h"
 #include "check/ui/group_check_commands.h"
 #include "check/ui/group_check_panel.h"
+#include "help/ui/help_window.h"
 #include "layout/line_set.h"
-#include "layout/scan_fit.h"
-#include "layout/ui/scan_commands.h"
-#include "print/ui/preview_panel.h"
+#include "layout/ui/layout_tab.h"
+#include "preview/ui/preview.h"
+#include "preview/ui/preview_panel.h"
+#include "preview/ui/preview_panel.h"
+#include "scan/scan_fit.h"
+#include "scan/ui/scan_commands.h"
+#include "settings/folders.h"
+#include "shareddata/ui/shared_data_commands.h"
+#include "state/app_state.h"
+#include "update/ui/update_commands.h"
 
+#include "grouplist/ui/group_list_commands.h"
+#include "grouplist/ui/group_list_window.h"
+#include "journal/ui/print_journal_window.h"
 #include "synthetic_scan.h"
-#include "print/ui/print_journal_window.h"
-#include "print/ui/group_list_commands.h"
-#include "print/ui/group_list_window.h"
 
 #include <QAction>
 #include <QApplication>

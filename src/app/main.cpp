@@ -1,11 +1,11 @@
-#include "app/app_state.h"
 #include "app/commands/cli.h"
-#include "app/folders.h"
 #include "app/program_arguments.h"
 #include "app/ui/main_window.h"
-#include "app/ui/translations.h"
 #include "render/print_fonts.h"
+#include "settings/folders.h"
+#include "state/app_state.h"
 #include "version.h"
+#include "window/translations.h"
 
 #include <csignal>
 

@@ -22,7 +22,7 @@
 //
 // The state is left as it was (selected graduate, spread, drawing target).
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 
 #include <QByteArray>
 #include <QList>

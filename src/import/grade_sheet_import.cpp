@@ -1,7 +1,7 @@
 #include "import/grade_sheet_import.h"
 
-#include "app/app_state.h"
 #include "marks/mark_options.h"
+#include "state/app_state.h"
 #include "text/text_utils.h"
 
 #include <QDir>

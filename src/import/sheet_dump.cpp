@@ -1,6 +1,6 @@
 #include "import/sheet_dump.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "text/locale_format.h"
 
 #include <cmath>

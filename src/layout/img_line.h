@@ -13,8 +13,8 @@
 // the Y-linked line (its Y is its associate's) and the vertical line that
 // spans between two other lines.
 
-#include "app/app_state.h"
 #include "render/draw_state.h"
+#include "state/app_state.h"
 
 #include <QColor>
 #include <QFont>

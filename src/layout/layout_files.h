@@ -4,9 +4,9 @@
 // and the layout-modified state. The main window shows this state and asks
 // the user the questions; the work is done here.
 
-#include "app/app_state.h"
 #include "layout/line_set.h"
 #include "layout/structure.h"
+#include "state/app_state.h"
 
 #include <QObject>
 #include <QString>

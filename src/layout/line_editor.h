@@ -17,8 +17,8 @@
 // Mouse positions are in pixels of the preview page (not of the line's
 // picture), so the grab point stays under the pointer whatever the zoom.
 
-#include "app/app_state.h"
 #include "layout/img_line.h"
+#include "state/app_state.h"
 
 #include <QObject>
 #include <QPoint>

@@ -4,8 +4,8 @@
 // lists by spread. The names are the keys of the layout files; the drawing
 // code addresses the lines through the named members.
 
-#include "app/app_state.h"
 #include "layout/img_line.h"
+#include "state/app_state.h"
 
 #include <QList>
 #include <QObject>

@@ -4,8 +4,8 @@
 // stores them. The structure dialog shows and edits this model; the drawing
 // code reads it.
 
-#include "app/app_state.h"
 #include "layout/field_pos.h"
+#include "state/app_state.h"
 
 #include <QObject>
 #include <QString>

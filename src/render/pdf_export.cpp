@@ -1,9 +1,9 @@
 #include "render/pdf_export.h"
 
-#include "app/app_state.h"
 #include "render/print_fonts.h"
 #include "render/spread_renderer.h"
 #include "shareddata/shared_data.h"
+#include "state/app_state.h"
 #include "text/text_encoding.h"
 #include "text/text_utils.h"
 

@@ -5,7 +5,7 @@
 // would get. Texts stay texts in embedded fonts. One file may take the
 // groups of several grade sheets one after another.
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 
 #include <QList>
 #include <QSaveFile>

@@ -12,8 +12,8 @@
 // structure of the title spread and the options of the back spread), gives
 // some of them their captions and lengths, and re-hangs GosVertLine's top.
 
-#include "app/app_state.h"
 #include "render/page_painter.h"
+#include "state/app_state.h"
 
 #include <QDate>
 #include <QHash>

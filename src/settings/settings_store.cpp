@@ -1,6 +1,6 @@
 #include "settings/settings_store.h"
 
-#include "app/folders.h"
+#include "settings/folders.h"
 #include "settings/settings_cipher.h"
 #include "text/text_encoding.h"
 #include "text/text_utils.h"

@@ -3,7 +3,7 @@
 // text that rests on disk only enciphered. Loading and saving also bring in
 // the shared data and, at start-up, the layout, through the hooks below.
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "text/ini_document.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "shareddata/shared_data.h"
 
-#include "app/folders.h"
+#include "settings/folders.h"
 #include "text/ini_document.h"
 #include "text/locale_format.h"
 

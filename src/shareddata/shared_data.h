@@ -15,7 +15,7 @@
 //                  rgInOutDateLength.
 // Saving into an existing file replaces these keys and keeps every other line.
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 
 #include <QDate>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "app/app_state.h"
 #include "app/commands/cli.h"
-#include "app/folders.h"
+#include "settings/folders.h"
+#include "state/app_state.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -101,7 +101,7 @@ TEST(CommandLine, VersionAndHelpWithoutDisplay)
     EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
 }
 
-#include "app/tips.h"
+#include "help/tips.h"
 
 TEST(Tips, EveryTipIsFollowedByTwoReturns)
 {

@@ -2,11 +2,11 @@
 // chapter there, links and pictures that resolve, F1 on every tab and in the
 // secondary windows, the search, back and forward; all from the resources,
 // offscreen, without a network.
-#include "app/ui/help_window.h"
 #include "app/ui/main_window.h"
+#include "help/ui/help_window.h"
 #include "shareddata/ui/shared_data_commands.h"
-#include "update/ui/update_commands.h"
 #include "shareddata/ui/shared_data_window.h"
+#include "update/ui/update_commands.h"
 
 #include "test_files.h"
 #include "window_answers.h"

@@ -1,12 +1,13 @@
 #include "app/ui/main_window.h"
+#include "check/group_check.h"
 #include "check/ui/group_check_commands.h"
 #include "import/ui/import_commands.h"
+#include "layout/layout_files.h"
 #include "layout/ui/layout_tab.h"
+#include "preview/ui/preview.h"
 #include "print/ui/pdf_commands.h"
-#include "print/ui/preview.h"
 #include "print/ui/print_tab.h"
 #include "render/ui/font_commands.h"
-#include "layout/layout_files.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -236,7 +237,7 @@ TEST_F(MainWindowTest, FontsAndZStyle)
 
 #include "layout/line_editor.h"
 #include "layout/line_set.h"
-#include "print/ui/preview_panel.h"
+#include "preview/ui/preview_panel.h"
 
 #include <QSlider>
 
@@ -325,7 +326,7 @@ TEST_F(MainWindowTest, DamagedSettingsAreToldOnceAndDefaultsApply)
     EXPECT_EQ(state.FontFIO.Size, 12);
 }
 
-#include "app/ui/translations.h"
+#include "window/translations.h"
 
 #include <QMessageBox>
 
@@ -342,7 +343,7 @@ TEST(QtTranslation, StandardButtonsSpeakUkrainian)
     EXPECT_EQ(text(QMessageBox::Ok), QStringLiteral("Гаразд"));
 }
 
-#include "app/ui/icons.h"
+#include "window/icons.h"
 
 #include <QLabel>
 #include <QStatusBar>

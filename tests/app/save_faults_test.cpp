@@ -3,12 +3,12 @@
 // so, the old file stays byte for byte, no temporary file is left, and a
 // killed save leaves the old file or the new one, whole.
 
-#include "app/app_state.h"
 #include "layout/layout_files.h"
 #include "layout/layout_package.h"
 #include "settings/settings_cipher.h"
 #include "settings/settings_store.h"
 #include "shareddata/shared_data.h"
+#include "state/app_state.h"
 
 #include <QDir>
 #include <QRandomGenerator>

@@ -4,10 +4,11 @@
 // no English word that is not a name or a unit.
 
 #include "app/ui/main_window.h"
+#include "check/group_check.h"
 #include "check/ui/group_check_commands.h"
-#include "print/ui/group_list_commands.h"
+#include "grouplist/ui/group_list_commands.h"
 #include "update/ui/update_commands.h"
-#include "app/ui/translations.h"
+#include "window/translations.h"
 
 #include <QAbstractButton>
 #include <QAction>

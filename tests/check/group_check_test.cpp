@@ -4,12 +4,12 @@
 
 #include "check/group_check.h"
 
-#include "app/app_state.h"
 #include "import/grade_sheet_import.h"
+#include "layout/img_line.h"
 #include "layout/layout_files.h"
 #include "layout/line_set.h"
-#include "layout/img_line.h"
 #include "shareddata/shared_data.h"
+#include "state/app_state.h"
 #include "text/locale_format.h"
 #include "workbook_builder.h"
 

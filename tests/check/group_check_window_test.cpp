@@ -4,14 +4,14 @@
 
 #include "app/ui/main_window.h"
 #include "check/ui/group_check_commands.h"
-#include "import/ui/import_commands.h"
-#include "print/ui/preview.h"
-#include "render/ui/font_commands.h"
-#include "app/ui/radio_group.h"
 #include "check/ui/group_check_panel.h"
-#include "print/ui/preview_panel.h"
+#include "import/ui/import_commands.h"
+#include "preview/ui/preview.h"
+#include "preview/ui/preview_panel.h"
 #include "render/spread_renderer.h"
+#include "render/ui/font_commands.h"
 #include "text/locale_format.h"
+#include "window/radio_group.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -28,8 +28,8 @@
 #include <gtest/gtest.h>
 
 #include "test_files.h"
-#include "workbook_builder.h"
 #include "window_run.h"
+#include "workbook_builder.h"
 
 using namespace blanker;
 using namespace blanker::test;

@@ -4,11 +4,11 @@
 // number, the texts of the title spread, an exam mark, a subject mark). The JSON must be
 // strict UTF-8 that parses, and the table must hold one row per problem.
 
-#include "app/app_state.h"
 #include "check/group_check.h"
 #include "fuzz_support.h"
 #include "layout/layout_files.h"
 #include "shareddata/shared_data.h"
+#include "state/app_state.h"
 #include "text/text_utils.h"
 
 #include <QCoreApplication>

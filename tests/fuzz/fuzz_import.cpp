@@ -1,9 +1,9 @@
 // A whole workbook file of any kind (.xlsx, .xls, .ods: told by content)
 // through the import of a grade sheet.
 
-#include "app/app_state.h"
 #include "fuzz_support.h"
 #include "import/grade_sheet_import.h"
+#include "state/app_state.h"
 
 using namespace blanker;
 

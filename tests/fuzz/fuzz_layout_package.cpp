@@ -1,9 +1,9 @@
 // A layout package (.mkt) opened as the user's layout: unpacked into the
 // private folder and both members read into the layout in use.
 
-#include "app/app_state.h"
 #include "fuzz_support.h"
 #include "layout/layout_files.h"
+#include "state/app_state.h"
 
 #include <QCoreApplication>
 

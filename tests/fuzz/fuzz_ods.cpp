@@ -1,9 +1,9 @@
 // The content and settings of an .ods spreadsheet, separated by a NUL byte,
 // stored as they are in the package; then the import.
 
-#include "app/app_state.h"
 #include "fuzz_support.h"
 #include "import/grade_sheet_import.h"
+#include "state/app_state.h"
 
 using namespace blanker;
 

@@ -1,8 +1,8 @@
 // A shared-data file (.shd) opened as the group's shared data.
 
-#include "app/app_state.h"
 #include "fuzz_support.h"
 #include "shareddata/shared_data.h"
+#include "state/app_state.h"
 
 using namespace blanker;
 

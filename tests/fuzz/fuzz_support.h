@@ -3,8 +3,8 @@
 // once, and a private folder (in memory where /dev/shm exists) where each
 // input is written as the file the reader under test opens.
 
-#include "app/folders.h"
 #include "import/sheet_reader.h"
+#include "settings/folders.h"
 
 #include <QByteArray>
 #include <QList>

@@ -2,9 +2,9 @@
 // they are (the fuzzer's bytes are stored, not compressed): the sheet, the
 // shared strings and the styles, separated by NUL bytes; then the import.
 
-#include "app/app_state.h"
 #include "fuzz_support.h"
 #include "import/grade_sheet_import.h"
+#include "state/app_state.h"
 
 using namespace blanker;
 

@@ -2,8 +2,8 @@
 // reads the sheet or reports why it cannot, and never touches memory it
 // does not own (the sanitizers watch these runs).
 
-#include "app/app_state.h"
 #include "import/grade_sheet_import.h"
+#include "state/app_state.h"
 #include "workbook_builder.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "app/app_state.h"
 #include "blanker_run.h"
 #include "import/sheet_dump.h"
+#include "state/app_state.h"
 #include "workbook_builder.h"
 
 #include <QJsonArray>

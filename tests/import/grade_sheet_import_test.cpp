@@ -1,6 +1,6 @@
-#include "app/app_state.h"
 #include "import/grade_sheet_import.h"
 #include "marks/mark_options.h"
+#include "state/app_state.h"
 #include "text/locale_format.h"
 #include "workbook_builder.h"
 

@@ -3,10 +3,10 @@
 
 #include "app/ui/main_window.h"
 #include "import/ui/import_commands.h"
-#include "print/ui/preview.h"
-#include "print/ui/print_tab.h"
 #include "layout/line_set.h"
-#include "print/ui/preview_panel.h"
+#include "preview/ui/preview.h"
+#include "preview/ui/preview_panel.h"
+#include "print/ui/print_tab.h"
 #include "workbook_builder.h"
 
 #include <QAction>

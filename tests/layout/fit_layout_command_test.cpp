@@ -2,11 +2,11 @@
 // it writes, and the exit status (0 fitted, 1 no line found, 2 unreadable
 // input or a usage error).
 
-#include "app/app_state.h"
 #include "layout/layout_files.h"
 #include "layout/line_set.h"
-#include "layout/scan_fit.h"
+#include "scan/scan_fit.h"
 #include "shareddata/shared_data.h"
+#include "state/app_state.h"
 #include "text/locale_format.h"
 
 #include "blanker_run.h"

@@ -5,12 +5,12 @@
 
 #include "app/ui/main_window.h"
 #include "import/ui/import_commands.h"
-#include "print/ui/preview.h"
 #include "layout/img_line.h"
 #include "layout/layout_files.h"
 #include "layout/line_editor.h"
 #include "layout/line_set.h"
-#include "print/ui/preview_panel.h"
+#include "preview/ui/preview.h"
+#include "preview/ui/preview_panel.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,10 @@
-#include "layout/blank_scan.h"
-#include "layout/scan_fit.h"
+#include "scan/blank_scan.h"
+#include "scan/scan_fit.h"
 
-#include "app/app_state.h"
 #include "layout/layout_files.h"
 #include "layout/line_set.h"
 #include "shareddata/shared_data.h"
+#include "state/app_state.h"
 #include "text/locale_format.h"
 #include "text/text_utils.h"
 

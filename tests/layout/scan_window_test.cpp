@@ -4,15 +4,15 @@
 // with the layout, a missing one told once.
 
 #include "app/ui/main_window.h"
-#include "layout/ui/layout_tab.h"
-#include "print/ui/preview.h"
-#include "print/ui/preview_panel.h"
 #include "layout/img_line.h"
 #include "layout/line_set.h"
-#include "layout/scan_fit.h"
-#include "layout/scan_memory.h"
-#include "layout/ui/scan_commands.h"
-#include "print/ui/preview_panel.h"
+#include "layout/ui/layout_tab.h"
+#include "preview/ui/preview.h"
+#include "preview/ui/preview_panel.h"
+#include "preview/ui/preview_panel.h"
+#include "scan/scan_fit.h"
+#include "scan/scan_memory.h"
+#include "scan/ui/scan_commands.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,12 +1,12 @@
 #include "app/ui/main_window.h"
-#include "layout/ui/layout_tab.h"
-#include "print/ui/preview.h"
-#include "shareddata/ui/shared_data_commands.h"
 #include "layout/layout_files.h"
 #include "layout/line_set.h"
 #include "layout/structure.h"
+#include "layout/ui/layout_tab.h"
 #include "layout/ui/structure_window.h"
-#include "print/ui/preview_panel.h"
+#include "preview/ui/preview.h"
+#include "preview/ui/preview_panel.h"
+#include "shareddata/ui/shared_data_commands.h"
 #include "shareddata/ui/shared_data_window.h"
 
 #include <QAction>

@@ -1,13 +1,13 @@
 #include "app/ui/main_window.h"
 #include "import/ui/import_commands.h"
-#include "marks/ui/marks_tab.h"
-#include "print/ui/preview.h"
-#include "app/ui/radio_group.h"
 #include "marks/mark_text.h"
 #include "marks/ui/ects_scale_panel.h"
 #include "marks/ui/mark_names_panel.h"
-#include "print/ui/preview_panel.h"
+#include "marks/ui/marks_tab.h"
+#include "preview/ui/preview.h"
+#include "preview/ui/preview_panel.h"
 #include "render/pdf_export.h"
+#include "window/radio_group.h"
 
 #include <QAccessible>
 #include <QAction>

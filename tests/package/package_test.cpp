@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "app/ui/help_window.h"
+#include "help/ui/help_window.h"
 #include "printed_pdf.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // of a folder, and each group checked in a state of its own with its own
 // shared data.
 
-#include "print/group_list.h"
+#include "grouplist/group_list.h"
 
 #include "faculty_sheets.h"
 #include "test_files.h"

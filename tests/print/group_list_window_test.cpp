@@ -6,9 +6,9 @@
 #include "app/ui/main_window.h"
 #include "check/ui/group_check_commands.h"
 #include "check/ui/group_check_panel.h"
-#include "print/ui/group_list_commands.h"
-#include "print/ui/group_list_window.h"
-#include "print/ui/print_journal_ui.h"
+#include "grouplist/ui/group_list_commands.h"
+#include "grouplist/ui/group_list_window.h"
+#include "journal/ui/print_journal_ui.h"
 #include "print/ui/print_tab.h"
 #include "render/pdf_export.h"
 

@@ -5,7 +5,7 @@
 
 #include "blanker_run.h"
 #include "cups_pdf_queue.h"
-#include "print/print_journal.h"
+#include "journal/print_journal.h"
 #include "test_files.h"
 
 #include <QDir>

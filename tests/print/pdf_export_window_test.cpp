@@ -5,9 +5,9 @@
 #include "app/ui/main_window.h"
 #include "import/ui/import_commands.h"
 #include "print/ui/pdf_commands.h"
-#include "app/ui/wait_panel.h"
 #include "print/ui/pdf_export_panel.h"
 #include "render/pdf_export.h"
+#include "window/wait_panel.h"
 
 #include <QCheckBox>
 #include <QLabel>

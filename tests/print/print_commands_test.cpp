@@ -5,13 +5,13 @@
 // told apart and measured.
 
 #include "app/ui/main_window.h"
-#include "print/ui/print_tab.h"
-#include "layout/layout_files.h"
-#include "app/ui/wait_panel.h"
 #include "cups_pdf_queue.h"
+#include "journal/ui/print_journal_ui.h"
+#include "layout/layout_files.h"
+#include "print/ui/print_tab.h"
 #include "printed_pdf.h"
-#include "print/ui/print_journal_ui.h"
 #include "render/page_painter.h"
+#include "window/wait_panel.h"
 
 #include <QApplication>
 #include <QHash>

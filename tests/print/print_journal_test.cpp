@@ -3,7 +3,7 @@
 // totals, the spoiled marks, the reprint lookup, the schema version, and a
 // file that cannot be used kept aside, never written over.
 
-#include "print/print_journal.h"
+#include "journal/print_journal.h"
 #include "test_files.h"
 
 #include <QDir>

@@ -4,12 +4,12 @@
 // with its filters, totals, spoiled marks and exports.
 
 #include "app/ui/main_window.h"
-#include "print/ui/print_tab.h"
 #include "cups_pdf_queue.h"
+#include "journal/print_journal.h"
+#include "journal/ui/print_journal_ui.h"
+#include "journal/ui/print_journal_window.h"
 #include "layout/layout_files.h"
-#include "print/print_journal.h"
-#include "print/ui/print_journal_ui.h"
-#include "print/ui/print_journal_window.h"
+#include "print/ui/print_tab.h"
 #include "render/page_painter.h"
 #include "test_files.h"
 

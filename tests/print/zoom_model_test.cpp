@@ -1,4 +1,4 @@
-#include "print/zoom_model.h"
+#include "preview/zoom_model.h"
 
 #include <gtest/gtest.h>
 

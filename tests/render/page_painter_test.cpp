@@ -1,5 +1,5 @@
-#include "app/app_state.h"
 #include "render/page_painter.h"
+#include "state/app_state.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>

@@ -1,13 +1,13 @@
 #include "render/spread_renderer.h"
 
-#include "app/app_state.h"
+#include "import/grade_sheet_import.h"
 #include "layout/layout_files.h"
 #include "layout/line_set.h"
 #include "layout/structure.h"
 #include "marks/mark_text.h"
-#include "import/grade_sheet_import.h"
 #include "render/pdf_export.h"
 #include "shareddata/shared_data.h"
+#include "state/app_state.h"
 #include "text/locale_format.h"
 #include "text/text_utils.h"
 

@@ -1,9 +1,9 @@
 #include "app/ui/main_window.h"
-#include "print/ui/preview.h"
 #include "import/ui/import_commands.h"
-#include "shareddata/ui/shared_data_commands.h"
 #include "layout/structure.h"
-#include "print/ui/preview_panel.h"
+#include "preview/ui/preview.h"
+#include "preview/ui/preview_panel.h"
+#include "shareddata/ui/shared_data_commands.h"
 #include "shareddata/ui/shared_data_window.h"
 #include "text/ini_document.h"
 

@@ -5,7 +5,7 @@
 // its own size or on a larger dark canvas. The fit of the layout to a scan is
 // tested and measured on these.
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 
 #include <QImage>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 // Small file helpers shared by the tests.
 
-#include "app/folders.h"
+#include "settings/folders.h"
 
 #include <QByteArray>
 #include <QString>

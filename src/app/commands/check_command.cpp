@@ -1,11 +1,11 @@
 #include "app/commands/commands.h"
 
-#include "app/app_state.h"
 #include "app/commands/cli.h"
 #include "app/commands/group_command.h"
-#include "app/folders.h"
 #include "check/group_check.h"
+#include "settings/folders.h"
 #include "shareddata/shared_data.h"
+#include "state/app_state.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "app/commands/cli.h"
 
 #include "app/commands/commands.h"
-#include "app/folders.h"
+#include "settings/folders.h"
 #include "text/text_utils.h"
 #include "version.h"
 

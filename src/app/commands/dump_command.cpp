@@ -1,9 +1,9 @@
 #include "app/commands/commands.h"
 
-#include "app/app_state.h"
 #include "app/commands/cli.h"
 #include "import/grade_sheet_import.h"
 #include "import/sheet_dump.h"
+#include "state/app_state.h"
 
 #include <cstdio>
 

@@ -1,14 +1,14 @@
 #include "app/commands/commands.h"
 
-#include "app/app_state.h"
 #include "app/commands/cli.h"
 #include "app/commands/group_command.h"
-#include "app/folders.h"
-#include "layout/blank_scan.h"
 #include "layout/layout_files.h"
 #include "layout/line_set.h"
-#include "layout/scan_fit.h"
+#include "scan/blank_scan.h"
+#include "scan/scan_fit.h"
+#include "settings/folders.h"
 #include "shareddata/shared_data.h"
+#include "state/app_state.h"
 #include "text/text_encoding.h"
 
 #include <QFileInfo>

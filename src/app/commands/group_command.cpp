@@ -1,12 +1,12 @@
 #include "app/commands/group_command.h"
 
-#include "app/app_state.h"
 #include "app/commands/cli.h"
 #include "import/grade_sheet_import.h"
 #include "layout/layout_files.h"
 #include "render/pdf_export.h"
 #include "settings/settings_store.h"
 #include "shareddata/shared_data.h"
+#include "state/app_state.h"
 #include "text/text_utils.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "app/commands/commands.h"
 
 #include "app/commands/cli.h"
-#include "app/folders.h"
-#include "print/print_journal.h"
+#include "journal/print_journal.h"
+#include "settings/folders.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "app/commands/commands.h"
 
-#include "app/app_state.h"
 #include "app/commands/cli.h"
 #include "app/commands/group_command.h"
-#include "app/folders.h"
 #include "render/pdf_export.h"
 #include "render/print_fonts.h"
+#include "settings/folders.h"
 #include "shareddata/shared_data.h"
+#include "state/app_state.h"
 #include "text/text_encoding.h"
 #include "text/text_utils.h"
 

@@ -1,14 +1,14 @@
 #include "app/commands/commands.h"
 
-#include "app/app_state.h"
 #include "app/commands/cli.h"
 #include "app/commands/group_command.h"
-#include "app/folders.h"
-#include "print/print_journal.h"
+#include "journal/print_journal.h"
 #include "print/ui/print_job.h"
 #include "render/pdf_export.h"
 #include "render/spread_renderer.h"
+#include "settings/folders.h"
 #include "shareddata/shared_data.h"
+#include "state/app_state.h"
 
 #include <QCoreApplication>
 #include <QPrinter>

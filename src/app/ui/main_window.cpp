@@ -1,29 +1,29 @@
 #include "app/ui/main_window.h"
 
-#include "app/tips.h"
-#include "app/ui/desktop_open.h"
-#include "app/ui/floating_panels.h"
-#include "app/ui/icons.h"
-#include "app/ui/message_box.h"
-#include "app/ui/ribbon.h"
-#include "app/ui/wait_panel.h"
 #include "check/ui/group_check_commands.h"
+#include "grouplist/ui/group_list_commands.h"
+#include "help/tips.h"
 #include "import/ui/import_commands.h"
+#include "journal/ui/print_journal_ui.h"
 #include "layout/layout_files.h"
 #include "layout/ui/layout_tab.h"
 #include "layout/ui/line_editing.h"
-#include "layout/ui/scan_commands.h"
 #include "marks/ui/marks_tab.h"
-#include "print/ui/group_list_commands.h"
+#include "preview/ui/preview.h"
+#include "preview/ui/preview_panel.h"
 #include "print/ui/pdf_commands.h"
-#include "print/ui/preview.h"
-#include "print/ui/preview_panel.h"
-#include "print/ui/print_journal_ui.h"
 #include "print/ui/print_tab.h"
 #include "render/ui/font_commands.h"
+#include "scan/ui/scan_commands.h"
 #include "shareddata/ui/shared_data_commands.h"
 #include "update/ui/update_commands.h"
 #include "version.h"
+#include "window/desktop_open.h"
+#include "window/floating_panels.h"
+#include "window/icons.h"
+#include "window/message_box.h"
+#include "window/ribbon.h"
+#include "window/wait_panel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,10 +71,7 @@ QScrollArea#sScrollBox { background: #8d939c; border: 0; }
 } // namespace
 
 TMainF::TMainF(TAppState &state, QWidget *parent)
-    : QMainWindow(parent)
-    , FState(state)
-    , FStore(state)
-    , FShared(state)
+    : TShellServices(state, parent)
 {
     OpenWithDesktop = OpenWithDesktopProgram;
     // The preview's millimetres follow the screen's real resolution.
@@ -158,22 +155,6 @@ void TMainF::createParts()
         lblHelp2->setVisible(!warnings.isEmpty());
     });
     connect(FPdf, &TPdfCommands::printOptionsChanged, FPrint, &TPrintTab::ShowPrintOptions);
-}
-
-QAction *TMainF::makeAction(const QString &name, const QString &caption, const QString &hint,
-                            const QKeySequence &shortcut, const QString &icon)
-{
-    auto *a = new QAction(caption, this);
-    a->setObjectName(name);
-    if (!hint.isEmpty())
-        a->setToolTip(hint);
-    if (!shortcut.isEmpty())
-        a->setShortcut(shortcut);
-    if (!icon.isEmpty())
-        a->setIcon(QIcon::fromTheme(icon));
-    FActions.insert(name, a);
-    addAction(a);
-    return a;
 }
 
 void TMainF::createRibbon()
@@ -364,47 +345,6 @@ void TMainF::createStatusBar()
     setStatusBar(bar);
 }
 
-void TMainF::PlaceBesidePage(QWidget *w, const QRect &remembered)
-{
-    for (const QScreen *screen : QGuiApplication::screens())
-        if (remembered.isValid() && screen->availableGeometry().contains(remembered.center())) {
-            w->setGeometry(remembered);
-            return;
-        }
-    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect avail = screen->availableGeometry();
-    // The page as it is seen: the preview within its scroll box.
-    const QRect page = FPreview->VisiblePageOnScreen();
-    const QSize size(std::min(w->width(), avail.width()), std::min(w->height(), avail.height()));
-    const int roomLeft = page.left() - avail.left(), roomRight = avail.right() - page.right();
-    int x = 0;
-    if (roomRight >= roomLeft)
-        x = roomRight >= size.width() ? page.right() + 1 : avail.right() + 1 - size.width();
-    else
-        x = roomLeft >= size.width() ? page.left() - size.width() : avail.left();
-    const int y = std::clamp(page.top(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - size.height()));
-    w->setGeometry(QRect(QPoint(x, y), size));
-}
-
-void TMainF::ShowStatusMessage(const QString &text, int ms)
-{
-    lblStatusMessage->setText(text);
-    lblStatusMessage->setToolTip(text);
-    FStatusMessageTimer->start(ms);
-}
-
-QString TMainF::statusMessage() const
-{
-    return lblStatusMessage->text();
-}
-
-void TMainF::ManagePanel(QWidget *panel, std::function<void()> cancel)
-{
-    FPanels->Manage(panel, std::move(cancel));
-}
-
 void TMainF::SizePupilList()
 {
     if (!FCentreSplitter)
@@ -426,17 +366,6 @@ void TMainF::SizePupilList()
     // The page fitted to its new room now, not a moment later under the
     // user's (or a test's) hands.
     FPreview->FitIfPending();
-}
-
-QPoint TMainF::PanelPlace(QWidget *button) const
-{
-    const QPoint below = sPageControl1->mapTo(this, QPoint(8, sPageControl1->height()));
-    return button ? QPoint(button->mapTo(this, QPoint(0, 0)).x() + 4, below.y()) : below;
-}
-
-QRect TMainF::ClientArea() const
-{
-    return centralWidget() ? centralWidget()->geometry() : rect();
 }
 
 void TMainF::ShowAtStart()
@@ -495,27 +424,6 @@ void TMainF::wmDeferredStart()
         QMetaObject::invokeMethod(this, [this] { FImport->ImportSheet(std::exchange(FStartupSheet, {})); }, Qt::QueuedConnection);
 }
 
-QString TMainF::ChooseFile(bool save, const QString &filter, const QString &defaultSuffix, const QString &proposedName)
-{
-    if (FileDialogHook)
-        return FileDialogHook(save, filter);
-    QFileDialog dialog(DialogParent());
-    dialog.setNameFilter(filter);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!defaultSuffix.isEmpty())
-        dialog.setDefaultSuffix(defaultSuffix);
-    if (!FLastFolder.isEmpty())
-        dialog.setDirectory(FLastFolder);
-    if (!proposedName.isEmpty())
-        dialog.selectFile(proposedName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    const QString file = dialog.selectedFiles().first();
-    FLastFolder = QFileInfo(file).absolutePath();
-    return file;
-}
-
 void TMainF::closeEvent(QCloseEvent *event)
 {
     // The settings are written every time, also when the close is then cancelled.
@@ -548,26 +456,6 @@ void TMainF::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-QMessageBox::StandardButton TMainF::Ask(QMessageBox::Icon icon, const QString &text,
-                                       QMessageBox::StandardButtons buttons)
-{
-    return AskHook ? AskHook(icon, text, buttons) : ShowMessageBox(DialogParent(), icon, text, buttons);
-}
-
-QWidget *TMainF::DialogParent()
-{
-    // Over the modal window that asks, so the box is not hidden behind it.
-    QWidget *modal = QApplication::activeModalWidget();
-    return modal ? modal : this;
-}
-
-void TMainF::ShowQueuedMessages()
-{
-    const QStringList messages = std::exchange(FPendingMessages, {});
-    for (const QString &m : messages)
-        Ask(QMessageBox::Warning, m, QMessageBox::Ok);
-}
-
 bool TMainF::IsLayoutModified() const
 {
     return FState.Layout->Modified();
@@ -587,32 +475,6 @@ void TMainF::resizeEvent(QResizeEvent *event)
         FNormalRect = geometry();
     if (WaitPanel && WaitPanel->isVisible())
         WaitPanel->move(width() / 2 - WaitPanel->width() / 2, height() / 2 - WaitPanel->height() / 2);
-}
-
-void TMainF::ShowWait(bool show, const QString &text)
-{
-    WaitPanel->setVisible(show);
-    if (show) {
-        WaitPanel->raise();
-        WaitPanel->move(width() / 2 - WaitPanel->width() / 2, height() / 2 - WaitPanel->height() / 2);
-        WaitPanel->setStatus(text);
-    } else {
-        WaitPanel->setStatus(QString());
-    }
-}
-
-void TMainF::ShowTips(const QStringList &tips)
-{
-    const QString text = TipsText(tips);
-    lblHelp1->setProperty("tipsText", text);
-    QString shown = text;
-    shown.replace(u'\r', u'\n');
-    lblHelp1->setText(shown.trimmed());
-}
-
-void TMainF::ProcessMessages()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
 void TMainF::IdleUpdate()
@@ -640,14 +502,6 @@ void TMainF::lbPupilsClick()
     DrawData();
 }
 
-void TMainF::QueueMessage(const QString &text, bool first)
-{
-    if (first)
-        FPendingMessages.prepend(text);
-    else
-        FPendingMessages.append(text);
-}
-
 void TMainF::ShowGroupSharedData(const QString &fileName)
 {
     FGroupShared = fileName.isEmpty() ? QString() : QFileInfo(fileName).fileName();
@@ -655,19 +509,6 @@ void TMainF::ShowGroupSharedData(const QString &fileName)
     lblGroupShared->setToolTip(QDir::toNativeSeparators(fileName));
     lblGroupShared->setVisible(!FGroupShared.isEmpty());
     layoutStateChanged(); // the title
-}
-
-void TMainF::OpenGroupSheet(const QString &sheetFile)
-{
-    // A sheet that did not import leaves the window's group as it was: its
-    // problems are not shown as this group's.
-    if (FImport->ImportSheet(sheetFile) && !FState.Pupils.isEmpty())
-        CheckWholeGroup(true);
-}
-
-QPrinter *TMainF::OutputPrinter()
-{
-    return FPrint->ReadyPrinter();
 }
 
 void TMainF::ShowImportedGroup(const QString &sheetFile)
@@ -698,84 +539,6 @@ void TMainF::ShowImportedGroup(const QString &sheetFile)
     FCheck->CountImportedGroup();
 }
 
-void TMainF::SelectPupil(int row)
-{
-    if (row >= 0 && row < lbPupils->count())
-        lbPupils->setCurrentRow(row);
-}
-
-QList<int> TMainF::GroupPupils() const
-{
-    QList<int> all, checked;
-    for (int i = 0; i < lbPupils->count(); ++i) {
-        all.append(i);
-        if (lbPupils->item(i)->checkState() == Qt::Checked)
-            checked.append(i);
-    }
-    return checked.isEmpty() ? all : checked;
-}
-
-void TMainF::FocusPupilList()
-{
-    lbPupils->setFocus();
-}
-
-QString TMainF::CurrentTabName() const
-{
-    return sPageControl1->currentWidget() ? sPageControl1->currentWidget()->objectName() : QString();
-}
-
-void TMainF::ShowTab(const QString &name)
-{
-    if (QWidget *tab = findChild<QWidget *>(name))
-        sPageControl1->setCurrentWidget(tab);
-}
-
-void TMainF::DrawData()
-{
-    FPreview->DrawData();
-}
-
-void TMainF::RedrawBlank()
-{
-    FPreview->RedrawBlank();
-}
-
-void TMainF::RedrawPreview()
-{
-    FPreview->RedrawPreview();
-}
-
-void TMainF::ShowPage(TPart page)
-{
-    FPreview->ShowPage(page);
-}
-
-void TMainF::FrameField(TPart spread, const QRectF &area)
-{
-    FPreview->FrameField(spread, area);
-}
-
-bool TMainF::ConfirmSchoolName(bool toPdf)
-{
-    return FSharedCommands->ConfirmSchoolName(toPdf);
-}
-
-TGroupCheck TMainF::CheckWholeGroup(bool showPanel)
-{
-    return FCheck->CheckWholeGroup(showPanel);
-}
-
-void TMainF::ScheduleGroupRecount()
-{
-    FCheck->ScheduleRecount();
-}
-
-QMarginsF TMainF::UnprintableMargins()
-{
-    return FPrint->UnprintableMargins();
-}
-
 void TMainF::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
@@ -783,32 +546,6 @@ void TMainF::changeEvent(QEvent *event)
         FCameFromOutside = false;
         FUpdates->FormActivate();
     }
-}
-
-void TMainF::UpdateOutputActions()
-{
-    const bool loaded = FState.Layout->Loaded();
-    const bool printable = loaded && !FState.Pupils.isEmpty();
-    for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf"})
-        action(QLatin1String(name))->setEnabled(printable);
-    if (lblLayoutMissing) {
-        lblLayoutMissing->setToolTip(FLayoutError);
-        lblLayoutMissing->setVisible(!loaded);
-    }
-    if (!loaded)
-        FCheck->ClearCount(); // a count from pages without a layout means nothing
-}
-
-bool TMainF::LayoutReadyForOutput()
-{
-    if (FState.Layout->Loaded())
-        return true;
-    Ask(QMessageBox::Critical,
-        QStringLiteral("Макет не завантажено, тому друкувати й зберігати у PDF нема з чим: усі поля лягли б в один "
-                       "кут аркуша.\rВідкрийте макет («Макет» → «Відкрити макет...») або відновіть макет за "
-                       "замовчуванням."),
-        QMessageBox::Ok);
-    return false;
 }
 
 } // namespace blanker

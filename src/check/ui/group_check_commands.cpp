@@ -1,8 +1,8 @@
 #include "check/ui/group_check_commands.h"
 
-#include "app/ui/wait_panel.h"
 #include "check/ui/group_check_panel.h"
 #include "layout/layout_files.h"
+#include "window/wait_panel.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,7 +3,7 @@
 // problems, the count in the status bar, and the count taken again a moment
 // after the preview was redrawn for a change.
 
-#include "app/ui/window_services.h"
+#include "window/window_services.h"
 
 class QLabel;
 class QTimer;

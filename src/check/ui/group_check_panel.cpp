@@ -1,6 +1,6 @@
 #include "check/ui/group_check_panel.h"
 
-#include "app/ui/help_window.h"
+#include "help/ui/help_window.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,11 +1,11 @@
 #include "import/ui/import_commands.h"
 
-#include "app/tips.h"
-#include "app/ui/ribbon.h"
-#include "app/ui/wait_panel.h"
+#include "help/tips.h"
 #include "import/grade_sheet_import.h"
 #include "layout/layout_files.h"
 #include "text/text_encoding.h"
+#include "window/ribbon.h"
+#include "window/wait_panel.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // The grade sheet on the "Дані" tab and in the menu: the template, the
 // import with its progress, and the sheets imported last.
 
-#include "app/ui/window_services.h"
+#include "window/window_services.h"
 
 class QMenu;
 

@@ -1,10 +1,10 @@
 #include "layout/ui/layout_tab.h"
 
-#include "app/ui/ribbon.h"
 #include "layout/layout_files.h"
-#include "layout/scan_memory.h"
-#include "layout/ui/scan_commands.h"
 #include "layout/ui/structure_window.h"
+#include "scan/scan_memory.h"
+#include "scan/ui/scan_commands.h"
+#include "window/ribbon.h"
 
 #include <QAction>
 #include <QEvent>

@@ -3,7 +3,7 @@
 // the number of parts of the title spread, the blank's structure window, the
 // fonts' button, undo and redo, and the notice of unsaved changes.
 
-#include "app/ui/window_services.h"
+#include "window/window_services.h"
 
 class QLabel;
 class QMenu;

@@ -2,7 +2,7 @@
 
 #include "layout/img_line.h"
 #include "layout/line_editor.h"
-#include "print/ui/preview_panel.h"
+#include "preview/ui/preview_panel.h"
 
 #include <QAction>
 #include <QLabel>

@@ -4,7 +4,7 @@
 // once; undo and redo; the active line's place in the status bar, live
 // while it is dragged.
 
-#include "app/ui/window_services.h"
+#include "window/window_services.h"
 
 class QLabel;
 

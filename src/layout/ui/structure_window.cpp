@@ -1,10 +1,10 @@
 #include "layout/ui/structure_window.h"
 
-#include "app/app_state.h"
-#include "app/ui/help_window.h"
+#include "help/ui/help_window.h"
 #include "layout/layout_files.h"
 #include "layout/structure.h"
 #include "render/spread_renderer.h"
+#include "state/app_state.h"
 
 #include <QCheckBox>
 #include <QDropEvent>

@@ -1,6 +1,6 @@
 #include "marks/ui/ects_scale_panel.h"
 
-#include "app/ui/help_window.h"
+#include "help/ui/help_window.h"
 #include "marks/mark_settings.h"
 
 #include <QGridLayout>

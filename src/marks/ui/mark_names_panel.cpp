@@ -1,7 +1,7 @@
 #include "marks/ui/mark_names_panel.h"
 
-#include "app/ui/help_window.h"
-#include "app/ui/radio_group.h"
+#include "help/ui/help_window.h"
+#include "window/radio_group.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

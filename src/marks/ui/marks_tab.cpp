@@ -1,12 +1,12 @@
 #include "marks/ui/marks_tab.h"
 
-#include "app/ui/icons.h"
-#include "app/ui/radio_group.h"
-#include "app/ui/ribbon.h"
 #include "check/group_check.h"
 #include "marks/mark_text.h"
 #include "marks/ui/ects_scale_panel.h"
 #include "marks/ui/mark_names_panel.h"
+#include "window/icons.h"
+#include "window/radio_group.h"
+#include "window/ribbon.h"
 
 #include <QAction>
 #include <QCheckBox>

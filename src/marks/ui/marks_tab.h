@@ -4,7 +4,7 @@
 // names and ECTS ranges. The controls are kept in step with the state's
 // mark options, which is all the drawing reads.
 
-#include "app/ui/window_services.h"
+#include "window/window_services.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "print/ui/adapt_to_printer_panel.h"
 
-#include "app/ui/help_window.h"
+#include "help/ui/help_window.h"
 #include "print/printer_adaptation.h"
 #include "text/locale_format.h"
 

@@ -1,10 +1,10 @@
 #include "print/ui/pdf_commands.h"
 
-#include "app/ui/wait_panel.h"
 #include "print/ui/pdf_export_panel.h"
 #include "render/pdf_export.h"
 #include "shareddata/shared_data.h"
 #include "text/text_encoding.h"
+#include "window/wait_panel.h"
 
 #include <QAction>
 #include <QDir>

@@ -3,7 +3,7 @@
 // written by the same code as `blanker pdf`, with progress and Stop on the
 // wait panel; the status bar then names the file, and a click on it opens it.
 
-#include "app/ui/window_services.h"
+#include "window/window_services.h"
 
 class QLabel;
 

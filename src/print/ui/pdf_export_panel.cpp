@@ -1,6 +1,6 @@
 #include "print/ui/pdf_export_panel.h"
 
-#include "app/ui/help_window.h"
+#include "help/ui/help_window.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,12 +1,13 @@
 #include "print/ui/print_tab.h"
 
-#include "app/ui/ribbon.h"
-#include "app/ui/wait_panel.h"
+#include "check/group_check.h"
+#include "journal/ui/print_journal_ui.h"
 #include "print/printer_adaptation.h"
 #include "print/ui/adapt_to_printer_panel.h"
 #include "print/ui/print_job.h"
-#include "print/ui/print_journal_ui.h"
 #include "render/spread_renderer.h"
+#include "window/ribbon.h"
+#include "window/wait_panel.h"
 
 #include <QAction>
 #include <QApplication>

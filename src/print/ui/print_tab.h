@@ -5,7 +5,7 @@
 // print dialog chooses another; the drawing state is the preview's,
 // switched to the printer while a job runs.
 
-#include "app/ui/window_services.h"
+#include "window/window_services.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // The print fonts' menu (under "Шрифти..." on the "Макет" tab) and the menu
 // of Z styles for the empty rows of the back spread (on the "Вигляд" tab).
 
-#include "app/ui/window_services.h"
+#include "window/window_services.h"
 
 #include <QFont>
 

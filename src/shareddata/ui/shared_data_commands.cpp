@@ -1,11 +1,11 @@
 #include "shareddata/ui/shared_data_commands.h"
 
-#include "app/tips.h"
-#include "app/ui/help_window.h"
-#include "app/ui/ribbon.h"
+#include "help/tips.h"
+#include "help/ui/help_window.h"
 #include "layout/structure.h"
 #include "settings/settings_store.h"
 #include "shareddata/ui/shared_data_window.h"
+#include "window/ribbon.h"
 
 #include <QAction>
 #include <QApplication>

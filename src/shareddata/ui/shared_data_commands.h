@@ -3,7 +3,7 @@
 // floating panel of the institution name, with what their changes do to the
 // preview.
 
-#include "app/ui/window_services.h"
+#include "window/window_services.h"
 
 class QPlainTextEdit;
 

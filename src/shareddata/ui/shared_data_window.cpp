@@ -1,6 +1,6 @@
 #include "shareddata/ui/shared_data_window.h"
 
-#include "app/ui/help_window.h"
+#include "help/ui/help_window.h"
 #include "layout/structure.h"
 
 #include <QApplication>

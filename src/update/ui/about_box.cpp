@@ -1,7 +1,7 @@
 #include "update/ui/about_box.h"
 
-#include "app/ui/icons.h"
 #include "version.h"
+#include "window/icons.h"
 
 #include <QDir>
 #include <QHBoxLayout>

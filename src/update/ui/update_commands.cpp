@@ -1,15 +1,15 @@
 #include "update/ui/update_commands.h"
 
-#include "app/folders.h"
-#include "app/ui/help_window.h"
-#include "app/ui/icons.h"
-#include "app/ui/ribbon.h"
-#include "app/ui/wait_panel.h"
+#include "help/ui/help_window.h"
+#include "settings/folders.h"
 #include "update/ui/about_box.h"
 #include "update/installer_launch.h"
 #include "update/ui/update_site_dialog.h"
 #include "update/update_client.h"
 #include "version.h"
+#include "window/icons.h"
+#include "window/ribbon.h"
+#include "window/wait_panel.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,8 +5,8 @@
 // window from another program, when "Перевіряти автоматично" is on, and
 // speaks only when there is something to download.
 
-#include "app/ui/window_services.h"
 #include "update/download_meter.h"
+#include "window/window_services.h"
 
 #include <QElapsedTimer>
 #include <QUrl>

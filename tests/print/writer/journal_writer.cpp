@@ -5,7 +5,7 @@
 //
 //   journal_writer PATH SHEETS
 
-#include "print/print_journal.h"
+#include "journal/print_journal.h"
 
 #include <QCoreApplication>
 #include <cstdio>
