@@ -1,18 +1,23 @@
 // Pictures of the main window for looking at it, for the README and for the
 // user manual (scripts/manual-pictures): every ribbon tab, both spreads, the
-// secondary windows and panels, with a sample group imported; with
+// secondary windows and panels, with a sample group imported, the whole
+// window at 1366×768 and 1024×700 with a full status bar; with
 // --scan-demo also a scan of the title spread's blank the program makes
 // itself (some rules placed off the layout), under the preview before and
-// after "Підігнати лінії до скану". Runs on the offscreen platform unless
-// QT_QPA_PLATFORM says otherwise: window_shots OUT_FOLDER [SHEET] [--scan-demo]
+// after "Підігнати лінії до скану"; with --groups-demo a faculty in "Кілька
+// груп..."; with --journal-demo a few sheets of the group recorded in the
+// print journal (one spoiled) before the journal is pictured. The sample
+// group gets an institution name. Runs on the offscreen platform unless
+// QT_QPA_PLATFORM says otherwise:
+// window_shots OUT_FOLDER [SHEET] [--scan-demo] [--groups-demo] [--journal-demo]
 #include "app/ui/main_window.h"
 #include "check/ui/group_check_commands.h"
 #include "check/ui/group_check_panel.h"
 #include "help/ui/help_window.h"
+#include "layout/line_editor.h"
 #include "layout/line_set.h"
 #include "layout/ui/layout_tab.h"
 #include "preview/ui/preview.h"
-#include "preview/ui/preview_panel.h"
 #include "preview/ui/preview_panel.h"
 #include "scan/scan_fit.h"
 #include "scan/ui/scan_commands.h"
@@ -23,6 +28,7 @@
 
 #include "grouplist/ui/group_list_commands.h"
 #include "grouplist/ui/group_list_window.h"
+#include "journal/print_journal.h"
 #include "journal/ui/print_journal_window.h"
 #include "synthetic_scan.h"
 
@@ -32,14 +38,19 @@
 #include <QTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include <tuple>
 
 using namespace blanker;
 
@@ -52,8 +63,9 @@ int main(int argc, char **argv)
     QStringList args = app.arguments();
     const bool scanDemo = args.removeAll(QStringLiteral("--scan-demo")) > 0;
     const bool groupsDemo = args.removeAll(QStringLiteral("--groups-demo")) > 0;
+    const bool journalDemo = args.removeAll(QStringLiteral("--journal-demo")) > 0;
     if (args.size() < 2) {
-        fprintf(stderr, "usage: window_shots OUT_FOLDER [SHEET] [--scan-demo] [--groups-demo]\n");
+        fprintf(stderr, "usage: window_shots OUT_FOLDER [SHEET] [--scan-demo] [--groups-demo] [--journal-demo]\n");
         return 2;
     }
     const QString out = args[1];
@@ -72,6 +84,56 @@ int main(int argc, char **argv)
     t.start();
     while ((!window.isStarted() || (args.size() > 2 && state.Pupils.isEmpty())) && t.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // As a registrar's window is: the institution's name typed once in its
+    // panel and confirmed, so that it stays when a panel is closed later.
+    window.action(QStringLiteral("acSchoolName"))->trigger();
+    if (auto *school = window.findChild<QPlainTextEdit *>(QStringLiteral("mmSchool")))
+        school->setPlainText(QStringLiteral("Вінницький національний\nтехнічний університет"));
+    if (auto *panel = window.findChild<QWidget *>(QStringLiteral("SchoolNamePanel")))
+        if (auto *ok = panel->findChild<QPushButton *>(QStringLiteral("btnOK")))
+            ok->click();
+    if (state.SchoolName.isEmpty())
+        fprintf(stderr, "window_shots: the institution's name was not taken\n");
+    window.RedrawPreview();
+    if (journalDemo && !state.Pupils.isEmpty()) {
+        // Three titles and three backs of the group went out a day ago; the
+        // second title was crumpled, marked spoiled and printed again in its
+        // place.
+        TPrintJournal journal(TPrintJournal::DefaultPath(state.Folders));
+        if (!journal.Open()) {
+            fprintf(stderr, "window_shots: %s\n", qPrintable(journal.Error()));
+            return 1;
+        }
+        const QDateTime day = QDateTime::currentDateTime().addDays(-1);
+        auto record = [&](const QList<int> &pupils, TPart spread, const QDateTime &at, qint64 replaces) {
+            TJournalJob job = MakeJournalJob(state, args.value(2), pupils, spread, false, QStringLiteral("Canon_LBP6030"));
+            job.PrintedAt = at;
+            job.JobNumber = 530 + int(spread) * 10 + int(pupils.size());
+            job.PrintedBy = QStringLiteral("secretar");
+            for (TJournalSheet &sheet : job.Sheets)
+                sheet.Replaces = replaces;
+            QString error;
+            if (!journal.RecordJob(job, &error)) {
+                fprintf(stderr, "window_shots: %s\n", qPrintable(error));
+                return false;
+            }
+            return true;
+        };
+        if (!record({0, 1, 2}, pTitul, day, 0))
+            return 1;
+        qint64 crumpled = 0;
+        for (const TJournalRecord &r : journal.Records())
+            if (r.Sheet.Spread == pTitul && r.Sheet.Graduate == state.Pupils.value(1).FIO)
+                crumpled = r.Id;
+        QString error;
+        if (!journal.MarkSpoiled({crumpled}, QStringLiteral("зім’ятий аркуш"), QStringLiteral("secretar"),
+                                 day.addSecs(200), &error)) {
+            fprintf(stderr, "window_shots: %s\n", qPrintable(error));
+            return 1;
+        }
+        if (!record({1}, pTitul, day.addSecs(300), crumpled) || !record({0, 1, 2}, pBack, day.addSecs(900), 0))
+            return 1;
+    }
     auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("sPageControl1"));
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
@@ -111,7 +173,11 @@ int main(int argc, char **argv)
         window.AskHook = [](QMessageBox::Icon, const QString &, QMessageBox::StandardButtons buttons) {
             return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
         };
-        window.FileDialogHook = [&out](bool, const QString &) { return out + QStringLiteral("/unused.pdf"); };
+        // The name the program proposes, beside the sheet.
+        window.FileDialogHook = [&](bool, const QString &) {
+            const QFileInfo sheet(args.value(2));
+            return sheet.dir().filePath(sheet.completeBaseName() + QStringLiteral(" — додатки.pdf"));
+        };
         shootModal("acSavePdf", out + QStringLiteral("/pdf-export.png"));
         window.FileDialogHook = nullptr;
         window.AskHook = ask;
@@ -138,6 +204,22 @@ int main(int argc, char **argv)
         }
         help->Search(QString());
         help->close();
+    }
+
+    // The whole window on a small and a common screen, with what the status
+    // bar holds after some work: a job sent and a line being moved.
+    if (!state.Pupils.isEmpty()) {
+        window.ShowStatusMessage(QStringLiteral("Надіслано на друк аркушів: 1 — принтер «Canon_LBP6030»"), 60000);
+        state.Editor->SetActiveLine(state.Lines->SurnameLine);
+        for (const QSize size : {QSize(1366, 768), QSize(1024, 700)}) {
+            window.resize(size);
+            QCoreApplication::processEvents();
+            window.grab().save(QStringLiteral("%1/main-%2x%3.png").arg(out).arg(size.width()).arg(size.height()));
+        }
+        state.Editor->SetActiveLine(nullptr);
+        window.ShowStatusMessage(QString(), 1);
+        window.resize(1366, 768);
+        QCoreApplication::processEvents();
     }
 
     window.action(QStringLiteral("acShowBack"))->trigger();
@@ -181,7 +263,7 @@ int main(int argc, char **argv)
         recipe.AngleDeg = 0.6;
         recipe.Blur = 1;
         recipe.Noise = 8;
-        recipe.DarkCanvas = true;
+        recipe.Lid = test::TLid::Dark;
         const QImage scan = test::MakeScan(state, window.sharedData(), recipe);
         ApplyLineMoves(L, moves, true);
         const QString file = out + QStringLiteral("/demo-scan.jpg");
@@ -250,6 +332,8 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
             list->grab().save(QStringLiteral("%1/group-list-%2x%3.png").arg(out).arg(size.width()).arg(size.height()));
         }
+        list->grab().save(out + QStringLiteral("/group-list.png")); // the manual's: a small screen
+        list->close();
     }
     return 0;
 }

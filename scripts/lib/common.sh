@@ -7,7 +7,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins cmark
-  libminizip-dev zlib1g-dev libsodium-dev libxlsxwriter-dev libqt6sql6-sqlite
+  libminizip-dev zlib1g-dev libsodium-dev libxlsxwriter-dev libqt6sql6-sqlite libcups2-dev
   libopencv-imgproc-dev libpoppler-qt6-dev qt6-image-formats-plugins
   fonts-liberation2 fontconfig zip unzip qt6-translations-l10n ca-certificates
 )
@@ -21,8 +21,8 @@ TEST_PACKAGES=(
 PACKAGE_PACKAGES=(
   dpkg-dev fakeroot lintian appstream librsvg2-bin
 )
-# The fuzz targets: clang with libFuzzer.
-FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# The fuzz targets: clang with libFuzzer; python3 makes the seed scans.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev python3)
 
 # Installs the packages that are missing; quiet when nothing is.
 ensure_packages() {

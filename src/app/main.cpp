@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 using namespace blanker;
@@ -23,6 +24,10 @@ int main(int argc, char **argv)
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
     PrepareConsole();
+    // Qt's own notes (a missing runtime folder, a font it substitutes, …)
+    // never reach the user's terminal; the few that matter come out as the
+    // program's own words.
+    InstallQtMessageFilter();
     const QStringList args = ProgramArguments(argc, argv);
 
     if (const TCliCommand *command = FindCliCommand(args)) {
@@ -36,8 +41,13 @@ int main(int argc, char **argv)
         UseBundledFonts(QCoreApplication::applicationDirPath());
         return command->run(args.mid(1));
     }
-    if (!args.isEmpty() && args.first().startsWith(u'-')) {
-        PrintErr(QStringLiteral("Невідома команда: %1\n\n").arg(args.first()) + HelpText());
+    // The window takes one grade sheet; any other word is a mistyped command.
+    if (!args.isEmpty() && !QFileInfo(args.first()).isFile()) {
+        PrintErr(UnknownCommandText(args.first()));
+        return 2;
+    }
+    if (!DisplayAvailable()) {
+        PrintErr(NoDisplayText());
         return 2;
     }
 

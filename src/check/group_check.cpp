@@ -121,15 +121,7 @@ public:
         DryRun();
 
         TGroupCheck result;
-        result.Problems = FProblems;
-        std::stable_sort(result.Problems.begin(), result.Problems.end(),
-                         [](const TCheckProblem &a, const TCheckProblem &b) {
-                             if (a.Pupil != b.Pupil)
-                                 return a.Pupil < b.Pupil;
-                             return a.Level == TCheckLevel::Error && b.Level != TCheckLevel::Error;
-                         });
-        for (const TCheckProblem &p : std::as_const(result.Problems))
-            ++(p.Level == TCheckLevel::Error ? result.Errors : result.Warnings);
+        AddCheckProblems(result, FProblems);
         return result;
     }
 
@@ -154,6 +146,12 @@ private:
         }
     }
 
+    // A shared field named as its window names it, on one line.
+    QString SharedCaption(const QString &name) const
+    {
+        return FShared.ShownCaption(name, *FState.Structure).replace(u'\n', u' ').simplified();
+    }
+
     QDate SharedDate(const char *name) const
     {
         const TSharedControl *c = FShared.Control(QString::fromLatin1(name));
@@ -163,22 +161,26 @@ private:
     void CheckGroupData()
     {
         if (FState.SchoolName.trimmed().isEmpty())
-            Add(TCheckLevel::Warning, -1, pTitul, QStringLiteral("назва закладу"),
-                QStringLiteral("назва навчального закладу порожня"), QStringLiteral("InstPos"));
+            Add(TCheckLevel::Warning, -1, pTitul, QStringLiteral("назва закладу освіти"),
+                QStringLiteral("назва закладу освіти порожня"), QStringLiteral("InstPos"));
         const QDate entry = SharedDate("dtpEntryDate"), exit = SharedDate("dtpExitDate");
         const QDate vote = SharedDate("dtpVoteDate"), issue = SharedDate("dtpDate");
+        // Each named by the field the warning stands on, the other one in the text.
         const struct {
             QDate early, late;
-            const char *field, *text, *place;
+            const char *field, *other;
+            bool lateIsField;
         } orders[] = {
-            {entry, exit, "Дата вступу", "дата вступу пізніша за дату випуску", "dtpEntryDate"},
-            {vote, issue, "Дата рішення комісії", "дата рішення комісії пізніша за дату видачі", "dtpVoteDate"},
-            {exit, issue, "Дата видачі", "дата видачі раніша за дату випуску", "dtpDate"},
+            {entry, exit, "dtpEntryDate", "dtpExitDate", false},
+            {vote, issue, "dtpVoteDate", "dtpDate", false},
+            {exit, issue, "dtpDate", "dtpExitDate", true},
         };
         for (const auto &o : orders)
             if (o.early.isValid() && o.late.isValid() && o.early > o.late)
-                Add(TCheckLevel::Warning, -1, pTitul, QString::fromUtf8(o.field), QString::fromUtf8(o.text),
-                    QString::fromLatin1(o.place));
+                Add(TCheckLevel::Warning, -1, pTitul, SharedCaption(QLatin1String(o.field)),
+                    (o.lateIsField ? QStringLiteral("раніша, ніж «%1»") : QStringLiteral("пізніша, ніж «%1»"))
+                        .arg(SharedCaption(QLatin1String(o.other))),
+                    QLatin1String(o.field));
     }
 
     void CheckPupilData(int i)
@@ -201,11 +203,13 @@ private:
             const int age = YearsBetween(birthday, exit);
             if (age < 15 || age > 80)
                 Add(TCheckLevel::Warning, i, pTitul, QStringLiteral("дата народження"),
-                    QStringLiteral("на дату випуску випускникові %1 р.: перевірте дату народження").arg(age),
+                    QStringLiteral("на дату в полі «%1» випускникові %2 р.: перевірте дату народження")
+                        .arg(SharedCaption(QStringLiteral("dtpExitDate")))
+                        .arg(age),
                     QStringLiteral("BirthdayPos"));
         }
         if (p.FIO.split(u' ', Qt::SkipEmptyParts).size() < 3)
-            Add(TCheckLevel::Warning, i, pTitul, QStringLiteral("прізвище, ім'я, по батькові"),
+            Add(TCheckLevel::Warning, i, pTitul, QStringLiteral("прізвище, ім’я, по батькові"),
                 QStringLiteral("менше трьох слів: чи не пропущено по батькові?"), QStringLiteral("FIO"));
         const int count = int(std::min<qsizetype>(FState.SubjectNames.count(), p.Marks.size()));
         for (int s = 0; s < count; ++s) {
@@ -224,7 +228,7 @@ private:
 
     QString RawMarkText(const QString &mark) const
     {
-        return QStringLiteral("оцінку «%1» не можна записати словами в обраній системі оцінювання: буде "
+        return QStringLiteral("оцінку «%1» не можна записати словами у вибраній шкалі оцінювання: буде "
                               "надруковано «%2»")
             .arg(mark, GetMarkText(FState.Marks, mark));
     }
@@ -235,7 +239,7 @@ private:
     {
         const QString text = FivePointUnderScale(FState.Marks);
         if (!text.isEmpty() && MarksAreFivePoint(FState))
-            Add(TCheckLevel::Warning, -1, pBack, QStringLiteral("система оцінювання"),
+            Add(TCheckLevel::Warning, -1, pBack, QStringLiteral("шкала оцінювання"),
                 text + QStringLiteral(" Чи не 5-бальна це відомість?"));
     }
 
@@ -322,7 +326,7 @@ private:
         for (const TSharedControl &c : FShared.Controls()) {
             if (!renderer.SharedRead.contains(c.Name))
                 continue;
-            const QString caption = QString(c.DesignCaption).replace(u'\n', u' ');
+            const QString caption = SharedCaption(c.Name);
             if (c.Kind != TSharedKind::Date && c.Text.trimmed().isEmpty())
                 Add(TCheckLevel::Warning, -1, pTitul, caption,
                     QStringLiteral("спільні дані: поле порожнє, а макет його друкує"), c.Name);
@@ -434,6 +438,19 @@ private:
 };
 
 } // namespace
+
+void AddCheckProblems(TGroupCheck &check, const QList<TCheckProblem> &more)
+{
+    check.Problems += more;
+    std::stable_sort(check.Problems.begin(), check.Problems.end(), [](const TCheckProblem &a, const TCheckProblem &b) {
+        if (a.Pupil != b.Pupil)
+            return a.Pupil < b.Pupil;
+        return a.Level == TCheckLevel::Error && b.Level != TCheckLevel::Error;
+    });
+    check.Errors = check.Warnings = 0;
+    for (const TCheckProblem &p : std::as_const(check.Problems))
+        ++(p.Level == TCheckLevel::Error ? check.Errors : check.Warnings);
+}
 
 TGroupCheck CheckGroup(TAppState &state, const TSharedData &shared, const QMarginsF &unprintable)
 {

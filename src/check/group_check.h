@@ -62,6 +62,10 @@ struct TGroupCheck {
 TGroupCheck CheckGroup(TAppState &state, const TSharedData &shared,
                        const QMarginsF &unprintable = QMarginsF(4, 4, 4, 4));
 
+// Adds problems found elsewhere (the print journal's) to `check`, each in
+// its place among the others (by graduate, errors first), and counts them.
+void AddCheckProblems(TGroupCheck &check, const QList<TCheckProblem> &more);
+
 // The errors that the sheet of `pupil`'s `spread` would print with: its
 // own and the group's on that spread (or on no spread in particular).
 QList<TCheckProblem> SheetErrors(const TGroupCheck &check, int pupil, TPart spread);

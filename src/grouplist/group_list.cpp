@@ -1,32 +1,68 @@
 #include "grouplist/group_list.h"
 
 #include "import/grade_sheet_import.h"
+#include "journal/journal_check.h"
+#include "journal/print_journal.h"
 #include "layout/layout_files.h"
 #include "settings/settings_store.h"
+#include "text/text_encoding.h"
+#include "text/text_utils.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 namespace blanker {
 
-QString GroupStateName(TGroupState state)
+QString GroupStateText(const TGroupEntry &entry)
 {
-    switch (state) {
+    QStringList parts;
+    switch (entry.State) {
     case TGroupState::Waiting:
-        return QStringLiteral("очікує перевірки");
+        parts << QStringLiteral("очікує перевірки");
+        break;
     case TGroupState::Checked:
-        return QStringLiteral("перевірено");
-    case TGroupState::Printed:
-        return QStringLiteral("надруковано");
-    case TGroupState::SavedPdf:
-        return QStringLiteral("збережено у PDF");
+        parts << QStringLiteral("перевірено");
+        break;
     case TGroupState::Failed:
-        return QStringLiteral("помилка");
+        parts << QStringLiteral("помилка");
+        break;
     }
-    return QString();
+    const int n = entry.Graduates;
+    const int titles = entry.TitlesPrinted, backs = entry.BacksPrinted;
+    const auto ofAll = [n](int sent) { return sent == n || n <= 0 ? QString() : QStringLiteral(" (%1 з %2)").arg(sent).arg(n); };
+    if (titles > 0 && backs > 0)
+        parts << (titles == backs && ofAll(titles).isEmpty()
+                      ? QStringLiteral("надруковано")
+                      : QStringLiteral("надруковано (титулів %1, зворотів %2)").arg(titles).arg(backs));
+    else if (titles > 0)
+        parts << QStringLiteral("надруковано титули") + ofAll(titles);
+    else if (backs > 0)
+        parts << QStringLiteral("надруковано звороти") + ofAll(backs);
+    if (entry.SavedPdf)
+        parts << QStringLiteral("збережено у PDF");
+    return parts.join(QStringLiteral(", "));
+}
+
+QString FilesStamp(const QStringList &files)
+{
+    QStringList stamps;
+    for (const QString &file : files) {
+        const QFileInfo info(file);
+        stamps << (info.exists() ? QStringLiteral("%1:%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch())
+                                 : QStringLiteral("-"));
+    }
+    return stamps.join(u'|');
+}
+
+QString GroupFilesStamp(const QString &sheet, const QString &defaultShared)
+{
+    const QFileInfo info(sheet);
+    const QString own = info.dir().filePath(info.completeBaseName() + QStringLiteral(".shd"));
+    return FilesStamp({sheet, own, QFileInfo(own).isFile() ? QString() : defaultShared});
 }
 
 QList<int> TGroupList::Add(const QStringList &sheets)
@@ -72,6 +108,37 @@ QList<int> TGroupList::RowsWithErrors() const
     return rows;
 }
 
+void TGroupList::FindSharedBlanks()
+{
+    // Where each blank is: the rows and graduates that carry it.
+    QHash<QString, QList<QPair<int, QString>>> holders;
+    for (int row = 0; row < FEntries.size(); ++row) {
+        TGroupEntry &e = FEntries[row];
+        e.Errors -= int(e.SharedBlanks.size());
+        e.SharedBlanks.clear();
+        if (e.State == TGroupState::Failed || e.State == TGroupState::Waiting)
+            continue;
+        for (const auto &[blank, graduate] : std::as_const(e.Blanks))
+            holders[blank].append({row, graduate});
+    }
+    for (auto it = holders.cbegin(); it != holders.cend(); ++it) {
+        for (const auto &[row, graduate] : it.value()) {
+            QStringList others;
+            for (const auto &[otherRow, otherGraduate] : it.value())
+                if (otherRow != row)
+                    others << QStringLiteral("%1 (%2)").arg(FEntries[otherRow].Name, otherGraduate);
+            if (others.isEmpty())
+                continue;
+            FEntries[row].SharedBlanks << QStringLiteral("бланк %1 (%2) є й у групі %3")
+                                              .arg(it.key(), graduate, others.join(QStringLiteral(", ")));
+        }
+    }
+    for (TGroupEntry &e : FEntries) {
+        e.SharedBlanks.sort();
+        e.Errors += int(e.SharedBlanks.size());
+    }
+}
+
 int TGroupList::TotalGraduates() const
 {
     int n = 0;
@@ -109,17 +176,25 @@ bool SaveGroupListFile(const QString &fileName, const QStringList &sheets, QStri
     const QDir base = QFileInfo(fileName).absoluteDir();
     QByteArray bytes = kListHeader + '\n';
     for (const QString &sheet : sheets) {
+        if (sheet.contains(u'\n') || sheet.contains(u'\r')) {
+            *error = QStringLiteral("Не вдалося записати список груп «%1»: шлях до відомості «%2» містить розрив рядка.")
+                         .arg(QDir::toNativeSeparators(fileName), sheet.simplified());
+            return false;
+        }
         const QString relative = base.relativeFilePath(sheet);
         // Sheets under the list's folder are kept relative, so the folder may move.
-        const QString path = relative.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(relative)
+        QString path = relative.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(relative)
             ? QFileInfo(sheet).absoluteFilePath()
             : relative;
+        // A name that begins or ends with a blank, or that would read as a
+        // comment or as quoted, goes in quotes.
+        if (path.front().isSpace() || path.back().isSpace() || path.startsWith(u'#') || path.startsWith(u'"'))
+            path = u'"' + path + u'"';
         bytes += path.toUtf8() + '\n';
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = QStringLiteral("Не вдалося записати список груп «%1»: %2")
-                     .arg(QDir::toNativeSeparators(fileName), file.errorString());
+    QString why;
+    if (!WriteFileAtomically(fileName, bytes, &why)) {
+        *error = QStringLiteral("Не вдалося записати список груп. %1").arg(why);
         return false;
     }
     return true;
@@ -130,8 +205,9 @@ bool LoadGroupListFile(const QString &fileName, QStringList *sheets, QString *er
     sheets->clear();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Не вдалося відкрити список груп «%1»: %2")
-                     .arg(QDir::toNativeSeparators(fileName), file.errorString());
+        *error = WithDetail(QStringLiteral("Не вдалося відкрити список груп «%1»: %2.")
+                                .arg(QDir::toNativeSeparators(fileName), ReadFailureReason(fileName)),
+                            file.errorString());
         return false;
     }
     // A list is a few lines of paths; anything large or binary is not one.
@@ -145,10 +221,13 @@ bool LoadGroupListFile(const QString &fileName, QStringList *sheets, QString *er
     }
     const QDir base = QFileInfo(fileName).absoluteDir();
     QStringList paths;
-    for (QString line : text.split(u'\n')) {
+    // Lines end with LF, CR LF or a CR alone.
+    for (QString line : QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n').split(u'\n')) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
+        if (line.size() >= 2 && line.startsWith(u'"') && line.endsWith(u'"'))
+            line = line.mid(1, line.size() - 2);
         if (!IsGradeSheetName(line)) {
             *error = QStringLiteral("Файл «%1» не є списком груп: рядок «%2» — не оціночна відомість.")
                          .arg(QDir::toNativeSeparators(fileName), line.left(80));
@@ -164,6 +243,11 @@ TGroupSession::TGroupSession(const TFolders &folders)
     : FState(folders)
     , FShared(FState)
 {
+}
+
+QString TGroupSession::SessionFilesStamp()
+{
+    return FilesStamp({TSettingsStore(FState).DatFile(), FState.LastMaketFileName});
 }
 
 bool TGroupSession::Prepare(QString *error)
@@ -184,6 +268,7 @@ bool TGroupSession::Prepare(QString *error)
         return false;
     }
     FSettingsMarks = FState.Marks;
+    FPreparedStamp = SessionFilesStamp();
     FPrepared = true;
     return true;
 }
@@ -224,8 +309,15 @@ bool TGroupSession::Load(const QString &sheet, QString *sharedUsed, QStringList 
     return true;
 }
 
+bool TGroupSession::Stale(const TGroupEntry &entry) const
+{
+    return entry.Stamp != GroupFilesStamp(entry.Sheet, FShared.DefaultFileName());
+}
+
 void TGroupSession::Check(TGroupEntry &entry, const QMarginsF &unprintable)
 {
+    // Taken before the files are read: a change while they are read is seen next time.
+    entry.Stamp = GroupFilesStamp(entry.Sheet, FShared.DefaultFileName());
     QStringList messages;
     QString error, sharedUsed;
     entry.Errors = entry.Warnings = entry.Graduates = 0;
@@ -239,7 +331,13 @@ void TGroupSession::Check(TGroupEntry &entry, const QMarginsF &unprintable)
         return;
     }
     entry.Graduates = int(FState.Pupils.size());
-    const TGroupCheck check = CheckGroup(FState, FShared, unprintable);
+    entry.Blanks.clear();
+    entry.SharedBlanks.clear();
+    for (const TPupil &p : std::as_const(FState.Pupils))
+        if (!p.Number.trimmed().isEmpty())
+            entry.Blanks.append({QStringLiteral("%1 %2").arg(p.Seria.trimmed(), p.Number.trimmed()).trimmed(), p.FIO.trimmed()});
+    TGroupCheck check = CheckGroup(FState, FShared, unprintable);
+    CheckAgainstJournal(check, FState, TPrintJournal::DefaultPath(FState.Folders));
     entry.Errors = check.Errors;
     entry.Warnings = check.Warnings;
     entry.Message = messages.join(u'\n');

@@ -16,10 +16,8 @@
 
 namespace blanker {
 
-// Where a group of the list stands.
-enum class TGroupState { Waiting, Checked, Printed, SavedPdf, Failed };
-// "перевірено", "надруковано", "збережено у PDF", "помилка", "очікує перевірки".
-QString GroupStateName(TGroupState state);
+// Where a group's check stands.
+enum class TGroupState { Waiting, Checked, Failed };
 
 struct TGroupEntry {
     QString Sheet;      // absolute path of the grade sheet
@@ -31,7 +29,34 @@ struct TGroupEntry {
     int Warnings = 0;
     TGroupState State = TGroupState::Waiting;
     QString Message; // why the group could not be read, or what its import said
+    // The files the check read, as they stood (GroupFilesStamp): when they
+    // differ now, the check is stale.
+    QString Stamp;
+    // What the list did with the group since it was added: sheets sent to a
+    // printer by the last run that printed each spread, and a PDF saved.
+    int TitlesPrinted = 0;
+    int BacksPrinted = 0;
+    bool SavedPdf = false;
+    // The blanks of the group's graduates ("В24 000001" → the graduate), as
+    // the last check read them.
+    QList<QPair<QString, QString>> Blanks;
+    // Blanks the group shares with other groups of the list, one line each;
+    // every one is an error of both groups (counted in Errors).
+    QStringList SharedBlanks;
 };
+
+// Everything that happened to the group, in one line: "перевірено,
+// надруковано, збережено у PDF", "помилка", "очікує перевірки",
+// "перевірено, надруковано титули (12 з 25)".
+QString GroupStateText(const TGroupEntry &entry);
+
+// The size and time of change of the files a group's check reads: the sheet,
+// its own shared data beside it (whether it is there or not) and, without
+// one, the default shared data `defaultShared`. Any edit, replacement,
+// appearance or removal of one of them changes it.
+QString GroupFilesStamp(const QString &sheet, const QString &defaultShared);
+// The same for any files, in order ("-" for one that is missing).
+QString FilesStamp(const QStringList &files);
 
 class TGroupList {
 public:
@@ -47,6 +72,9 @@ public:
     QStringList Sheets() const;
     // The rows whose check found errors (or that could not be read).
     QList<int> RowsWithErrors() const;
+    // Finds the series and numbers that two groups of the list both carry:
+    // an error of each, named in SharedBlanks.
+    void FindSharedBlanks();
     int TotalGraduates() const;
 
 private:
@@ -60,8 +88,11 @@ QStringList GradeSheetsInFolder(const QString &folder);
 bool IsGradeSheetName(const QString &fileName);
 
 // The list file: one sheet path a line (UTF-8), relative to the list's own
-// folder when the sheet lies under it; "#" starts a comment line. Written
-// atomically. False with a Ukrainian `error`.
+// folder when the sheet lies under it; "#" starts a comment line, blanks
+// around a path are ignored, and a path in double quotes is taken as it
+// stands between them (so are written the ones that begin or end with a
+// blank or begin with "#" or a quote). Written atomically; a path with a line
+// break cannot be listed. False with a Ukrainian `error`.
 bool SaveGroupListFile(const QString &fileName, const QStringList &sheets, QString *error);
 // Reads the paths back (absolute). Sheets that no longer exist are kept (the
 // list shows them as unreadable), empty and comment lines are skipped. False
@@ -86,8 +117,15 @@ public:
     // `sharedUsed` names the shared data file, `messages` gets what the
     // import said.
     bool Load(const QString &sheet, QString *sharedUsed, QStringList *messages, QString *error);
-    // Loads the entry's group and checks it: counts, shared data, state.
+    // Loads the entry's group and checks it: counts, shared data, state and
+    // the stamp of the files read.
     void Check(TGroupEntry &entry, const QMarginsF &unprintable = QMarginsF(4, 4, 4, 4));
+    // Whether the entry's files changed since its check.
+    bool Stale(const TGroupEntry &entry) const;
+    // The stamp of what Prepare read (the settings and the layout file);
+    // when SessionFilesStamp() differs, the session is to be prepared again.
+    QString PreparedStamp() const { return FPreparedStamp; }
+    QString SessionFilesStamp();
 
     TAppState &state() { return FState; }
     TSharedData &shared() { return FShared; }
@@ -97,6 +135,7 @@ private:
     TSharedData FShared;
     TMarkOptions FSettingsMarks;
     bool FPrepared = false;
+    QString FPreparedStamp;
 };
 
 } // namespace blanker

@@ -43,7 +43,7 @@ public:
     // of the header row.
     static bool LooksLikeGradeSheet(const TSheet &s)
     {
-        static const char *const titles[] = {"Реєстраційний номер", "Прізвище, ім'я, по батькові", "Серія диплома",
+        static const char *const titles[] = {"Реєстраційний номер", "Прізвище, ім’я, по батькові", "Серія диплома",
                                              "Номер диплома", "Дата народження"};
         QString version = s.ReadCell(kVersionCol, 1).trimmed();
         if (version.startsWith(u'#'))
@@ -53,7 +53,8 @@ public:
         if (number || s.ReadCell(1, 1).trimmed() == QStringLiteral("Версія шаблону"))
             return true;
         for (int col = 1; col < kFirstDpaCol + 200; ++col) {
-            const QString cell = s.ReadCell(col, kHeaderRow).trimmed();
+            // The template writes the apostrophe as ', a sheet typed by hand may have ’.
+            const QString cell = s.ReadCell(col, kHeaderRow).trimmed().replace(u'\'', QChar(0x2019));
             if (cell == kCloser)
                 return true;
             for (const char *title : titles)
@@ -74,7 +75,7 @@ public:
         QString reason;
         const std::unique_ptr<TSheet> sheet = ReadSheet(fileName, &reason, limits);
         if (!sheet) {
-            Report(TImportMessage::Error, QStringLiteral("Не вдалося відкрити файл \"%1\":\r\n%2")
+            Report(TImportMessage::Error, QStringLiteral("Не вдалося відкрити файл «%1»:\r\n%2")
                                               .arg(QDir::toNativeSeparators(fileName), reason));
             FResult.Status = TImportStatus::Failed;
             return;
@@ -163,7 +164,7 @@ public:
                 // The rows past the limit were never read: the list may go on.
                 Report(TImportMessage::Error,
                        QStringLiteral("Відомість містить понад %1 рядків. Імпорт зупинено, попередні дані збережено.")
-                           .arg(limits.MaxRows));
+                           .arg(GroupedNumber(limits.MaxRows)));
                 FResult.Status = TImportStatus::Failed;
                 return;
             }
@@ -185,7 +186,7 @@ public:
             p.RegNum = s.ReadCell(1, r);
             if (!s.ReadDate(5, r, &p.Birthday)) {
                 p.Birthday = 0;
-                Report(TImportMessage::Error, QStringLiteral("Невірний формат дати народження\r\n(") + PrintableText(Elided(name)) + u')');
+                Report(TImportMessage::Error, QStringLiteral("Неправильний формат дати народження\r\n(") + PrintableText(Elided(name)) + u')');
             }
             p.PrevDoc = s.ReadCell(6, r);
             p.EntryConditions = s.ReadCell(7, r);
@@ -234,7 +235,7 @@ private:
                     return false;
                 }
                 Report(TImportMessage::Warning,
-                       QStringLiteral("У рядку 2 відомості бракує \"*\", що закриває %1: заголовки прочитано "
+                       QStringLiteral("У рядку 2 відомості бракує «*», що закриває %1: заголовки прочитано "
                                       "до останнього заповненого стовпця (%2).")
                            .arg(what, ColumnName(std::max(s.LastUsedColumn(), 1))));
                 return true;
@@ -253,8 +254,8 @@ private:
         for (int i = 0; i < names.size(); ++i)
             if (names[i].contains(u'='))
                 Report(TImportMessage::Warning,
-                       QStringLiteral("Назва предмета \"%1\" (стовпець %2) містить знак \"=\": години та кредити "
-                                      "цього предмета прочитаються неправильно. Приберіть \"=\" з назви у відомості.")
+                       QStringLiteral("Назва предмета «%1» (стовпець %2) містить знак «=»: години та кредити "
+                                      "цього предмета прочитаються неправильно. Приберіть «=» з назви у відомості.")
                            .arg(PrintableText(Elided(names[i])), ColumnName(firstCol + i)));
         QList<bool> reported(names.size(), false);
         for (int i = 0; i < names.size(); ++i) {
@@ -268,7 +269,7 @@ private:
                 }
             if (columns.size() > 1)
                 Report(TImportMessage::Warning,
-                       QStringLiteral("Предмет \"%1\" повторюється у відомості (стовпці %2). Оцінки кожного "
+                       QStringLiteral("Предмет «%1» повторюється у відомості (стовпці %2). Оцінки кожного "
                                       "стовпця імпортовано окремо, кожен зі своїми годинами та кредитами.")
                            .arg(PrintableText(Elided(names[i])), columns.join(QStringLiteral(", "))));
         }
@@ -320,7 +321,18 @@ bool ApplyMarkSystem(TMarkOptions &options, int markSystem)
 
 QString GradeSheetTemplateName()
 {
-    return QStringLiteral("Шаблон вiдомостi.xltx");
+    return QStringLiteral("Шаблон відомості.xltx");
+}
+
+QString FindGradeSheetTemplate(const QString &folder)
+{
+    // Older versions delivered it with two Latin letters i in its name.
+    for (const QString &name : {GradeSheetTemplateName(), QStringLiteral("Шаблон вiдомостi.xltx")}) {
+        const QString path = QDir(folder).filePath(name);
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return QString();
 }
 
 } // namespace blanker

@@ -64,8 +64,11 @@ TImportResult ImportGradeSheet(TAppState &state, const QString &fileName, const 
 // alone, anything else changes nothing. True when something was set.
 bool ApplyMarkSystem(TMarkOptions &options, int markSystem);
 
-// File name of the grade-sheet template delivered beside the program (the
-// two letters i are Latin, as the file has always been named).
+// File name of the grade-sheet template delivered beside the program.
 QString GradeSheetTemplateName();
+// The template in `folder` (the program's own): under its name, or else
+// under the name older versions gave it (with two Latin letters i), so a
+// template put there by hand is still found; empty when neither is there.
+QString FindGradeSheetTemplate(const QString &folder);
 
 } // namespace blanker

@@ -4,6 +4,7 @@
 
 #include "import/sheet_formats.h"
 #include "import/xml_scanner.h"
+#include "text/text_utils.h"
 
 #include <QHash>
 #include <QSet>
@@ -18,7 +19,7 @@ namespace {
 
 QString XmlProblem(const QXmlStreamReader &xml)
 {
-    return QStringLiteral("файл пошкоджено (помилка XML: %1)").arg(xml.errorString());
+    return WithDetail(QStringLiteral("файл пошкоджено"), QStringLiteral("XML: %1").arg(xml.errorString()));
 }
 
 // Folder of a part name: "xl/workbook.xml" -> "xl/".

@@ -3,12 +3,15 @@
 // program's own zip code).
 
 #include "journal/print_journal.h"
+#include "text/text_encoding.h"
+#include "text/text_utils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <xlsxwriter.h>
 
 namespace blanker {
@@ -21,9 +24,11 @@ bool PlaceFile(const QString &from, const QString &path, QString *error)
 {
     QFile in(from);
     QSaveFile out(path);
+    errno = 0;
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("Не вдалося записати «%1»: %2")
-                     .arg(QDir::toNativeSeparators(path), out.errorString().isEmpty() ? in.errorString() : out.errorString());
+        *error = WithDetail(QStringLiteral("Не вдалося записати «%1»: %2.")
+                                .arg(QDir::toNativeSeparators(path), WriteFailureReason(path, errno, in.size())),
+                            out.errorString().isEmpty() ? in.errorString() : out.errorString());
         return false;
     }
     while (!in.atEnd()) {
@@ -33,8 +38,11 @@ bool PlaceFile(const QString &from, const QString &path, QString *error)
         if (out.write(chunk) != chunk.size())
             break;
     }
+    errno = 0;
     if (in.error() != QFile::NoError || !out.commit()) {
-        *error = QStringLiteral("Не вдалося записати «%1»: %2").arg(QDir::toNativeSeparators(path), out.errorString());
+        *error = WithDetail(QStringLiteral("Не вдалося записати «%1»: %2.")
+                                .arg(QDir::toNativeSeparators(path), WriteFailureReason(path, errno, in.size())),
+                            out.errorString());
         return false;
     }
     return true;
@@ -42,8 +50,8 @@ bool PlaceFile(const QString &from, const QString &path, QString *error)
 
 } // namespace
 
-bool ExportJournalXlsx(const QList<TJournalRecord> &records, const QString &caption, const QString &path,
-                       QString *error)
+bool ExportJournalXlsx(const TRecordSource &records, const QString &caption, const QString &path, QString *error,
+                       TExportResult *result)
 {
     QString dummy;
     if (!error)
@@ -85,15 +93,36 @@ bool ExportJournalXlsx(const QList<TJournalRecord> &records, const QString &capt
     lxw_format *bold = workbook_add_format(book);
     format_set_bold(bold);
 
-    auto text = [&](lxw_row_t row, lxw_col_t col, const QString &value, lxw_format *format) {
-        if (value.isEmpty() && !format)
-            return;
-        worksheet_write_string(sheet, row, col, value.toUtf8().constData(), format);
-    };
     // The registration book: №, the columns, and a column to sign.
     const QStringList columns = QStringList{QStringLiteral("№")} + JournalColumns() + QStringList{QStringLiteral("Підпис")};
-    const double widths[] = {6, 18, 10, 32, 7, 10, 12, 10, 9, 18, 9, 20, 20, 16, 12, 9, 20, 12, 18, 14};
-    for (qsizetype c = 0; c < columns.size(); ++c)
+    TExportResult done;
+    lxw_error failed = LXW_NO_ERROR;
+    // Every cell's write is checked: a text longer than a cell holds is cut
+    // there and named, never left out.
+    auto text = [&](lxw_row_t row, lxw_col_t col, const QString &value, lxw_format *format) {
+        if (value.isEmpty()) {
+            // An empty cell of the table keeps its borders.
+            if (format && worksheet_write_blank(sheet, row, col, format) != LXW_NO_ERROR && failed == LXW_NO_ERROR)
+                failed = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
+            return;
+        }
+        // U+FFFE and U+FFFF have no place in XML: a spreadsheet would call
+        // the whole book damaged.
+        QString written = value;
+        written.replace(QChar(0xFFFE), QChar::ReplacementCharacter).replace(QChar(0xFFFF), QChar::ReplacementCharacter);
+        if (written.size() > kCellTextLimit) {
+            // Cut (never inside a surrogate pair) to leave room for "…".
+            written.truncate(written.at(kCellTextLimit - 2).isHighSurrogate() ? kCellTextLimit - 2 : kCellTextLimit - 1);
+            written += u'…';
+            done.Cut << QStringLiteral("рядок %1, %2").arg(row + 1).arg(col < columns.size() ? columns[col] : QString());
+        }
+        const lxw_error e = worksheet_write_string(sheet, row, col, written.toUtf8().constData(), format);
+        if (e != LXW_NO_ERROR && failed == LXW_NO_ERROR)
+            failed = e;
+    };
+    const double widths[] = {6, 18, 10, 32, 7, 10, 12, 10, 9, 18, 9, 20, 20, 16, 12, 9, 20, 12, 18, 16, 12, 18, 14};
+    static_assert(std::size(widths) == 23);
+    for (qsizetype c = 0; c < columns.size() && c < qsizetype(std::size(widths)); ++c)
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
     text(0, 0, QStringLiteral("Журнал друку бланків додатків до диплома"), titleFormat);
     text(1, 0, QStringLiteral("Відбір: %1. Сформовано %2.")
@@ -104,23 +133,29 @@ bool ExportJournalXlsx(const QList<TJournalRecord> &records, const QString &capt
     for (qsizetype c = 0; c < columns.size(); ++c)
         text(kHeadRow, lxw_col_t(c), columns[c], head);
     lxw_row_t row = kHeadRow + 1;
-    int spoiledCount = 0;
     TJournalRowTexts texts;
-    for (const TJournalRecord &r : records) {
-        lxw_format *f = r.Spoiled ? spoiled : cell;
-        spoiledCount += r.Spoiled ? 1 : 0;
-        worksheet_write_number(sheet, row, 0, double(row - kHeadRow), f);
-        const QStringList values = texts(r);
-        for (qsizetype c = 0; c < values.size(); ++c)
-            text(row, lxw_col_t(c + 1), values[c], f);
-        text(row, lxw_col_t(columns.size() - 1), QString(), f);
-        ++row;
-    }
+    QString readError;
+    const bool read = records(
+        [&](const TJournalRecord &r) {
+            lxw_format *f = r.Spoiled ? spoiled : cell;
+            done.Spoiled += r.Spoiled ? 1 : 0;
+            ++done.Rows;
+            if (worksheet_write_number(sheet, row, 0, double(row - kHeadRow), f) != LXW_NO_ERROR
+                && failed == LXW_NO_ERROR)
+                failed = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
+            const QStringList values = texts(r);
+            for (qsizetype c = 0; c < values.size(); ++c)
+                text(row, lxw_col_t(c + 1), values[c], f);
+            text(row, lxw_col_t(columns.size() - 1), QString(), f);
+            ++row;
+            return failed == LXW_NO_ERROR;
+        },
+        &readError);
     ++row;
     text(row++, 0, QStringLiteral("Усього аркушів: %1, з них зіпсовано: %2, надруковано придатних: %3.")
-                       .arg(records.size())
-                       .arg(spoiledCount)
-                       .arg(records.size() - spoiledCount),
+                       .arg(done.Rows)
+                       .arg(done.Spoiled)
+                       .arg(done.Rows - done.Spoiled),
          bold);
     ++row;
     text(row, 0, QStringLiteral("Відповідальна особа: ____________________   Підпис: ____________   Дата: ____________"),
@@ -133,12 +168,28 @@ bool ExportJournalXlsx(const QList<TJournalRecord> &records, const QString &capt
     worksheet_fit_to_pages(sheet, 1, 0);
     worksheet_set_footer(sheet, "&CАркуш &P із &N");
     const lxw_error closed = workbook_close(book);
-    if (closed != LXW_NO_ERROR) {
-        *error = QStringLiteral("Не вдалося записати файл Excel: %1").arg(QString::fromUtf8(lxw_strerror(closed)));
+    if (!read) {
+        *error = readError;
         return false;
     }
-    return PlaceFile(QString::fromLocal8Bit(file), path, error);
+    if (failed == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE) {
+        *error = QStringLiteral("Записів забагато для одного аркуша Excel (найбільше 1 048 576 рядків); звузьте відбір.");
+        return false;
+    }
+    if (failed != LXW_NO_ERROR) {
+        *error = QStringLiteral("Не вдалося записати файл Excel: помилка бібліотеки запису (код %1).").arg(int(failed));
+        return false;
+    }
+    if (closed != LXW_NO_ERROR) {
+        *error = QStringLiteral("Не вдалося записати файл Excel (код помилки %1); можливо, закінчилося місце на диску.")
+                     .arg(int(closed));
+        return false;
+    }
+    if (!PlaceFile(QString::fromLocal8Bit(file), path, error))
+        return false;
+    if (result)
+        *result = done;
+    return true;
 }
-
 
 } // namespace blanker

@@ -1,17 +1,16 @@
 #include "journal/print_journal.h"
 
 #include "check/group_check.h"
+#include "journal/journal_sql.h"
 
 #include <QAtomicInt>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QSaveFile>
+#include <QSet>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 
 #ifndef Q_OS_WIN // Windows: print_system_win.cpp
@@ -21,21 +20,14 @@
 
 namespace blanker {
 
+using namespace journal;
+
 namespace {
 
 // "Blnk" in the file's header: a database of this program, not any SQLite file.
 constexpr int kApplicationId = 0x426c6e6b;
-
-// SQLite's primary result codes that tell a busy file from a broken one.
-constexpr int kSqliteBusy = 5;
-constexpr int kSqliteLocked = 6;
-constexpr int kSqliteCorrupt = 11;
-constexpr int kSqliteNotADb = 26;
-
-int SqliteCode(const QSqlError &e)
-{
-    return e.nativeErrorCode().toInt() & 0xff;
-}
+// How long SQLite itself waits for a lock before the journal asks WhileBusy.
+constexpr int kBusyStepMs = 250;
 
 const char *const kSchema[] = {
     "CREATE TABLE jobs ("
@@ -61,113 +53,38 @@ const char *const kSchema[] = {
     " spread TEXT NOT NULL," // "title" or "back"
     " spoiled_reason TEXT,"
     " spoiled_by TEXT,"
-    " spoiled_at TEXT)", // NULL unless spoiled
+    " spoiled_at TEXT," // NULL unless spoiled
+    " status TEXT NOT NULL DEFAULT 'printed'," // "sent", "printed" or "not-printed"
+    " settled_by TEXT,"
+    " settled_at TEXT," // NULL unless the registrar settled an unconfirmed sheet
+    " replaces INTEGER)", // the record of the same blank it prints again
     "CREATE INDEX sheets_job ON sheets(job_id)",
     "CREATE INDEX sheets_blank ON sheets(number, seria, spread)",
     "CREATE INDEX jobs_date ON jobs(printed_at)",
     "CREATE INDEX jobs_group ON jobs(grp)",
 };
 
-// A text for a NOT NULL column: Qt binds a null string as NULL.
-QVariant Text(const QString &value)
-{
-    return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
-}
+// What version 2 added to a journal of version 1, in one transaction: the
+// state of each sheet, who settled it, and the link of a blank printed
+// again to the record it replaces (filled in for the reprints made before).
+const char *const kUpgradeTo2[] = {
+    "ALTER TABLE sheets ADD COLUMN status TEXT NOT NULL DEFAULT 'printed'",
+    "ALTER TABLE sheets ADD COLUMN settled_by TEXT",
+    "ALTER TABLE sheets ADD COLUMN settled_at TEXT",
+    "ALTER TABLE sheets ADD COLUMN replaces INTEGER",
+    "UPDATE sheets SET replaces = (SELECT max(p.id) FROM sheets p WHERE p.number = sheets.number"
+    " AND p.seria = sheets.seria AND p.spread = sheets.spread AND p.id < sheets.id AND p.spoiled_at IS NULL)"
+    " WHERE spoiled_at IS NULL AND number <> ''",
+};
 
-QString SpreadKey(TPart spread)
-{
-    return spread == pBack ? QStringLiteral("back") : QStringLiteral("title");
-}
-
-QString StampText(const QDateTime &at)
-{
-    return at.toOffsetFromUtc(at.offsetFromUtc()).toString(Qt::ISODate);
-}
-
-QDateTime StampFrom(const QString &text)
-{
-    return text.isEmpty() ? QDateTime() : QDateTime::fromString(text, Qt::ISODate).toLocalTime();
-}
-
-QString ShownTime(const QDateTime &at)
-{
-    return at.isValid() ? at.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : QString();
-}
-
-const char *const kRecordColumns =
-    "SELECT s.id, j.id, j.printed_at, j.printer, j.job_number, j.sheet_file, j.sheet_sha256, j.grp, j.layout,"
-    " j.with_blank, j.printed_by, s.graduate, s.seria, s.number, s.reg_number, s.spread, s.spoiled_reason,"
-    " s.spoiled_by, s.spoiled_at FROM sheets s JOIN jobs j ON j.id = s.job_id";
-
-// A row of kRecordColumns. The sheets of a job come one after another and
-// share the job's texts (read and parsed once, then shared by copy): a
-// journal of 100,000 sheets is read in a fraction of the time.
-TJournalRecord RecordFrom(const QSqlQuery &q, const TJournalRecord *previous = nullptr)
-{
-    TJournalRecord r;
-    r.Id = q.value(0).toLongLong();
-    r.JobId = q.value(1).toLongLong();
-    if (previous && previous->JobId == r.JobId) {
-        r.PrintedAt = previous->PrintedAt;
-        r.Printer = previous->Printer;
-        r.JobNumber = previous->JobNumber;
-        r.SheetFile = previous->SheetFile;
-        r.SheetSha256 = previous->SheetSha256;
-        r.Group = previous->Group;
-        r.Layout = previous->Layout;
-        r.WithBlank = previous->WithBlank;
-        r.PrintedBy = previous->PrintedBy;
-    } else {
-        r.PrintedAt = StampFrom(q.value(2).toString());
-        r.Printer = q.value(3).toString();
-        r.JobNumber = q.value(4).toLongLong();
-        r.SheetFile = q.value(5).toString();
-        r.SheetSha256 = q.value(6).toString();
-        r.Group = q.value(7).toString();
-        r.Layout = q.value(8).toString();
-        r.WithBlank = q.value(9).toInt() != 0;
-        r.PrintedBy = q.value(10).toString();
-    }
-    r.Sheet.Graduate = q.value(11).toString();
-    r.Sheet.Seria = q.value(12).toString();
-    r.Sheet.Number = q.value(13).toString();
-    r.Sheet.RegNum = q.value(14).toString();
-    r.Sheet.Spread = q.value(15).toString() == QLatin1String("back") ? pBack : pTitul;
-    const QVariant spoiledAt = q.value(18);
-    r.Spoiled = !spoiledAt.isNull();
-    if (r.Spoiled) {
-        r.SpoiledReason = q.value(16).toString();
-        r.SpoiledBy = q.value(17).toString();
-        r.SpoiledAt = StampFrom(spoiledAt.toString());
-    }
-    return r;
-}
-
-// The WHERE clause of `filter` and its values, in order.
-QString FilterClause(const TJournalFilter &filter, QVariantList *values)
-{
-    QStringList parts;
-    if (!filter.Group.isEmpty()) {
-        parts << QStringLiteral("j.grp = ?");
-        values->append(filter.Group);
-    }
-    const QString needle = filter.Graduate.trimmed();
-    if (!needle.isEmpty()) {
-        parts << QStringLiteral("(instr(s.graduate_key, ?) > 0 OR instr(s.number, ?) > 0)");
-        values->append(needle.toCaseFolded());
-        values->append(needle);
-    }
-    if (filter.From.isValid()) {
-        parts << QStringLiteral("j.printed_at >= ?");
-        values->append(filter.From.toString(Qt::ISODate));
-    }
-    if (filter.To.isValid()) {
-        // Every time of that day sorts before the next day's date.
-        parts << QStringLiteral("j.printed_at < ?");
-        values->append(filter.To.addDays(1).toString(Qt::ISODate));
-    }
-    return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
-}
+// Indexes of version 2, made after the columns: the sheets to settle, and
+// one live record per blank (neither spoiled nor settled as not printed)
+// unless it names the record it prints again.
+const char *const kIndexes2[] = {
+    "CREATE INDEX sheets_unsettled ON sheets(status) WHERE status = 'sent'",
+    "CREATE UNIQUE INDEX sheets_one_blank ON sheets(number, seria, spread, ifnull(replaces, 0))"
+    " WHERE spoiled_at IS NULL AND status <> 'not-printed' AND number <> ''",
+};
 
 QString ConnectionName()
 {
@@ -175,7 +92,25 @@ QString ConnectionName()
     return QStringLiteral("blanker-journal-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
+QString BlankName(const TJournalSheet &s)
+{
+    return QStringLiteral("%1 %2").arg(s.Seria, s.Number).trimmed();
+}
+
 } // namespace
+
+QString SheetStatusName(TSheetStatus status)
+{
+    switch (status) {
+    case TSheetStatus::Sent:
+        return QStringLiteral("невідомо, чи надруковано");
+    case TSheetStatus::Printed:
+        return QStringLiteral("надруковано");
+    case TSheetStatus::NotPrinted:
+        return QStringLiteral("не надруковано");
+    }
+    return QString();
+}
 
 QString TPrintJournal::DefaultPath(const TFolders &folders)
 {
@@ -205,156 +140,277 @@ void TPrintJournal::Close()
     }
 }
 
-TPrintJournal::TOpenFault TPrintJournal::TryOpen(int busyTimeoutMs, QString *detail)
+TPrintJournal::TOpenFault TPrintJournal::TryOpen(bool readOnly, QString *detail)
 {
-    // A file that is not SQLite at all is told by its first bytes; SQLite
-    // itself would take a short one for an empty database.
-    {
-        QFile f(FPath);
-        if (f.exists() && f.size() > 0) {
-            if (!f.open(QIODevice::ReadOnly)) {
-                *detail = f.errorString();
-                return TOpenFault::Other;
-            }
-            if (f.read(16) != QByteArray("SQLite format 3\0", 16)) {
-                *detail = QStringLiteral("файл не є базою даних");
-                return TOpenFault::Unusable;
-            }
-        }
-    }
+    // The file is never opened but through SQLite: closing a descriptor of
+    // it would drop every lock this process holds on it (POSIX locks belong
+    // to the process), and another copy closing its last connection would
+    // then take the journal for unused and delete its write-ahead log.
+    const bool missing = !QFileInfo::exists(FPath);
+    FExists = !missing;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnection);
-    db.setDatabaseName(FPath);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    if (readOnly && missing) {
+        // Nothing printed yet: an empty journal in memory answers every query.
+        db.setDatabaseName(QStringLiteral(":memory:"));
+    } else {
+        db.setDatabaseName(FPath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1%2")
+                                 .arg(kBusyStepMs)
+                                 .arg(readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
+    }
     if (!db.open()) {
-        *detail = db.lastError().text();
-        return TOpenFault::Other;
+        *detail = FaultText(db.lastError());
+        return IsDamage(db.lastError()) ? TOpenFault::Damaged : TOpenFault::Other;
     }
     QSqlQuery q(db);
     auto fault = [&](const QSqlError &e) {
-        *detail = e.text();
-        const int code = SqliteCode(e);
-        if (code == kSqliteBusy || code == kSqliteLocked)
-            return TOpenFault::Locked;
-        if (code == kSqliteCorrupt || code == kSqliteNotADb)
-            return TOpenFault::Unusable;
-        return TOpenFault::Other;
+        *detail = FaultText(e);
+        if (IsBusy(e))
+            return TOpenFault::Busy;
+        return IsDamage(e) ? TOpenFault::Damaged : TOpenFault::Other;
     };
     auto one = [&](const QString &sql, QVariant *value) {
         if (!q.exec(sql))
             return false;
         *value = q.next() ? q.value(0) : QVariant();
+        q.finish();
         return true;
     };
+    auto state = [&](QVariant *appId, QVariant *version, QVariant *tables) {
+        return one(QStringLiteral("PRAGMA application_id"), appId) && one(QStringLiteral("PRAGMA user_version"), version)
+            && one(QStringLiteral("SELECT count(*) FROM sqlite_master"), tables);
+    };
     QVariant appId, version, tables;
-    if (!one(QStringLiteral("PRAGMA application_id"), &appId) || !one(QStringLiteral("PRAGMA user_version"), &version)
-        || !one(QStringLiteral("SELECT count(*) FROM sqlite_master"), &tables))
+    if (!state(&appId, &version, &tables))
         return fault(q.lastError());
     if (appId.toInt() == 0 && tables.toInt() == 0) {
-        // A new journal: the schema and its version in one transaction.
-        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+        if (readOnly && FExists) {
+            // An empty file: nothing recorded yet.
+            FExists = false;
+            db.close();
+            db.setDatabaseName(QStringLiteral(":memory:"));
+            db.setConnectOptions();
+            if (!db.open()) {
+                *detail = FaultText(db.lastError());
+                return TOpenFault::Other;
+            }
+            q = QSqlQuery(db);
+        }
+        if (!readOnly && !q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
             return fault(q.lastError());
-        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            return fault(q.lastError());
-        bool ok = true;
-        for (const char *sql : kSchema)
-            ok = ok && q.exec(QLatin1String(sql));
-        ok = ok && q.exec(QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId))
-            && q.exec(QStringLiteral("PRAGMA user_version=%1").arg(kJournalSchemaVersion));
-        if (!ok) {
+        QString why;
+        if (!BeginWrite(q, &why)) {
+            *detail = why;
+            return TOpenFault::Busy;
+        }
+        // Another copy may have made the journal while this one waited.
+        if (!state(&appId, &version, &tables)) {
             const QSqlError e = q.lastError();
             q.exec(QStringLiteral("ROLLBACK"));
             return fault(e);
         }
-        if (!q.exec(QStringLiteral("COMMIT")))
+        if (appId.toInt() == 0 && tables.toInt() == 0) {
+            bool ok = true;
+            for (const char *sql : kSchema)
+                ok = ok && q.exec(QLatin1String(sql));
+            for (const char *sql : kIndexes2)
+                ok = ok && q.exec(QLatin1String(sql));
+            ok = ok && q.exec(QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId))
+                && q.exec(QStringLiteral("PRAGMA user_version=%1").arg(kJournalSchemaVersion));
+            if (!ok) {
+                const QSqlError e = q.lastError();
+                q.exec(QStringLiteral("ROLLBACK"));
+                return fault(e);
+            }
+        }
+        if (!q.exec(QStringLiteral("COMMIT"))) {
+            const QSqlError e = q.lastError();
+            q.exec(QStringLiteral("ROLLBACK"));
+            return fault(e);
+        }
+        if (!state(&appId, &version, &tables))
             return fault(q.lastError());
-        return TOpenFault::None;
     }
     if (appId.toInt() != kApplicationId) {
-        *detail = QStringLiteral("це база даних іншої програми");
-        return TOpenFault::Unusable;
+        *detail = QStringLiteral("файл «%1» — база даних іншої програми, а не журнал друку Бланкера")
+                      .arg(QDir::toNativeSeparators(FPath));
+        return TOpenFault::Foreign;
     }
-    if (version.toInt() > kJournalSchemaVersion) {
-        *detail = QStringLiteral("версія журналу %1, ця програма знає до %2").arg(version.toInt()).arg(kJournalSchemaVersion);
+    FVersion = version.toInt();
+    if (FVersion > kJournalSchemaVersion) {
+        *detail = QStringLiteral("журнал друку записано новішою версією програми (версія журналу %1, ця програма "
+                                 "знає до %2); оновіть програму")
+                      .arg(FVersion)
+                      .arg(kJournalSchemaVersion);
         return TOpenFault::Newer;
     }
-    // Schema version 1 is the first: an older journal would be migrated here.
-    if (!one(QStringLiteral("PRAGMA journal_mode=WAL"), &version))
-        return fault(q.lastError());
-    QVariant check;
-    if (!one(QStringLiteral("PRAGMA quick_check"), &check))
-        return fault(q.lastError());
-    if (check.toString() != QLatin1String("ok")) {
-        *detail = check.toString();
-        return TOpenFault::Unusable;
+    if (FVersion < kJournalSchemaVersion && !readOnly) {
+        // Brought up to date in one transaction, once: a copy that waited
+        // finds it done.
+        QString why;
+        if (!BeginWrite(q, &why)) {
+            *detail = why;
+            return TOpenFault::Busy;
+        }
+        QVariant now;
+        bool ok = one(QStringLiteral("PRAGMA user_version"), &now);
+        if (ok && now.toInt() < 2) {
+            for (const char *sql : kUpgradeTo2)
+                ok = ok && q.exec(QLatin1String(sql));
+            for (const char *sql : kIndexes2)
+                ok = ok && q.exec(QLatin1String(sql));
+            ok = ok && q.exec(QStringLiteral("PRAGMA user_version=2"));
+        }
+        if (!ok || !q.exec(QStringLiteral("COMMIT"))) {
+            const QSqlError e = q.lastError();
+            q.exec(QStringLiteral("ROLLBACK"));
+            return fault(e);
+        }
+        FVersion = kJournalSchemaVersion;
+    }
+    // Every column the program reads is there (a journal with the right
+    // marks but a table missing is refused, not written into).
+    if (!q.exec(RecordSelect(FVersion) + QStringLiteral(" LIMIT 0"))) {
+        const QSqlError e = q.lastError();
+        if (IsBusy(e) || IsDamage(e))
+            return fault(e);
+        *detail = QStringLiteral("у журналі друку немає потрібних таблиць або граф");
+        return TOpenFault::Incomplete;
+    }
+    q.finish();
+    if (!readOnly) {
+        // Before a sheet is written into it: SQLite's own quick look at every
+        // page (a damaged one is then checked in full before it is put aside).
+        QVariant check;
+        if (!one(QStringLiteral("PRAGMA quick_check"), &check))
+            return fault(q.lastError());
+        if (check.toString() != QLatin1String("ok")) {
+            *detail = QStringLiteral("журнал пошкоджено");
+            return TOpenFault::Damaged;
+        }
+        QVariant mode;
+        if (one(QStringLiteral("PRAGMA journal_mode"), &mode) && mode.toString() != QLatin1String("wal"))
+            q.exec(QStringLiteral("PRAGMA journal_mode=WAL")); // waits for nobody; tried again next time
     }
     return TOpenFault::None;
 }
 
-bool TPrintJournal::KeepAside(TOpenFault fault, const QString &detail)
+bool TPrintJournal::Damaged() const
+{
+    // SQLite's own verdict, on a connection of its own that changes nothing.
+    const QString name = FConnection + QStringLiteral("-check");
+    bool damaged = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(FPath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(FBusyTimeoutMs));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("PRAGMA integrity_check")))
+                damaged = !q.next() || q.value(0).toString() != QLatin1String("ok");
+            else
+                damaged = IsDamage(q.lastError());
+        } else {
+            damaged = IsDamage(db.lastError());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return damaged;
+}
+
+bool TPrintJournal::KeepAside(const QString &detail)
 {
     const QFileInfo info(FPath);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString kind = fault == TOpenFault::Newer ? QStringLiteral("newer") : QStringLiteral("damaged");
     QString aside;
     for (int n = 1;; ++n) {
-        aside = info.dir().filePath(QStringLiteral("%1.%2-%3%4.%5")
-                                        .arg(info.completeBaseName(), kind, stamp,
+        aside = info.dir().filePath(QStringLiteral("%1.damaged-%2%3.%4")
+                                        .arg(info.completeBaseName(), stamp,
                                              n > 1 ? QStringLiteral("-%1").arg(n) : QString(), info.suffix()));
         if (!QFileInfo::exists(aside))
             break;
     }
     if (!QFile::rename(FPath, aside)) {
-        FError = QStringLiteral("Журнал друку «%1» не вдалося відкрити (%2) і не вдалося перейменувати, щоб зберегти "
-                                "його; новий журнал не розпочато.")
+        FError = QStringLiteral("Журнал друку «%1» пошкоджено (%2), і його не вдалося перейменувати, щоб зберегти; "
+                                "новий журнал не розпочато.")
                      .arg(QDir::toNativeSeparators(FPath), detail);
         return false;
     }
-    // The write-ahead log belongs to the file it was written for.
+    // The write-ahead log of a damaged file belongs to it and goes with it.
     for (const char *part : {"-wal", "-journal"})
         if (QFileInfo::exists(FPath + QLatin1String(part)))
             QFile::rename(FPath + QLatin1String(part), aside + QLatin1String(part));
     QFile::remove(FPath + QStringLiteral("-shm"));
     FKeptAside = aside;
-    FNotice = (fault == TOpenFault::Newer
-                   ? QStringLiteral("Журнал друку записано новішою версією програми (%1). ")
-                   : QStringLiteral("Журнал друку пошкоджено (%1). "))
-                  .arg(detail)
-        + QStringLiteral("Його збережено як «%1», розпочато новий журнал.").arg(QDir::toNativeSeparators(aside));
+    FNotice = QStringLiteral("Журнал друку пошкоджено (%1). Його збережено як «%2», розпочато новий журнал.")
+                  .arg(detail, QDir::toNativeSeparators(aside));
     return true;
 }
 
 bool TPrintJournal::Open(int busyTimeoutMs)
 {
+    FBusyTimeoutMs = busyTimeoutMs;
+    return OpenAs(false);
+}
+
+bool TPrintJournal::OpenReadOnly()
+{
+    return OpenAs(true);
+}
+
+bool TPrintJournal::OpenAs(bool readOnly)
+{
     Close();
+    FReadOnly = readOnly;
     FError.clear();
     FNotice.clear();
     FKeptAside.clear();
-    if (!QDir().mkpath(QFileInfo(FPath).absolutePath())) {
+    const QString place = QDir::toNativeSeparators(FPath);
+    if (!readOnly && !QDir().mkpath(QFileInfo(FPath).absolutePath())) {
         FError = QStringLiteral("Не вдалося створити папку журналу друку «%1».")
                      .arg(QDir::toNativeSeparators(QFileInfo(FPath).absolutePath()));
         return false;
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
         QString detail;
-        const TOpenFault fault = TryOpen(busyTimeoutMs, &detail);
+        const TOpenFault fault = TryOpen(readOnly, &detail);
         if (fault == TOpenFault::None) {
             FOpen = true;
             return true;
         }
         Close();
         switch (fault) {
-        case TOpenFault::Locked:
-            FError = QStringLiteral("Журнал друку зайнятий іншою копією програми, яка зараз друкує. Спробуйте ще раз, "
-                                    "коли вона закінчить.");
+        case TOpenFault::Busy:
+            FError = QStringLiteral("Журнал друку зайнятий іншою копією програми: %1. Спробуйте ще раз, коли вона "
+                                    "закінчить.")
+                         .arg(detail);
+            return false;
+        case TOpenFault::Foreign:
+        case TOpenFault::Newer:
+        case TOpenFault::Incomplete:
+            FError = QStringLiteral("Журнал друку «%1» не можна використати: %2. Файл залишено як є; перемістіть його "
+                                    "або відновіть журнал із копії.")
+                         .arg(place, detail);
             return false;
         case TOpenFault::Other:
-            FError = QStringLiteral("Не вдалося відкрити журнал друку «%1»: %2").arg(QDir::toNativeSeparators(FPath), detail);
+            FError = QStringLiteral("Не вдалося відкрити журнал друку «%1»: %2.").arg(place, detail);
             return false;
-        case TOpenFault::Unusable:
-        case TOpenFault::Newer:
-            if (attempt > 0 || !KeepAside(fault, detail)) {
+        case TOpenFault::Damaged:
+            // Put aside only on SQLite's own word that the file is damaged.
+            if (!Damaged()) {
+                FError = QStringLiteral("Не вдалося відкрити журнал друку «%1»: %2.").arg(place, detail);
+                return false;
+            }
+            if (readOnly) {
+                FError = QStringLiteral("Журнал друку «%1» пошкоджено (перевірка цілісності SQLite не пройшла). Його "
+                                        "буде збережено окремо й розпочато новий під час наступного друку.")
+                             .arg(place);
+                return false;
+            }
+            if (attempt > 0 || !KeepAside(QStringLiteral("перевірка цілісності SQLite не пройшла"))) {
                 if (FError.isEmpty())
-                    FError = QStringLiteral("Не вдалося розпочати новий журнал друку: %1").arg(detail);
+                    FError = QStringLiteral("Не вдалося розпочати новий журнал друку «%1»: %2.").arg(place, detail);
                 return false;
             }
             break;
@@ -365,160 +421,208 @@ bool TPrintJournal::Open(int busyTimeoutMs)
     return false;
 }
 
-bool TPrintJournal::RecordJob(const TJournalJob &job, QString *error)
+bool TPrintJournal::BeginWrite(QSqlQuery &q, QString *error) const
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return true;
+        const QSqlError e = q.lastError();
+        if (!IsBusy(e)) {
+            *error = FaultText(e);
+            return false;
+        }
+        const int ms = int(waited.elapsed());
+        if (WhileBusy ? !WhileBusy(ms) : ms >= FBusyTimeoutMs) {
+            *error = QStringLiteral("журнал зайнятий іншою копією програми (чекали %1 с)").arg((ms + 500) / 1000);
+            return false;
+        }
+    }
+}
+
+bool TPrintJournal::Write(const std::function<bool(QSqlQuery &, QString *)> &work, const QString &what,
+                          QString *error)
 {
     auto fail = [&](const QString &why) {
         if (error)
-            *error = QStringLiteral("Не вдалося записати завдання до журналу друку: %1").arg(why);
+            *error = what + QStringLiteral(": ") + why + u'.';
         return false;
     };
     if (!FOpen)
         return fail(FError.isEmpty() ? QStringLiteral("журнал не відкрито") : FError);
-    if (job.Sheets.isEmpty())
-        return true;
-    QSqlDatabase db = QSqlDatabase::database(FConnection, false);
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return fail(SqliteCode(q.lastError()) == kSqliteBusy
-                        ? QStringLiteral("журнал зайнятий іншою копією програми")
-                        : q.lastError().text());
-    auto rollback = [&] {
-        const QString why = q.lastError().text();
+    if (FReadOnly)
+        return fail(QStringLiteral("журнал відкрито лише для читання"));
+    QSqlQuery q(QSqlDatabase::database(FConnection, false));
+    QString why;
+    if (!BeginWrite(q, &why))
+        return fail(why);
+    if (!work(q, &why)) {
+        if (why.isEmpty())
+            why = FaultText(q.lastError());
         q.exec(QStringLiteral("ROLLBACK"));
         return fail(why);
-    };
-    q.prepare(QStringLiteral("INSERT INTO jobs (printed_at, printer, job_number, sheet_file, sheet_sha256, grp, layout,"
-                             " with_blank, printed_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    q.addBindValue(StampText(job.PrintedAt.isValid() ? job.PrintedAt : QDateTime::currentDateTime()));
-    q.addBindValue(Text(job.Printer));
-    q.addBindValue(job.JobNumber > 0 ? QVariant(job.JobNumber) : QVariant(QMetaType(QMetaType::LongLong)));
-    q.addBindValue(Text(job.SheetFile));
-    q.addBindValue(Text(job.SheetSha256));
-    q.addBindValue(Text(job.Group));
-    q.addBindValue(Text(job.Layout));
-    q.addBindValue(job.WithBlank ? 1 : 0);
-    q.addBindValue(Text(job.PrintedBy));
-    if (!q.exec())
-        return rollback();
-    const qint64 jobId = q.lastInsertId().toLongLong();
-    q.prepare(QStringLiteral("INSERT INTO sheets (job_id, position, graduate, graduate_key, seria, number, reg_number,"
-                             " spread) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (qsizetype i = 0; i < job.Sheets.size(); ++i) {
-        const TJournalSheet &s = job.Sheets[i];
-        q.addBindValue(jobId);
-        q.addBindValue(int(i + 1));
-        q.addBindValue(Text(s.Graduate));
-        q.addBindValue(Text(s.Graduate.toCaseFolded()));
-        q.addBindValue(Text(s.Seria));
-        q.addBindValue(Text(s.Number));
-        q.addBindValue(Text(s.RegNum));
-        q.addBindValue(SpreadKey(s.Spread));
-        if (!q.exec())
-            return rollback();
     }
-    if (!q.exec(QStringLiteral("COMMIT")))
-        return rollback();
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        why = FaultText(q.lastError());
+        q.exec(QStringLiteral("ROLLBACK"));
+        return fail(why);
+    }
     return true;
 }
 
-QList<TJournalRecord> TPrintJournal::Records(const TJournalFilter &filter) const
+bool TPrintJournal::Insert(const TJournalJob &job, int count, TSheetStatus status, qint64 *jobId, QString *error)
 {
-    QList<TJournalRecord> out;
-    if (!FOpen)
-        return out;
-    QVariantList values;
-    QSqlQuery q(QSqlDatabase::database(FConnection, false));
-    q.setForwardOnly(true);
-    q.prepare(QLatin1String(kRecordColumns) + FilterClause(filter, &values) + QStringLiteral(" ORDER BY s.id DESC"));
-    for (const QVariant &v : std::as_const(values))
-        q.addBindValue(v);
-    if (!q.exec())
-        return out;
-    while (q.next())
-        out.append(RecordFrom(q, out.isEmpty() ? nullptr : &out.last()));
-    return out;
-}
-
-TJournalTotals TPrintJournal::Totals(const TJournalFilter &filter) const
-{
-    TJournalTotals t;
-    if (!FOpen)
-        return t;
-    QVariantList values;
-    QSqlQuery q(QSqlDatabase::database(FConnection, false));
-    q.prepare(QStringLiteral("SELECT count(*), count(s.spoiled_at) FROM sheets s JOIN jobs j ON j.id = s.job_id")
-              + FilterClause(filter, &values));
-    for (const QVariant &v : std::as_const(values))
-        q.addBindValue(v);
-    if (q.exec() && q.next()) {
-        t.Sheets = q.value(0).toInt();
-        t.Spoiled = q.value(1).toInt();
+    const QList<TJournalSheet> sheets = count < 0 ? job.Sheets : job.Sheets.mid(0, count);
+    *jobId = 0;
+    // Two sheets of one job on the same blank: one of them would be printed
+    // on a blank of another number.
+    QHash<QString, const TJournalSheet *> blanks;
+    for (const TJournalSheet &s : sheets) {
+        if (s.Number.trimmed().isEmpty())
+            continue;
+        const QString key = s.Seria.trimmed() + u'\n' + s.Number.trimmed() + u'\n' + SpreadKey(s.Spread);
+        if (const TJournalSheet *other = blanks.value(key)) {
+            if (error)
+                *error = QStringLiteral("Не вдалося записати аркуші до журналу друку: бланк %1 (%2) двічі в одному "
+                                        "завданні — «%3» і «%4».")
+                             .arg(BlankName(s), SpreadName(s.Spread), other->Graduate, s.Graduate);
+            return false;
+        }
+        blanks.insert(key, &s);
     }
-    return t;
+    qsizetype clash = -1;
+    const bool ok = Write(
+        [&](QSqlQuery &q, QString *) {
+            q.prepare(QStringLiteral("INSERT INTO jobs (printed_at, printer, job_number, sheet_file, sheet_sha256, grp,"
+                                     " layout, with_blank, printed_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            q.addBindValue(StampText(job.PrintedAt.isValid() ? job.PrintedAt : QDateTime::currentDateTime()));
+            q.addBindValue(Text(job.Printer));
+            q.addBindValue(job.JobNumber > 0 ? QVariant(job.JobNumber) : QVariant(QMetaType(QMetaType::LongLong)));
+            q.addBindValue(Text(job.SheetFile));
+            q.addBindValue(Text(job.SheetSha256));
+            q.addBindValue(Text(job.Group));
+            q.addBindValue(Text(job.Layout));
+            q.addBindValue(job.WithBlank ? 1 : 0);
+            q.addBindValue(Text(job.PrintedBy));
+            if (!q.exec())
+                return false;
+            *jobId = q.lastInsertId().toLongLong();
+            q.prepare(QStringLiteral("INSERT INTO sheets (job_id, position, graduate, graduate_key, seria, number,"
+                                     " reg_number, spread, status, replaces) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            for (qsizetype i = 0; i < sheets.size(); ++i) {
+                const TJournalSheet &s = sheets[i];
+                q.addBindValue(*jobId);
+                q.addBindValue(int(i + 1));
+                q.addBindValue(Text(s.Graduate));
+                q.addBindValue(Text(NameKey(s.Graduate)));
+                q.addBindValue(Text(s.Seria.trimmed()));
+                q.addBindValue(Text(s.Number.trimmed()));
+                q.addBindValue(Text(s.RegNum));
+                q.addBindValue(SpreadKey(s.Spread));
+                q.addBindValue(StatusKey(status));
+                q.addBindValue(s.Replaces > 0 ? QVariant(s.Replaces) : QVariant(QMetaType(QMetaType::LongLong)));
+                if (!q.exec()) {
+                    if (SqliteCode(q.lastError()) == kSqliteConstraint)
+                        clash = i;
+                    return false;
+                }
+            }
+            return true;
+        },
+        QStringLiteral("Не вдалося записати аркуші до журналу друку"), error);
+    if (ok)
+        return true;
+    *jobId = 0;
+    if (clash >= 0 && error) {
+        // Another copy recorded the blank after this one asked about it.
+        const TJournalSheet &s = sheets[clash];
+        *error = QStringLiteral("Не вдалося записати аркуші до журналу друку: бланк %1 (%2) уже записано в журнал")
+                     .arg(BlankName(s), SpreadName(s.Spread));
+        std::optional<TJournalRecord> before;
+        QString ignored;
+        if (LastPrinted(s, &before, &ignored) && before)
+            *error += QStringLiteral(" — %1").arg(ReprintLine(*before));
+        *error += u'.';
+    }
+    return false;
 }
 
-QStringList TPrintJournal::Groups() const
+bool TPrintJournal::RecordSent(const TJournalJob &job, qint64 *jobId, QString *error, int count)
 {
-    QStringList out;
-    if (!FOpen)
-        return out;
-    QSqlQuery q(QSqlDatabase::database(FConnection, false));
-    if (q.exec(QStringLiteral("SELECT DISTINCT grp FROM jobs")))
-        while (q.next())
-            out << q.value(0).toString();
-    std::sort(out.begin(), out.end(), [](const QString &a, const QString &b) { return a.localeAwareCompare(b) < 0; });
-    return out;
+    return Insert(job, count, TSheetStatus::Sent, jobId, error);
 }
 
-std::optional<TJournalRecord> TPrintJournal::LastPrinted(const TJournalSheet &sheet) const
+bool TPrintJournal::SetJobNumber(qint64 jobId, qint64 number, QString *error)
 {
-    if (!FOpen || (sheet.Seria.trimmed().isEmpty() && sheet.Number.trimmed().isEmpty()))
-        return std::nullopt;
-    QSqlQuery q(QSqlDatabase::database(FConnection, false));
-    q.prepare(QLatin1String(kRecordColumns)
-              + QStringLiteral(" WHERE s.number = ? AND s.seria = ? AND s.spread = ? AND s.spoiled_at IS NULL"
-                               " ORDER BY s.id DESC LIMIT 1"));
-    q.addBindValue(Text(sheet.Number.trimmed()));
-    q.addBindValue(Text(sheet.Seria.trimmed()));
-    q.addBindValue(SpreadKey(sheet.Spread));
-    if (q.exec() && q.next())
-        return RecordFrom(q);
-    return std::nullopt;
+    return Write(
+        [&](QSqlQuery &q, QString *) {
+            q.prepare(QStringLiteral("UPDATE jobs SET job_number = ? WHERE id = ?"));
+            q.addBindValue(number);
+            q.addBindValue(jobId);
+            return q.exec();
+        },
+        QStringLiteral("Не вдалося записати номер завдання друку до журналу"), error);
+}
+
+bool TPrintJournal::ConfirmJob(qint64 jobId, QString *error)
+{
+    return Write(
+        [&](QSqlQuery &q, QString *) {
+            q.prepare(QStringLiteral("UPDATE sheets SET status = 'printed' WHERE job_id = ? AND status = 'sent'"));
+            q.addBindValue(jobId);
+            return q.exec();
+        },
+        QStringLiteral("Не вдалося підтвердити аркуші в журналі друку"), error);
+}
+
+bool TPrintJournal::WithdrawJob(qint64 jobId, QString *error)
+{
+    return Write(
+        [&](QSqlQuery &q, QString *) {
+            q.prepare(QStringLiteral("DELETE FROM sheets WHERE job_id = ? AND status = 'sent'"));
+            q.addBindValue(jobId);
+            if (!q.exec())
+                return false;
+            q.prepare(QStringLiteral("DELETE FROM jobs WHERE id = ? AND NOT EXISTS (SELECT 1 FROM sheets WHERE job_id = ?)"));
+            q.addBindValue(jobId);
+            q.addBindValue(jobId);
+            return q.exec();
+        },
+        QStringLiteral("Не вдалося прибрати з журналу друку аркуші, яких не надіслано"), error);
+}
+
+bool TPrintJournal::RecordJob(const TJournalJob &job, QString *error)
+{
+    if (job.Sheets.isEmpty())
+        return true;
+    qint64 jobId = 0;
+    return Insert(job, -1, TSheetStatus::Printed, &jobId, error);
 }
 
 bool TPrintJournal::MarkSpoiled(const QList<qint64> &ids, const QString &reason, const QString &user,
                                 const QDateTime &at, QString *error)
 {
-    auto fail = [&](const QString &why) {
-        if (error)
-            *error = QStringLiteral("Не вдалося змінити позначку в журналі друку: %1").arg(why);
-        return false;
-    };
-    if (!FOpen)
-        return fail(FError.isEmpty() ? QStringLiteral("журнал не відкрито") : FError);
-    QSqlQuery q(QSqlDatabase::database(FConnection, false));
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return fail(q.lastError().text());
-    q.prepare(QStringLiteral("UPDATE sheets SET spoiled_reason = ?, spoiled_by = ?, spoiled_at = ? WHERE id = ?"));
     const bool mark = !reason.trimmed().isEmpty();
-    const QVariant none{QMetaType(QMetaType::QString)};
-    for (const qint64 id : ids) {
-        q.addBindValue(mark ? QVariant(reason.trimmed()) : none);
-        q.addBindValue(mark ? QVariant(user) : none);
-        q.addBindValue(mark ? QVariant(StampText(at)) : none);
-        q.addBindValue(id);
-        if (!q.exec()) {
-            const QString why = q.lastError().text();
-            q.exec(QStringLiteral("ROLLBACK"));
-            return fail(why);
-        }
-    }
-    if (!q.exec(QStringLiteral("COMMIT"))) {
-        const QString why = q.lastError().text();
-        q.exec(QStringLiteral("ROLLBACK"));
-        return fail(why);
-    }
-    return true;
+    return Write(
+        [&](QSqlQuery &q, QString *why) {
+            q.prepare(QStringLiteral("UPDATE sheets SET spoiled_reason = ?, spoiled_by = ?, spoiled_at = ? WHERE id = ?"));
+            const QVariant none{QMetaType(QMetaType::QString)};
+            for (const qint64 id : ids) {
+                q.addBindValue(mark ? QVariant(reason.trimmed()) : none);
+                q.addBindValue(mark ? QVariant(user) : none);
+                q.addBindValue(mark ? QVariant(StampText(at)) : none);
+                q.addBindValue(id);
+                if (!q.exec()) {
+                    if (!mark && SqliteCode(q.lastError()) == kSqliteConstraint)
+                        *why = QStringLiteral("цей бланк уже надруковано знову, тож позначку з першого аркуша зняти "
+                                              "не можна");
+                    return false;
+                }
+            }
+            return true;
+        },
+        QStringLiteral("Не вдалося змінити позначку в журналі друку"), error);
 }
 
 bool TPrintJournal::Unmark(const QList<qint64> &ids, QString *error)
@@ -526,22 +630,67 @@ bool TPrintJournal::Unmark(const QList<qint64> &ids, QString *error)
     return MarkSpoiled(ids, QString(), QString(), QDateTime(), error);
 }
 
-QList<TReprint> PrintedBefore(const TPrintJournal &journal, const QList<TJournalSheet> &sheets)
+bool TPrintJournal::Settle(const QList<qint64> &ids, TSettlement how, const QString &reason, const QString &user,
+                           const QDateTime &at, QString *error)
 {
-    QList<TReprint> out;
-    for (qsizetype i = 0; i < sheets.size(); ++i)
-        if (const std::optional<TJournalRecord> before = journal.LastPrinted(sheets[i]))
-            out.append({int(i), *before});
-    return out;
+    if (how == TSettlement::Spoiled && reason.trimmed().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Зіпсований аркуш позначається з причиною.");
+        return false;
+    }
+    return Write(
+        [&](QSqlQuery &q, QString *) {
+            const QString status = StatusKey(how == TSettlement::NotPrinted ? TSheetStatus::NotPrinted : TSheetStatus::Printed);
+            if (how == TSettlement::Spoiled)
+                q.prepare(QStringLiteral("UPDATE sheets SET status = ?, settled_by = ?, settled_at = ?, spoiled_reason = ?,"
+                                         " spoiled_by = ?, spoiled_at = ? WHERE id = ? AND status = 'sent'"));
+            else
+                q.prepare(QStringLiteral("UPDATE sheets SET status = ?, settled_by = ?, settled_at = ? WHERE id = ? AND"
+                                         " status = 'sent'"));
+            for (const qint64 id : ids) {
+                q.addBindValue(status);
+                q.addBindValue(Text(user));
+                q.addBindValue(StampText(at));
+                if (how == TSettlement::Spoiled) {
+                    q.addBindValue(reason.trimmed());
+                    q.addBindValue(Text(user));
+                    q.addBindValue(StampText(at));
+                }
+                q.addBindValue(id);
+                if (!q.exec())
+                    return false;
+            }
+            return true;
+        },
+        QStringLiteral("Не вдалося встановити стан аркушів у журналі друку"), error);
+}
+
+bool PrintedBefore(const TPrintJournal &journal, const QList<TJournalSheet> &sheets, QList<TReprint> *out,
+                   QString *error)
+{
+    out->clear();
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        std::optional<TJournalRecord> before;
+        if (!journal.LastPrinted(sheets[i], &before, error))
+            return false;
+        if (before)
+            out->append({int(i), *before});
+    }
+    return true;
 }
 
 QString ReprintLine(const TJournalRecord &before)
 {
     const QString blank = QStringLiteral("%1 %2").arg(before.Sheet.Seria, before.Sheet.Number).trimmed();
-    return QStringLiteral("%1 (%2), %3 — %4 о %5, принтер «%6»")
-        .arg(before.Sheet.Graduate, blank, SpreadName(before.Sheet.Spread),
-             before.PrintedAt.toString(QStringLiteral("dd.MM.yyyy")), before.PrintedAt.toString(QStringLiteral("HH:mm")),
-             before.Printer);
+    QString line = QStringLiteral("%1 (%2), %3 — %4 о %5, принтер «%6»")
+                       .arg(before.Sheet.Graduate, blank, SpreadName(before.Sheet.Spread),
+                            before.PrintedAt.toString(QStringLiteral("dd.MM.yyyy")),
+                            before.PrintedAt.toString(QStringLiteral("HH:mm")), before.Printer);
+    if (!before.PrintedBy.isEmpty())
+        line += QStringLiteral(", друкував %1").arg(before.PrintedBy);
+    if (before.Status == TSheetStatus::Sent)
+        line += QStringLiteral(" (невідомо, чи надруковано)");
+    return line;
 }
 
 #ifndef Q_OS_WIN
@@ -566,32 +715,6 @@ QString FileSha256(const QString &path)
     return QString::fromLatin1(hash.result().toHex());
 }
 
-#ifndef Q_OS_WIN
-qint64 LastPrintJobNumber(const QString &printer)
-{
-    if (printer.isEmpty())
-        return 0;
-    QProcess lpstat;
-    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), printer});
-    if (!lpstat.waitForFinished(10000) || lpstat.exitStatus() != QProcess::NormalExit)
-        return 0;
-    // "QUEUE-123  user  1024  date": the number after the queue's name.
-    const QString user = SystemUserName();
-    qint64 newest = 0;
-    const QStringList lines = QString::fromLocal8Bit(lpstat.readAllStandardOutput()).split(u'\n');
-    for (const QString &line : lines) {
-        const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
-        if (fields.size() < 2 || !fields[0].startsWith(printer + u'-') || fields[1] != user)
-            continue;
-        bool ok = false;
-        const qint64 n = fields[0].mid(printer.size() + 1).toLongLong(&ok);
-        if (ok)
-            newest = std::max(newest, n);
-    }
-    return newest;
-}
-#endif
-
 TJournalJob MakeJournalJob(const TAppState &state, const QString &sheetFile, const QList<int> &pupils, TPart spread,
                            bool withBlank, const QString &printer)
 {
@@ -613,96 +736,38 @@ TJournalJob MakeJournalJob(const TAppState &state, const QString &sheetFile, con
     return job;
 }
 
-QStringList JournalColumns()
+TJournalJobRecorder::TJournalJobRecorder(TPrintJournal &journal, TJournalJob job)
+    : FJournal(journal)
+    , FJob(std::move(job))
 {
-    return {QStringLiteral("Дата і час"),     QStringLiteral("Група"),        QStringLiteral("Випускник"),
-            QStringLiteral("Серія"),          QStringLiteral("Номер"),        QStringLiteral("Реєстраційний номер"),
-            QStringLiteral("Розворот"),       QStringLiteral("З бланком"),    QStringLiteral("Принтер"),
-            QStringLiteral("Завдання"),       QStringLiteral("Відомість"),    QStringLiteral("SHA-256 відомості"),
-            QStringLiteral("Макет"),          QStringLiteral("Надрукував"),   QStringLiteral("Зіпсовано"),
-            QStringLiteral("Причина"),        QStringLiteral("Позначив"),     QStringLiteral("Коли позначено")};
 }
 
-QStringList TJournalRowTexts::operator()(const TJournalRecord &r)
+bool TJournalJobRecorder::Record(int sheets, QString *error)
 {
-    // The job's texts (its time, file name, …) are made once per job.
-    if (FJobId != r.JobId || FJob.isEmpty()) {
-        FJobId = r.JobId;
-        FJob = {ShownTime(r.PrintedAt),
-                r.Group,
-                r.WithBlank ? QStringLiteral("так") : QStringLiteral("ні"),
-                r.Printer,
-                r.JobNumber > 0 ? QString::number(r.JobNumber) : QString(),
-                QFileInfo(r.SheetFile).fileName(),
-                r.SheetSha256,
-                r.Layout,
-                r.PrintedBy};
-    }
-    return {FJob[0],
-            FJob[1],
-            r.Sheet.Graduate,
-            r.Sheet.Seria,
-            r.Sheet.Number,
-            r.Sheet.RegNum,
-            SpreadName(r.Sheet.Spread),
-            FJob[2],
-            FJob[3],
-            FJob[4],
-            FJob[5],
-            FJob[6],
-            FJob[7],
-            FJob[8],
-            r.Spoiled ? QStringLiteral("так") : QString(),
-            r.SpoiledReason,
-            r.SpoiledBy,
-            ShownTime(r.SpoiledAt)};
-}
-
-QStringList JournalRowTexts(const TJournalRecord &record)
-{
-    return TJournalRowTexts()(record);
-}
-
-QString JournalFilterCaption(const TJournalFilter &filter)
-{
-    QStringList parts;
-    if (filter.From.isValid())
-        parts << QStringLiteral("з %1").arg(filter.From.toString(QStringLiteral("dd.MM.yyyy")));
-    if (filter.To.isValid())
-        parts << QStringLiteral("по %1").arg(filter.To.toString(QStringLiteral("dd.MM.yyyy")));
-    if (!filter.Group.isEmpty())
-        parts << QStringLiteral("група %1").arg(filter.Group);
-    if (!filter.Graduate.trimmed().isEmpty())
-        parts << QStringLiteral("пошук «%1»").arg(filter.Graduate.trimmed());
-    return parts.isEmpty() ? QStringLiteral("усі записи") : parts.join(QStringLiteral(", "));
-}
-
-bool ExportJournalCsv(const QList<TJournalRecord> &records, const QString &path, QString *error)
-{
-    auto field = [](const QString &value) {
-        if (!value.contains(u';') && !value.contains(u'"') && !value.contains(u'\n') && !value.contains(u'\r'))
-            return value;
-        return u'"' + QString(value).replace(u'"', QStringLiteral("\"\"")) + u'"';
-    };
-    QByteArray bytes("\xEF\xBB\xBF");
-    auto line = [&](const QStringList &values) {
-        QStringList out;
-        out.reserve(values.size());
-        for (const QString &v : values)
-            out << field(v);
-        bytes += out.join(u';').toUtf8();
-        bytes += "\r\n";
-    };
-    line(JournalColumns());
-    TJournalRowTexts texts;
-    for (const TJournalRecord &r : records)
-        line(texts(r));
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        if (error)
-            *error = QStringLiteral("Не вдалося записати «%1»: %2").arg(QDir::toNativeSeparators(path), out.errorString());
+    FJob.PrintedAt = QDateTime::currentDateTime();
+    if (!FJournal.RecordSent(FJob, &FJobId, error, sheets))
         return false;
-    }
+    FRecorded = std::min<int>(sheets, int(FJob.Sheets.size()));
+    return true;
+}
+
+bool TJournalJobRecorder::Numbered(qint64 number, QString *error)
+{
+    FJob.JobNumber = number;
+    return FJobId > 0 && FJournal.SetJobNumber(FJobId, number, error);
+}
+
+bool TJournalJobRecorder::Confirm(QString *error)
+{
+    return FJobId > 0 && FJournal.ConfirmJob(FJobId, error);
+}
+
+bool TJournalJobRecorder::Withdraw(QString *error)
+{
+    if (FJobId <= 0 || !FJournal.WithdrawJob(FJobId, error))
+        return false;
+    FJobId = 0;
+    FRecorded = 0;
     return true;
 }
 

@@ -1,6 +1,7 @@
 // What the journal asks of the system, on Windows: the user's name and the
-// spooler's number of the job just handed to a printer. (Linux: in
-// print_journal.cpp, from the system's user database and CUPS.)
+// spooler's number of the job just begun on a printer. (Linux: the user's
+// name in print_journal.cpp from the system's user database; the job's
+// number from CUPS itself, print/cups_job.cpp.)
 
 #include "journal/print_journal.h"
 

@@ -27,12 +27,12 @@ QString ActiveLineStatus(const TImgLine *line)
     const TLocaleFormat &f = TLocaleFormat::current();
     switch (line->Kind()) {
     case TImgLine::kXLinked:
-        return QStringLiteral("Активна лінія - зверху: %1 мм").arg(f.FormatFixed(line->Y(), 4, 1));
+        return QStringLiteral("Лінія: зверху %1\u00A0мм").arg(f.FormatFixed(line->Y(), 4, 1));
     case TImgLine::kYLinked:
     case TImgLine::kVertical:
-        return QStringLiteral("Активна лінія - зліва: %1 мм").arg(line->X());
+        return QStringLiteral("Лінія: зліва %1\u00A0мм").arg(line->X());
     default:
-        return QStringLiteral("Активна лінія - зліва: %1 мм; зверху: %2 мм").arg(line->X()).arg(f.FormatFixed(line->Y(), 4, 1));
+        return QStringLiteral("Лінія: зліва %1\u00A0мм, зверху %2\u00A0мм").arg(line->X()).arg(f.FormatFixed(line->Y(), 4, 1));
     }
 }
 
@@ -137,8 +137,15 @@ void TImgLine::SetText(const QString &value)
 {
     if (value == FText)
         return;
+    // A caption makes the picture taller and moves it up over its rule: a
+    // line gaining or losing one is placed anew, or the rule would be drawn
+    // where the old height put it.
+    const bool hadText = !FText.isEmpty();
     FText = value;
-    Redraw();
+    if (hadText != !FText.isEmpty())
+        ReScale();
+    else
+        Redraw();
 }
 
 void TImgLine::SetActive(bool value)

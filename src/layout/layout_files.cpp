@@ -19,7 +19,7 @@ const QString kOnlyY = QStringLiteral("OnlyY");
 
 QString BadFormat()
 {
-    return QStringLiteral("Невірний формат файлу");
+    return QStringLiteral("Неправильний формат файлу");
 }
 
 void SetError(QString *error, const QString &text)
@@ -153,7 +153,7 @@ TLayoutDocument::TLayoutDocument(TAppState &state, TLineSet &lines, TStructureMo
 
 QString TLayoutDocument::LayoutTitle(const QString &name)
 {
-    return QStringLiteral("%1 %2 - Налаштування макету: \"%3\"")
+    return QStringLiteral("%1 %2 — макет «%3»")
         .arg(QStringLiteral(BLANKER_PRODUCT_NAME), QStringLiteral(BLANKER_VERSION), name);
 }
 
@@ -166,12 +166,12 @@ QString TLayoutDocument::StructureCaption() const
 {
     const QString name = StructureRestoreEnabled() ? QFileInfo(FState.LastMaketFileName).completeBaseName()
                                                    : DefaultLayoutName();
-    return QStringLiteral("Структура бланку - Налаштування: \"%1\"").arg(name);
+    return QStringLiteral("Структура бланка — макет «%1»").arg(name);
 }
 
 QString TLayoutDocument::DefaultLayoutName()
 {
-    return QStringLiteral("За замовчуванням");
+    return QStringLiteral("Типовий");
 }
 
 void TLayoutDocument::SetTitle(const QString &name)

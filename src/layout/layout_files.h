@@ -24,7 +24,7 @@ void WriteLinePositions(const TLineSet &lines, TIniDocument &ini);
 bool LooksLikeLinePositions(const TLineSet &lines, const TIniDocument &ini);
 // A missing file reads as empty (every line at its default). A file that is
 // there but unreadable or without a single known section is refused with
-// "Невірний формат файлу" and the lines stay where they are.
+// "Неправильний формат файлу" and the lines stay where they are.
 bool LoadLinePositions(TLineSet &lines, const QString &fileName, QString *error = nullptr);
 // Keys already in the file and not written stay. Atomic.
 bool SaveLinePositions(const TLineSet &lines, const QString &fileName, QString *error = nullptr);
@@ -40,7 +40,7 @@ public:
     bool InitLayout(QString *error = nullptr);
 
     // Opens a package (exact extension ".mkt") or the plain pair beside
-    // `fileName`. Fails with "Невірний формат файлу" (and what is wrong) and
+    // `fileName`. Fails with "Неправильний формат файлу" (and what is wrong) and
     // changes nothing when the pair is incomplete or a member is unreadable.
     // A package is unpacked into TempDir; with `inMemory` a package TempDir
     // cannot take (a full disk) is read from memory instead.

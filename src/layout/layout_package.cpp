@@ -15,7 +15,7 @@ namespace blanker {
 namespace {
 QString BadFormat()
 {
-    return QStringLiteral("Невірний формат файлу");
+    return QStringLiteral("Неправильний формат файлу");
 }
 
 bool Fail(QString *error, const QString &text)

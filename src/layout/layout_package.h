@@ -31,7 +31,7 @@ bool WriteLayoutPackage(const QString &fileName, const QList<TPackageMember> &me
 // that is not one, or that breaks a rule (a member with a path, a symbolic
 // link, more than kMaxPackageMembers members, a member over
 // kMaxPackageMemberSize, a name twice with letter case ignored), gives false
-// with "Невірний формат файлу: " and what is wrong.
+// with "Неправильний формат файлу: " and what is wrong.
 bool ReadLayoutPackage(const QString &fileName, QList<TPackageMember> *members, QString *error);
 
 // Unpacks `fileName` into the existing folder `destDir`. `written` receives

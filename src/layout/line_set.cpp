@@ -43,36 +43,36 @@ void TLineSet::CreateLayoutLines()
     SurnameLine = Make<TImgLine>(QStringLiteral("SurnameLine"), pTitul, 80, QStringLiteral("Прізвище"),
                                  QStringLiteral("Прізвище "));
     LowerRightLine = Make<TXLnkImgLine>(QStringLiteral("LowerRightLine"), pTitul, SurnameLine, 80,
-                                        QStringLiteral("Останній рядок правої колонки"), none);
+                                        QStringLiteral("Остання лінія правої частини"), none);
     DiplomNameLine = Make<TXLnkImgLine>(QStringLiteral("DiplomNameLine"), pTitul, SurnameLine, 80,
                                         QStringLiteral("Назва диплома"), none);
     InstTypeLine = Make<TImgLine>(QStringLiteral("InstTypeLine"), pTitul, 80, QStringLiteral("Тип закладу освіти"),
                                   QStringLiteral("Тип закладу освіти "));
     LowerCenterLine = Make<TXLnkImgLine>(QStringLiteral("LowerCenterLine"), pTitul, InstTypeLine, 80,
-                                         QStringLiteral("Останній рядок додаткової інформації"), none);
+                                         QStringLiteral("Остання лінія додаткової інформації"), none);
     QWorkFirstLine = Make<TImgLine>(QStringLiteral("QWorkFirstLine"), pTitul, 80,
-                                    QStringLiteral("Перший рядок кваліфікаційної роботи"), none);
+                                    QStringLiteral("Перша лінія кваліфікаційної роботи"), none);
     QWorkLastLine = Make<TXLnkImgLine>(QStringLiteral("QWorkLastLine"), pTitul, QWorkFirstLine, 80,
-                                       QStringLiteral("Останній рядок кваліфікаційної роботи"), none);
+                                       QStringLiteral("Остання лінія кваліфікаційної роботи"), none);
     GosFirstLine = Make<TImgLine>(QStringLiteral("GosFirstLine"), pTitul, 80,
-                                  QStringLiteral("Перший рядок державних іспитів"), none);
+                                  QStringLiteral("Перша лінія державних іспитів"), none);
     GosLastLine = Make<TXLnkImgLine>(QStringLiteral("GosLastLine"), pTitul, GosFirstLine, 80,
-                                     QStringLiteral("Останній рядок державних іспитів"), none);
+                                     QStringLiteral("Остання лінія державних іспитів"), none);
     GosVertLine = Make<TVertImgLine>(QStringLiteral("GosVertLine"), pTitul, GosFirstLine, GosLastLine, 10.0);
     GosVertLine->SetConstHint(QStringLiteral("Межа графи оцінки державних іспитів"));
     AttestationInfoFirstLine = Make<TImgLine>(QStringLiteral("AttestationInfoFirstLine"), pTitul, 80,
-                                              QStringLiteral("Перший рядок інформації про атестацію"),
+                                              QStringLiteral("Перша лінія інформації про атестацію"),
                                               QStringLiteral("Інформація про атестацію здобувача"));
     AttestationInfoLastLine = Make<TXLnkImgLine>(QStringLiteral("AttestationInfoLastLine"), pTitul,
                                                  AttestationInfoFirstLine, 80,
-                                                 QStringLiteral("Останній рядок інформації про атестацію"), none);
+                                                 QStringLiteral("Остання лінія інформації про атестацію"), none);
     VoteDayLine = Make<TImgLine>(QStringLiteral("VoteDayLine"), pTitul, 4, QStringLiteral("Дата рішення комісії"), none);
     VoteMonthLine = Make<TYLnkImgLine>(QStringLiteral("VoteMonthLine"), pTitul, VoteDayLine, 14,
                                        QStringLiteral("Дата рішення комісії"), none);
     VoteYearLine = Make<TYLnkImgLine>(QStringLiteral("VoteYearLine"), pTitul, VoteDayLine, 4,
                                       QStringLiteral("Дата рішення комісії"), none);
     QualLastLine = Make<TImgLine>(QStringLiteral("QualLastLine"), pTitul, 80,
-                                  QStringLiteral("Останній рядок присвоєної кваліфікації (ступеню)"), none);
+                                  QStringLiteral("Остання лінія присвоєної кваліфікації (ступеня)"), none);
     GolovaLine = Make<TImgLine>(QStringLiteral("GolovaLine"), pTitul, 30, QStringLiteral("Голова комісії"), none);
     PostLine = Make<TImgLine>(QStringLiteral("PostLine"), pTitul, 30, QStringLiteral("Посада керівника"), none);
     DirectorLine = Make<TImgLine>(QStringLiteral("DirectorLine"), pTitul, 30, QStringLiteral("Директор"), none);
@@ -85,13 +85,13 @@ void TLineSet::CreateLayoutLines()
     LongRegNumLine = Make<TYLnkImgLine>(QStringLiteral("LongRegNumLine"), pNone, FullDateLine, 45,
                                         QStringLiteral("Реєстраційний номер"), none);
     LeftFirstLine = Make<TImgLine>(QStringLiteral("LeftFirstLine"), pBack, 80,
-                                   QStringLiteral("Перший рядок лівої колонки"), none);
+                                   QStringLiteral("Перша лінія лівої частини"), none);
     CenterFirstLine = Make<TImgLine>(QStringLiteral("CenterFirstLine"), pBack, 89,
-                                     QStringLiteral("Перший рядок середньої колонки"), none);
+                                     QStringLiteral("Перша лінія середньої частини"), none);
     RightLastLine = Make<TImgLine>(QStringLiteral("RightLastLine"), pBack, 80,
-                                   QStringLiteral("Останній рядок правої колонки"), none);
+                                   QStringLiteral("Остання лінія правої частини"), none);
     RightFirstLine = Make<TXLnkImgLine>(QStringLiteral("RightFirstLine"), pNone, RightLastLine, 134,
-                                        QStringLiteral("Перший рядок правої колонки"), none);
+                                        QStringLiteral("Перша лінія правої частини"), none);
 
     auto vert = [&](const char *side, int n, TPart part, TImgLine *top, double flange) {
         return Make<TVertImgLine>(QStringLiteral("%1%2VertLine").arg(QLatin1String(side)).arg(n), part, top,

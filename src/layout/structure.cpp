@@ -50,7 +50,7 @@ bool TStructureModel::LoadFieldPos(const QString &fileName, bool bSwitchSlider, 
     // taken for an empty structure: the columns in use stay.
     if (!ini.loadError().isEmpty() || (QFileInfo(name).isFile() && ini.sections().isEmpty())) {
         if (error)
-            *error = QStringLiteral("Невірний формат файлу");
+            *error = QStringLiteral("Неправильний формат файлу");
         return false;
     }
     ApplyStructure(ini, name, bSwitchSlider);

@@ -52,7 +52,7 @@ public:
     // Reads a structure file into the lists and the options, then posts
     // PartsCountChanged. An empty or missing file name reads DefaultStrFile.
     // A file that exists but cannot be read, or holds no section at all, is
-    // refused with "Невірний формат файлу" and the structure stays as it was.
+    // refused with "Неправильний формат файлу" and the structure stays as it was.
     bool LoadFieldPos(const QString &fileName, bool bSwitchSlider, QString *error = nullptr);
     // The same with a structure already read and found sound; `name` becomes
     // FileName().

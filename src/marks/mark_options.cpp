@@ -16,15 +16,15 @@ TStringList TMarkOptions::DefaultMarkNames()
         QStringLiteral("4=Добре"), QStringLiteral("5=Відмінно"),
         QStringLiteral("зв=Звільн."), QStringLiteral("зв.=Звільн."),
         QStringLiteral("зар=Зараховано"), QStringLiteral("зар.=Зараховано"),
-        QStringLiteral("нз=Незараховано"), QStringLiteral("нз.=Незараховано"),
+        QStringLiteral("нз=Не зараховано"), QStringLiteral("нз.=Не зараховано"),
     };
 }
 
 TStringList TMarkOptions::DefaultNumberWords()
 {
     static const char16_t *const words[12] = {
-        u"Один", u"Два", u"Три", u"Чотири", u"П'ять", u"Шість",
-        u"Сім", u"Вісім", u"Дев'ять", u"Десять", u"Одинадцять", u"Дванадцять",
+        u"Один", u"Два", u"Три", u"Чотири", u"П’ять", u"Шість",
+        u"Сім", u"Вісім", u"Дев’ять", u"Десять", u"Одинадцять", u"Дванадцять",
     };
     TStringList list;
     for (int i = 0; i < 12; ++i)
@@ -33,7 +33,7 @@ TStringList TMarkOptions::DefaultNumberWords()
         list.add(QString::number(i + 1) + QStringLiteral(".=") + QString::fromUtf16(words[i]));
     for (const char16_t *e : {u"на=Не атестовано", u"зв=Звільнено", u"зар=Зараховано", u"зв.=Звільнено",
                               u"зар.=Зараховано", u"зарах=Зараховано", u"зарах.=Зараховано",
-                              u"звільн=Звільнено", u"звільн.=Звільнено"})
+                              u"звільн=Звільнено", u"звільн.=Звільнено", u"нз=Не зараховано", u"нз.=Не зараховано"})
         list.add(QString::fromUtf16(e));
     return list;
 }

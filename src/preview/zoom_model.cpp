@@ -54,7 +54,7 @@ QSize TZoomModel::PanelSize() const
 
 QString TZoomModel::ZoomText() const
 {
-    return QStringLiteral("Масштаб %1%").arg(RoundHalfEven(double(FDraw.Zoom) * 100.0));
+    return QStringLiteral("%1\u00A0%").arg(RoundHalfEven(double(FDraw.Zoom) * 100.0));
 }
 
 } // namespace blanker

@@ -48,7 +48,7 @@ public:
 
     // The page in preview pixels at the current scale.
     QSize PanelSize() const;
-    // "Масштаб 100%": the status text and the track bar's hint.
+    // The zoom as the status bar shows it: "100 %".
     QString ZoomText() const;
 
 private:

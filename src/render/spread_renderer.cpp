@@ -96,8 +96,7 @@ QString TSpreadRenderer::SubjectValue(const QString &name)
 
 QString TSpreadRenderer::SharedCaption(const QString &controlName) const
 {
-    const TSharedControl *c = FShared.Control(controlName);
-    return c ? QString(c->DesignCaption).replace(u'\n', u' ').simplified() : controlName;
+    return FShared.ShownCaption(controlName, FStructure).replace(u'\n', u' ').simplified();
 }
 
 void TSpreadRenderer::InkField(TPagePainter &p, const QString &field, const QString &caption, bool shared,

@@ -279,7 +279,7 @@ QStringList TSpreadRenderer::DrawTitulData(TPagePainter &p)
         const QString surname = blank < 0 ? g.FIO : g.FIO.left(blank);
         const QString rest = blank < 0 ? QString() : g.FIO.mid(blank + 1);
         p.SetCanvasFont(FState.FontFIO);
-        InkField(p, QStringLiteral("FIO"), QStringLiteral("прізвище, ім'я, по батькові"), false, x, x + length);
+        InkField(p, QStringLiteral("FIO"), QStringLiteral("прізвище, ім’я, по батькові"), false, x, x + length);
         p.TextOutMm(x + (c0 ? c0->FirstLineShift() : 0), surname, y);
         const double nameTop = y;
         y += (c0 ? c0->RowCount() : 1) * step;

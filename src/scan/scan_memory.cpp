@@ -1,9 +1,12 @@
 #include "scan/scan_memory.h"
 
+#include "scan/scan_reader.h"
 #include "text/ini_document.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+
+#include <cmath>
 
 namespace blanker {
 
@@ -14,6 +17,25 @@ QString Section(const QString &layoutKey, TPart part)
 {
     const QByteArray hash = QCryptographicHash::hash(layoutKey.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     return (part == pBack ? QStringLiteral("back ") : QStringLiteral("title ")) + QString::fromLatin1(hash);
+}
+
+// Pixels of the working image per pixel of the file.
+double WorkScale(double fileDpi)
+{
+    return std::min(fileDpi, kScanWorkDpi) / fileDpi;
+}
+
+const char *PlacedByName(TPlacedBy by)
+{
+    switch (by) {
+    case TPlacedBy::PaperEdges:
+        return "edges";
+    case TPlacedBy::BlankRules:
+        return "rules";
+    case TPlacedBy::ScanCorner:
+        break;
+    }
+    return "corner";
 }
 } // namespace
 
@@ -40,15 +62,27 @@ bool TScanMemory::Read(const QString &layoutKey, TPart part, TScanSettings *out)
     if (t.File.isEmpty())
         return false;
     t.Dpi = ini.readFloat(s, QStringLiteral("Dpi"), 300);
-    if (t.Dpi < 50 || t.Dpi > 2400)
+    if (!IsScanDpi(t.Dpi))
         t.Dpi = 300;
     TScanPlacement &p = t.Placement;
-    p.AngleDeg = std::clamp(ini.readFloat(s, QStringLiteral("Angle"), 0), -45.0, 45.0);
-    p.CornerX = ini.readFloat(s, QStringLiteral("CornerX"), 0);
-    p.CornerY = ini.readFloat(s, QStringLiteral("CornerY"), 0);
-    p.ShiftXMm = std::clamp(ini.readFloat(s, QStringLiteral("ShiftX"), 0), -50.0, 50.0);
-    p.ShiftYMm = std::clamp(ini.readFloat(s, QStringLiteral("ShiftY"), 0), -50.0, 50.0);
-    p.EdgesFound = ini.readBool(s, QStringLiteral("EdgesFound"), false);
+    auto finite = [&](const char *key, double lo, double hi) {
+        const double v = ini.readFloat(s, QLatin1String(key), 0);
+        return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0;
+    };
+    const double scale = WorkScale(t.Dpi);
+    p.AngleDeg = finite("Angle", -45, 45);
+    p.CornerX = finite("CornerX", -1e6, 1e6) * scale;
+    p.CornerY = finite("CornerY", -1e6, 1e6) * scale;
+    p.ShiftXMm = finite("ShiftX", -50, 50);
+    p.ShiftYMm = finite("ShiftY", -50, 50);
+    const QString by = ini.readString(s, QStringLiteral("PlacedBy"), QString());
+    if (by == QLatin1String("rules"))
+        p.PlacedBy = TPlacedBy::BlankRules;
+    else if (by == QLatin1String("edges") || (by.isEmpty() && ini.readBool(s, QStringLiteral("EdgesFound"), false)))
+        p.PlacedBy = TPlacedBy::PaperEdges;
+    else
+        p.PlacedBy = TPlacedBy::ScanCorner;
+    p.Doubtful = ini.readBool(s, QStringLiteral("Doubtful"), p.PlacedBy == TPlacedBy::ScanCorner);
     t.Opacity = std::clamp(ini.readInteger(s, QStringLiteral("Opacity"), 80), 0, 100);
     t.BlankToo = ini.readBool(s, QStringLiteral("BlankToo"), true);
     *out = t;
@@ -61,15 +95,17 @@ bool TScanMemory::Write(const QString &layoutKey, TPart part, const TScanSetting
     const QString s = Section(layoutKey, part);
     ini.eraseSection(s);
     if (!t.File.isEmpty()) {
+        const double scale = WorkScale(IsScanDpi(t.Dpi) ? t.Dpi : 300);
         ini.writeString(s, QStringLiteral("Layout"), layoutKey);
         ini.writeString(s, QStringLiteral("File"), t.File);
         ini.writeFloat(s, QStringLiteral("Dpi"), t.Dpi);
         ini.writeFloat(s, QStringLiteral("Angle"), t.Placement.AngleDeg);
-        ini.writeFloat(s, QStringLiteral("CornerX"), t.Placement.CornerX);
-        ini.writeFloat(s, QStringLiteral("CornerY"), t.Placement.CornerY);
+        ini.writeFloat(s, QStringLiteral("CornerX"), t.Placement.CornerX / scale);
+        ini.writeFloat(s, QStringLiteral("CornerY"), t.Placement.CornerY / scale);
         ini.writeFloat(s, QStringLiteral("ShiftX"), t.Placement.ShiftXMm);
         ini.writeFloat(s, QStringLiteral("ShiftY"), t.Placement.ShiftYMm);
-        ini.writeBool(s, QStringLiteral("EdgesFound"), t.Placement.EdgesFound);
+        ini.writeString(s, QStringLiteral("PlacedBy"), QLatin1String(PlacedByName(t.Placement.PlacedBy)));
+        ini.writeBool(s, QStringLiteral("Doubtful"), t.Placement.Doubtful);
         ini.writeInteger(s, QStringLiteral("Opacity"), t.Opacity);
         ini.writeBool(s, QStringLiteral("BlankToo"), t.BlankToo);
     }

@@ -1,13 +1,15 @@
 #pragma once
 // What the window remembers of the scans shown under a layout: for each
 // layout (its file, or the default layout of either parts mode) and each
-// spread, the scan's file, its resolution, its placement on the sheet, its
-// opacity and whether the grey blank is drawn over it. Kept in
-// "blank_scans.ini" in the user's folder beside the program's settings, one
-// section per layout and spread, written atomically on every change.
+// spread, the scan's file, its resolution, its placement on the sheet (and
+// what it was found by), its opacity and whether the grey blank is drawn over
+// it. Kept in "blank_scans.ini" in the user's folder beside the program's
+// settings, one section per layout and spread, written atomically on every
+// change. The file keeps the sheet's corner in pixels of the scan as the file
+// has it, so that it does not depend on the resolution the program works at.
 
-#include "scan/blank_scan.h"
 #include "state/app_state.h"
+#include "scan/blank_scan.h"
 
 #include <QString>
 
@@ -15,10 +17,10 @@ namespace blanker {
 
 struct TScanSettings {
     QString File;
-    double Dpi = 0;
-    TScanPlacement Placement;
-    int Opacity = 80;       // per cent
-    bool BlankToo = true;   // the grey blank drawn over the scan
+    double Dpi = 0;            // the scan's own resolution (the working one follows from it)
+    TScanPlacement Placement;  // in pixels of the scan at the working resolution
+    int Opacity = 80;          // per cent
+    bool BlankToo = true;      // the grey blank drawn over the scan
     bool operator==(const TScanSettings &) const = default;
 };
 

@@ -18,6 +18,10 @@ const QString kSettings = QStringLiteral("Settings");
 const QString kMarks = QStringLiteral("MarksAsStrings");
 const QString kEcts = QStringLiteral("ECTS");
 const QString kMaket = QStringLiteral("Maket");
+// The revision of the default mark words the settings were written with:
+// 1 spells "Не зараховано" apart; a file without the key predates it.
+const QString kMarkWordsRevisionKey = QStringLiteral("MarkWordsRevision");
+constexpr int kMarkWordsRevision = 1;
 
 // The five print fonts in the order they are stored.
 const char *const kFontSections[5] = {"FontSeriaNumb", "FontFIO", "FontSchool", "FontSubjMark", "FontOthers"};
@@ -28,6 +32,77 @@ int radioItem(int value)
     return value == 0 || value == 1 ? value : -1;
 }
 } // namespace
+
+namespace {
+
+// A correction's six values in `section`.
+TPrinterCorrection ReadCorrection(const TIniDocument &ini, const QString &section)
+{
+    TPrinterCorrection c;
+    c.Xcorr = float(ini.readFloat(section, QStringLiteral("Xcorr"), 0));
+    c.Ycorr = float(ini.readFloat(section, QStringLiteral("Ycorr"), 0));
+    c.XFact1 = ini.readFloat(section, QStringLiteral("XFact1"), c.XFact1);
+    c.XFact2 = ini.readFloat(section, QStringLiteral("XFact2"), c.XFact2);
+    c.YFact1 = ini.readFloat(section, QStringLiteral("YFact1"), c.YFact1);
+    c.YFact2 = ini.readFloat(section, QStringLiteral("YFact2"), c.YFact2);
+    return c;
+}
+
+void WriteCorrection(TIniDocument &ini, const QString &section, const TPrinterCorrection &c)
+{
+    ini.writeFloat(section, QStringLiteral("Xcorr"), c.Xcorr);
+    ini.writeFloat(section, QStringLiteral("Ycorr"), c.Ycorr);
+    ini.writeFloat(section, QStringLiteral("XFact1"), c.XFact1);
+    ini.writeFloat(section, QStringLiteral("XFact2"), c.XFact2);
+    ini.writeFloat(section, QStringLiteral("YFact1"), c.YFact1);
+    ini.writeFloat(section, QStringLiteral("YFact2"), c.YFact2);
+}
+
+QString PrinterSection(int n)
+{
+    return QStringLiteral("Printer%1").arg(n);
+}
+
+} // namespace
+
+void ReadPrinterCorrections(const TIniDocument &ini, TPrintOptions &print)
+{
+    print.Printer = ini.readString(kSettings, QStringLiteral("Printer"), QString());
+    print.Corrections.clear();
+    print.UnassignedCorrection.reset();
+    for (int n = 1; ini.sectionExists(PrinterSection(n)); ++n) {
+        const QString name = ini.readString(PrinterSection(n), QStringLiteral("Name"), QString());
+        if (!name.isEmpty() && !print.Corrections.contains(name))
+            print.Corrections.insert(name, ReadCorrection(ini, PrinterSection(n)));
+    }
+    // Settings of the time one correction served every printer: it waits
+    // for the printer it was measured on (kept there until then, beside the
+    // corrections printers got since). A correction of nothing is none.
+    if (ini.valueExists(kMaket, QStringLiteral("Xcorr"))) {
+        const TPrinterCorrection old = ReadCorrection(ini, kMaket);
+        if (old != TPrinterCorrection())
+            print.UnassignedCorrection = old;
+    }
+}
+
+void WritePrinterCorrections(TIniDocument &ini, const TPrintOptions &print)
+{
+    for (int n = 1; ini.sectionExists(PrinterSection(n)); ++n)
+        ini.eraseSection(PrinterSection(n));
+    for (const char *key : {"Xcorr", "Ycorr", "XFact1", "XFact2", "YFact1", "YFact2"})
+        ini.deleteKey(kMaket, QLatin1String(key));
+    ini.writeString(kSettings, QStringLiteral("Printer"), print.Printer);
+    int n = 0;
+    for (auto it = print.Corrections.cbegin(); it != print.Corrections.cend(); ++it) {
+        if (it.key().isEmpty())
+            continue;
+        const QString section = PrinterSection(++n);
+        ini.writeString(section, QStringLiteral("Name"), it.key());
+        WriteCorrection(ini, section, it.value());
+    }
+    if (print.UnassignedCorrection)
+        WriteCorrection(ini, kMaket, *print.UnassignedCorrection);
+}
 
 void ReadWindowPlacement(const TIniDocument &ini, TAppState &state)
 {
@@ -59,6 +134,7 @@ void ReadSettingsIni(const TIniDocument &ini, TAppState &state, bool partial)
                                       QStringLiteral("~"), QStringLiteral("\n"));
     state.Update.AutoCheckUpdate = ini.readBool(kSettings, QStringLiteral("AutoCheckUpdate"), true);
     state.Update.Site = ini.readString(kSettings, QStringLiteral("UpdateSite"), QString()).trimmed();
+    state.Update.SupportContact = ini.readString(kSettings, QStringLiteral("SupportContact"), QString()).trimmed();
     if (partial)
         return;
 
@@ -82,6 +158,7 @@ void ReadSettingsIni(const TIniDocument &ini, TAppState &state, bool partial)
             !path.isEmpty() && !state.RecentSheets.contains(path))
             state.RecentSheets.append(path);
     state.OpenLastSheetAtStart = ini.readBool(kSettings, QStringLiteral("OpenLastSheetAtStart"), true);
+    state.GroupPdfFolder = ini.readString(kSettings, QStringLiteral("GroupPdfFolder"), QString());
     state.Print.AutoNext = ini.readBool(kSettings, QStringLiteral("AutoNext"), true);
     state.Print.PrintWithBlank = ini.readBool(kSettings, QStringLiteral("PrintWithBlank"), false);
     state.Print.ReverseOrder = ini.readBool(kSettings, QStringLiteral("ReverseOrder"), false);
@@ -89,9 +166,18 @@ void ReadSettingsIni(const TIniDocument &ini, TAppState &state, bool partial)
     state.ZView = quint8(z >= 0 && z <= 3 ? z : 0);
 
     if (ini.sectionExists(kMarks)) {
+        // Settings written before the words were revised hold the old default
+        // "Незараховано" (one word, misspelt) whether or not the user ever
+        // touched it: it becomes the new default. A word the user chose
+        // otherwise stays, and from the revision on so does every word.
+        const bool beforeRevision = ini.readInteger(kSettings, kMarkWordsRevisionKey, 0) < kMarkWordsRevision;
         TStringList names;
-        for (const QString &key : ini.keys(kMarks))
-            names.add(ini.readString(kMarks, key, QString()));
+        for (const QString &key : ini.keys(kMarks)) {
+            QString entry = ini.readString(kMarks, key, QString());
+            if (beforeRevision && (entry == u"нз=Незараховано" || entry == u"нз.=Незараховано"))
+                entry = entry.section(u'=', 0, 0) + QStringLiteral("=Не зараховано");
+            names.add(entry);
+        }
         state.Marks.MarkNames = names;
     }
 
@@ -113,13 +199,7 @@ void ReadSettingsIni(const TIniDocument &ini, TAppState &state, bool partial)
     // default layout.
     state.DefaultMaketThreeParts = ini.readBool(kMaket, QStringLiteral("b3PartsMode"), true);
     state.LastMaketFileName = ini.readString(kMaket, QStringLiteral("LastMaketFileName"), QString());
-    TPrintOptions &p = state.Print;
-    p.Xcorr = float(ini.readFloat(kMaket, QStringLiteral("Xcorr"), 0));
-    p.Ycorr = float(ini.readFloat(kMaket, QStringLiteral("Ycorr"), 0));
-    p.XFact1 = ini.readFloat(kMaket, QStringLiteral("XFact1"), 50);
-    p.XFact2 = ini.readFloat(kMaket, QStringLiteral("XFact2"), 120);
-    p.YFact1 = ini.readFloat(kMaket, QStringLiteral("YFact1"), 50);
-    p.YFact2 = ini.readFloat(kMaket, QStringLiteral("YFact2"), 120);
+    ReadPrinterCorrections(ini, state.Print);
 
     m.Mark5View = radioItem(ini.readInteger(kSettings, QStringLiteral("MarkView"), 0));
     m.Mark12View = radioItem(ini.readInteger(kSettings, QStringLiteral("Mark12View"), 0));
@@ -143,6 +223,7 @@ void WriteSettingsIni(TIniDocument &ini, const TAppState &state)
 
     ini.writeBool(kSettings, QStringLiteral("AutoCheckUpdate"), state.Update.AutoCheckUpdate);
     ini.writeString(kSettings, QStringLiteral("UpdateSite"), state.Update.Site);
+    ini.writeString(kSettings, QStringLiteral("SupportContact"), state.Update.SupportContact);
     if (state.WindowRect.isValid()) {
         ini.writeInteger(kSettings, QStringLiteral("WindowLeft"), state.WindowRect.left());
         ini.writeInteger(kSettings, QStringLiteral("WindowTop"), state.WindowRect.top());
@@ -163,6 +244,7 @@ void WriteSettingsIni(TIniDocument &ini, const TAppState &state)
     for (int i = 0; i < state.RecentSheets.size() && i < TAppState::kRecentSheets; ++i)
         ini.writeString(kSettings, QStringLiteral("RecentSheet%1").arg(i + 1), state.RecentSheets[i]);
     ini.writeBool(kSettings, QStringLiteral("OpenLastSheetAtStart"), state.OpenLastSheetAtStart);
+    ini.writeString(kSettings, QStringLiteral("GroupPdfFolder"), state.GroupPdfFolder);
     ini.writeBool(kSettings, QStringLiteral("AutoNext"), state.Print.AutoNext);
     ini.writeBool(kSettings, QStringLiteral("PrintWithBlank"), state.Print.PrintWithBlank);
     ini.writeBool(kSettings, QStringLiteral("ReverseOrder"), state.Print.ReverseOrder);
@@ -174,6 +256,7 @@ void WriteSettingsIni(TIniDocument &ini, const TAppState &state)
 
     for (qsizetype i = 0; i < m.MarkNames.count(); ++i)
         ini.writeString(kMarks, QString::number(i + 1), m.MarkNames[i]);
+    ini.writeInteger(kSettings, kMarkWordsRevisionKey, kMarkWordsRevision);
 
     ini.writeBool(kEcts, QStringLiteral("UseECTS"), m.UseECTS);
     ini.writeBool(kEcts, QStringLiteral("CreditsWithHours"), m.CreditsWithHours);
@@ -184,15 +267,9 @@ void WriteSettingsIni(TIniDocument &ini, const TAppState &state)
     for (int slot = 0; slot < 3; ++slot)
         ini.writeInteger(kEcts, QStringLiteral("EctsOrder%1").arg(slot + 1), m.EctsOrder[slot]);
 
-    const TPrintOptions &p = state.Print;
     ini.writeBool(kMaket, QStringLiteral("b3PartsMode"), state.b3PartsMode);
     ini.writeString(kMaket, QStringLiteral("LastMaketFileName"), state.LastMaketFileName);
-    ini.writeFloat(kMaket, QStringLiteral("Xcorr"), p.Xcorr);
-    ini.writeFloat(kMaket, QStringLiteral("Ycorr"), p.Ycorr);
-    ini.writeFloat(kMaket, QStringLiteral("XFact1"), p.XFact1);
-    ini.writeFloat(kMaket, QStringLiteral("XFact2"), p.XFact2);
-    ini.writeFloat(kMaket, QStringLiteral("YFact1"), p.YFact1);
-    ini.writeFloat(kMaket, QStringLiteral("YFact2"), p.YFact2);
+    WritePrinterCorrections(ini, state.Print);
 }
 
 TSettingsStore::TSettingsStore(TAppState &state)
@@ -267,6 +344,33 @@ void TSettingsStore::LoadWindowPlacement()
         ini.setText(DecodeText(*plain));
         ReadWindowPlacement(ini, FState);
     }
+}
+
+QString TSettingsStore::UpdatePrinterSettings(const std::function<void(TPrintOptions &)> &change)
+{
+    const QString datFile = DatFile();
+    TIniDocument ini;
+    QFile file(datFile);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("Не вдалося прочитати файл налаштувань %1: %2.")
+                .arg(datFile, file.error() == QFileDevice::PermissionsError ? QStringLiteral("немає дозволу на читання")
+                                                                              : QStringLiteral("помилка читання диска"));
+        const auto plain = DecipherSettings(file.read(kMaxIniFileSize + 1024));
+        if (!plain)
+            return QStringLiteral("Файл налаштувань %1 пошкоджено або створено іншою програмою; його не змінено. "
+                                  "Відкрийте програму, щоб почати з типових налаштувань.")
+                .arg(datFile);
+        ini.setText(DecodeText(*plain));
+    }
+    TPrintOptions print;
+    ReadPrinterCorrections(ini, print);
+    change(print);
+    WritePrinterCorrections(ini, print);
+    QString error;
+    if (!WriteFileAtomically(datFile, EncipherSettings(ini.toUtf8()), &error))
+        return error;
+    return QString();
 }
 
 QString TSettingsStore::SaveSettings()

@@ -17,6 +17,14 @@ void ReadSettingsIni(const TIniDocument &ini, TAppState &state, bool partial);
 void ReadWindowPlacement(const TIniDocument &ini, TAppState &state);
 // Writes every option of the state; the document is expected to be empty.
 void WriteSettingsIni(TIniDocument &ini, const TAppState &state);
+// The printer chosen and the printers' corrections: section "Printer1",
+// "Printer2", ... each with the printer's Name and its correction's Xcorr,
+// Ycorr and measured XFact1, XFact2, YFact1, YFact2; the printer chosen as
+// Printer in "Settings". The one correction of older settings (Xcorr, ...
+// in "Maket", without printer sections) is read as unassigned, and written
+// back there as long as no printer has taken it.
+void ReadPrinterCorrections(const TIniDocument &ini, TPrintOptions &print);
+void WritePrinterCorrections(TIniDocument &ini, const TPrintOptions &print);
 
 class TSettingsStore {
 public:
@@ -38,6 +46,12 @@ public:
     // Returns an empty text on success, else a Ukrainian message; a failed
     // save leaves the previous file as it was.
     QString SaveSettings();
+    // Changes only the printers' part of the settings file (the printer
+    // chosen, the corrections) as `change` does it to them; everything else
+    // in the file stays as it is. For the commands that run without the
+    // window. An empty text on success, else a Ukrainian message (a file
+    // that cannot be read is not written over).
+    QString UpdatePrinterSettings(const std::function<void(TPrintOptions &)> &change);
 
 private:
     TAppState &FState;

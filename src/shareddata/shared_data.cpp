@@ -1,5 +1,6 @@
 #include "shareddata/shared_data.h"
 
+#include "layout/structure.h"
 #include "settings/folders.h"
 #include "text/ini_document.h"
 #include "text/locale_format.h"
@@ -41,7 +42,7 @@ const TControlDef kControls[] = {
     {u"mmQualification", TSharedKind::Memo, u"Присвоєно кваліфікацію (ступінь)", u""},
     {u"edGolova", TSharedKind::Edit, u"Голова комісії", u"Ініціали та прізвище<br>\nголови екзаменаційної комісії"},
     {u"edCity", TSharedKind::Edit, u"Місто\n(потрібно для деяких бланків)", u""},
-    {u"edPost", TSharedKind::Edit, u"Посада керівника ВНЗ\n(потрібно для деяких бланків)", u""},
+    {u"edPost", TSharedKind::Edit, u"Посада керівника закладу освіти\n(потрібно для деяких бланків)", u""},
     {u"mmAdDocs", TSharedKind::Memo, u"Додаткові документи про освіту", u""},
     {u"dtpVoteDate", TSharedKind::Date, u"Дата рішення комісії", u""},
     {u"dtpExitDate", TSharedKind::Date, u"Дата випуску", u""},
@@ -140,6 +141,29 @@ const TSharedControl *TSharedData::FindDataEdit(const QString &fieldName) const
 const TSharedControl *TSharedData::FindDataDateEdit(const QString &fieldName) const
 {
     return FindByRule(QStringLiteral("dtp"), TSharedKind::Date, fieldName);
+}
+
+QString TSharedData::ShownCaption(const QString &name, const TStructureModel &structure) const
+{
+    const TSharedControl *control = Control(name);
+    if (!control)
+        return name;
+    QString caption = control->DesignCaption;
+    // Right part first, then centre, then left: the last column named wins.
+    for (const TPosList *list : {&structure.RightFields, &structure.CenterFields, &structure.LeftFields})
+        for (int i = 0; i < list->Count(); ++i) {
+            const TFieldPos *field = list->GetItem(i);
+            const TSharedControl *fills = FindDataMemo(field->Name());
+            if (!fills)
+                fills = FindDataEdit(field->Name());
+            if (!fills)
+                fills = FindDataDateEdit(field->Name());
+            if (fills != control || field->Caption().trimmed().isEmpty())
+                continue;
+            caption = field->Caption();
+            caption.replace(u'~', u'\n');
+        }
+    return caption;
 }
 
 QString TSharedData::Text(const QString &name) const
@@ -301,10 +325,10 @@ bool TSharedData::OpenSharedData(const QString &fileName, QString *message)
     if (message) {
         const bool exists = QFileInfo::exists(name);
         if (exists && !ini.sectionExists(kSharedData) && !ini.sectionExists(kDatesOptions))
-            *message = QStringLiteral("Файл %1 не містить спільних даних: усі поля отримали значення за замовчуванням.")
+            *message = QStringLiteral("Файл %1 не містить спільних даних: усі поля отримали типові значення.")
                            .arg(QFileInfo(name).fileName());
         else if (!bad.isEmpty())
-            *message = QStringLiteral("У файлі %1 не вдалося прочитати: %2.\nЦі поля отримали значення за замовчуванням "
+            *message = QStringLiteral("У файлі %1 не вдалося прочитати: %2.\nЦі поля отримали типові значення "
                                       "(дати — сьогоднішню дату); перевірте їх.")
                            .arg(QFileInfo(name).fileName(), bad.join(QStringLiteral(", ")));
         if (!ini.loadWarning().isEmpty())

@@ -25,6 +25,8 @@
 
 namespace blanker {
 
+class TStructureModel;
+
 enum class TSharedKind { Memo, Edit, Date };
 
 // One data control of the shared-data window.
@@ -76,6 +78,13 @@ public:
     const TSharedControl *FindDataMemo(const QString &fieldName) const;
     const TSharedControl *FindDataEdit(const QString &fieldName) const;
     const TSharedControl *FindDataDateEdit(const QString &fieldName) const;
+    // The caption the shared-data window shows for control `name`, with its
+    // line breaks: the caption of the structure column the control fills
+    // (the left part's over the centre's over the right's, "~" as a line
+    // break) or else the control's own. The check and the drawing's record
+    // name the field by it, so the user finds it where it is typed. `name`
+    // itself when there is no such control.
+    QString ShownCaption(const QString &name, const TStructureModel &structure) const;
 
     // Texts and dates by control name. Setting a value that differs emits
     // DataChanged; setting an unknown name or a value of the wrong kind does

@@ -78,6 +78,8 @@ public:
     bool OpenLastSheetAtStart = true;
     static constexpr int kRecentSheets = 5;
     void NoteRecentSheet(const QString &path);
+    // The folder the list of several groups last saved its PDFs into.
+    QString GroupPdfFolder;
 
     TPrintOptions Print;
     TUpdateOptions Update;

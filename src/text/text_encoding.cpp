@@ -193,6 +193,18 @@ QString WriteFailureReason(const QString &fileName, int errorNumber, qint64 byte
     return QStringLiteral("помилка запису (код %1)").arg(errorNumber);
 }
 
+QString ReadFailureReason(const QString &fileName)
+{
+    const QFileInfo file(fileName);
+    if (!file.exists())
+        return QStringLiteral("файлу немає");
+    if (file.isDir())
+        return QStringLiteral("це тека, а не файл");
+    if (!file.isReadable())
+        return QStringLiteral("немає дозволу на читання");
+    return QStringLiteral("файл не вдалося прочитати");
+}
+
 bool WriteFileAtomically(const QString &fileName, const QByteArray &bytes, QString *error)
 {
     const auto fail = [&](int errorNumber) {

@@ -28,5 +28,8 @@ bool IsSameFile(const QString &a, const QString &b);
 // from the error number of the failed call or, when that says nothing, from
 // the state of the file and its folder.
 QString WriteFailureReason(const QString &fileName, int errorNumber, qint64 bytesNeeded);
+// Why `fileName` could not be opened for reading, in Ukrainian, told from the
+// file system: missing, a folder, no permission; else a general reason.
+QString ReadFailureReason(const QString &fileName);
 
 } // namespace blanker

@@ -212,4 +212,40 @@ QString Elided(const QString &text, int most)
     return text.size() > most ? text.left(most - 1) + QStringLiteral("…") : text;
 }
 
+QString GroupedNumber(qint64 n)
+{
+    QString digits = QString::number(n < 0 ? -n : n);
+    if (digits.size() > 4)
+        for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+            digits.insert(at, QChar(0x00A0));
+    return n < 0 ? u'-' + digits : digits;
+}
+
+namespace {
+const QString kDetailLine = QStringLiteral("\nДокладніше: ");
+} // namespace
+
+QString WithDetail(const QString &text, const QString &detail)
+{
+    const QString d = detail.trimmed();
+    return d.isEmpty() ? text : text + kDetailLine + d;
+}
+
+QString AddToMessage(const QString &message, const QString &more)
+{
+    const auto [text, detail] = SplitDetail(message);
+    return WithDetail(text + more, detail);
+}
+
+QPair<QString, QString> SplitDetail(const QString &message)
+{
+    QString text = message;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(u'\r', u'\n');
+    const qsizetype at = text.indexOf(kDetailLine);
+    if (at < 0)
+        return {message, QString()};
+    return {text.left(at), text.mid(at + kDetailLine.size()).trimmed()};
+}
+
 } // namespace blanker

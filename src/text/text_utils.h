@@ -4,6 +4,7 @@
 // written as "~", and "*" inside a printed text forces a line break.
 // Positions are UTF-16 code units; comparisons are exact.
 
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +53,11 @@ inline int StrToIntDef(const QString &text, int def)
 // 5, 11 and 0 give "5 груп", "11 груп", "0 груп". The forms are UTF-8.
 QString Plural(int n, const char *one, const char *few, const char *many);
 
+// A whole number as a Ukrainian text writes it: thousands apart by a
+// no-break space from five digits on ("20 000", "1 250 000"), four digits
+// together ("5000").
+QString GroupedNumber(qint64 n);
+
 // A text as it may be shown on a terminal or in a one-line message without
 // deceiving: every line break (CR, LF, CR LF, U+0085, U+2028, U+2029) becomes
 // the visible mark "↵", a tab a blank, every other C0 or C1 control, DEL,
@@ -61,6 +67,19 @@ QString PrintableText(const QString &text);
 // `text` whole up to `most` characters, else its start and "…" in `most`:
 // how a message quotes a text of the sheet (a cell holds 32,767 characters).
 QString Elided(const QString &text, int most = 100);
+
+// A message for the user with the technical detail of a failure (a
+// library's or the system's own words, often English) kept apart from the
+// Ukrainian text: "text\nДокладніше: detail". A message box of the program
+// shows the detail only under its "Докладніше" button; a terminal prints
+// the line as it stands. No detail, no line.
+QString WithDetail(const QString &text, const QString &detail);
+// A message split into the text the user reads and its detail (empty when
+// it has none): the detail is everything after the first "Докладніше:" line.
+QPair<QString, QString> SplitDetail(const QString &message);
+// `message` with `more` added to its text (a question after it), its detail
+// kept last.
+QString AddToMessage(const QString &message, const QString &more);
 
 // Lone surrogates (UTF-16 halves without their pair) replaced by U+FFFD;
 // `replaced` (when given) counts them.

@@ -46,14 +46,14 @@ QString ReplyError(QNetworkReply *reply)
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::UnknownNetworkError:
-        return QStringLiteral("немає з'єднання із сайтом оновлень: цей комп'ютер не під'єднано до мережі, або "
+        return QStringLiteral("немає з’єднання із сайтом оновлень: цей комп’ютер не під’єднано до мережі, або "
                               "сайт вимкнено чи його адресу записано з помилкою");
     case QNetworkReply::RemoteHostClosedError: // let in, then left without a word
     case QNetworkReply::TimeoutError:
     case QNetworkReply::OperationCanceledError:
         return kNoAnswer();
     case QNetworkReply::SslHandshakeFailedError:
-        return QStringLiteral("не вдалося встановити захищене з'єднання із сайтом");
+        return QStringLiteral("не вдалося встановити захищене з’єднання із сайтом");
     case QNetworkReply::ContentNotFoundError:
         return QStringLiteral("сайт оновлень відповідає, але на ньому немає опису нової версії (файлу "
                               "last_versions.ini); можливо, адресу оновлень записано з помилкою");
@@ -61,7 +61,7 @@ QString ReplyError(QNetworkReply *reply)
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
     case QNetworkReply::ProxyAuthenticationRequiredError:
-        return QStringLiteral("проксі-сервер не пропускає з'єднання");
+        return QStringLiteral("проксі-сервер не пропускає з’єднання");
     default:
         return QStringLiteral("сайт оновлень відповів помилкою (код %1)").arg(int(reply->error()));
     }

@@ -104,7 +104,7 @@ TUpdateCheckResult EvaluateDescription(const TUpdateDescription &description, co
         return r;
     }
     if (!IsPlainFileName(description.SetupFileName)) {
-        r.Error = QStringLiteral("ім'я файлу інсталятора \"%1\" неприпустиме").arg(description.SetupFileName);
+        r.Error = QStringLiteral("ім’я файлу нової версії «%1» неприпустиме").arg(description.SetupFileName);
         return r;
     }
     const QByteArray hex = description.Sha256Hex.trimmed().toLatin1();

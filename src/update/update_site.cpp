@@ -37,9 +37,10 @@ QByteArray BuiltInUpdatePublicKey()
     return QByteArray::fromHex(BLANKER_UPDATE_PUBLIC_KEY_HEX);
 }
 
-QString SupportEmail()
+QString SupportContact(const QString &configured)
 {
-    return QStringLiteral(BLANKER_SUPPORT_EMAIL);
+    const QString own = configured.trimmed();
+    return own.isEmpty() ? QStringLiteral(BLANKER_SUPPORT_CONTACT).trimmed() : own;
 }
 
 TUpdateConfig TUpdateConfig::Default(const QString &configured)

@@ -55,6 +55,9 @@ QString UpdateSiteFromEnvironment();
 // (an empty address too: no site).
 QString UpdateSiteProblem(const QString &address);
 QByteArray BuiltInUpdatePublicKey();
-QString SupportEmail();
+// The support contact About shows: the institution's own (`configured`, from
+// the settings) or else the one a build for an institution was given; empty
+// when neither names one, and About then shows none.
+QString SupportContact(const QString &configured = {});
 
 } // namespace blanker

@@ -7,7 +7,8 @@
 namespace blanker {
 
 namespace {
-// The few texts Debian's translation leaves in English.
+// The few texts Debian's translation leaves in English, and the words of
+// this program where Qt's differ from them.
 class TMissingTexts : public QTranslator {
 public:
     using QTranslator::QTranslator;
@@ -17,6 +18,10 @@ public:
         if (qstrcmp(sourceText, "OK") == 0
             && (qstrcmp(context, "QPlatformTheme") == 0 || qstrcmp(context, "QDialogButtonBox") == 0))
             return QStringLiteral("Гаразд");
+        if (qstrcmp(context, "QMessageBox") == 0 && qstrcmp(sourceText, "Show Details...") == 0)
+            return QStringLiteral("Докладніше…");
+        if (qstrcmp(context, "QMessageBox") == 0 && qstrcmp(sourceText, "Hide Details...") == 0)
+            return QStringLiteral("Сховати докладніше");
         return {};
     }
 };

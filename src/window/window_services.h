@@ -7,6 +7,7 @@
 #include "state/app_state.h"
 
 #include <QKeySequence>
+#include <QMap>
 #include <QMarginsF>
 #include <QMessageBox>
 #include <QObject>
@@ -60,11 +61,25 @@ public:
     virtual void ShowGroupSharedData(const QString &fileName) = 0;
     virtual void SelectPupil(int row) = 0;
     virtual QList<int> GroupPupils() const = 0;
+    // The graduates selected in the list (Ctrl, Shift, "Вибрати всіх"), in
+    // list order; empty when none is.
+    virtual QList<int> SelectedPupils() const = 0;
     virtual void FocusPupilList() = 0;
 
     // Every message box of the window, with the product name as caption.
     virtual QMessageBox::StandardButton Ask(QMessageBox::Icon icon, const QString &text,
                                             QMessageBox::StandardButtons buttons) = 0;
+    // The same with buttons captioned for the question ("Продовжити",
+    // "Зупинити") and the one Enter presses; tests answer it as Ask.
+    virtual QMessageBox::StandardButton AskWithCaptions(QMessageBox::Icon icon, const QString &text,
+                                                        QMessageBox::StandardButtons buttons,
+                                                        const QMap<QMessageBox::StandardButton, QString> &captions,
+                                                        QMessageBox::StandardButton defaultButton)
+    {
+        Q_UNUSED(captions)
+        Q_UNUSED(defaultButton)
+        return Ask(icon, text, buttons);
+    }
     // A message kept until the window is free to show it, first in line or last.
     virtual void QueueMessage(const QString &text, bool first = true) = 0;
     virtual void ShowQueuedMessages() = 0;

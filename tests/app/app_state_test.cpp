@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "blanker_run.h"
+
 using namespace blanker;
 
 TEST(AppState, BuiltInStateAfterCreation)
@@ -18,7 +20,7 @@ TEST(AppState, BuiltInStateAfterCreation)
     EXPECT_EQ(state.MonthNames[9], QStringLiteral("вересня"));
     EXPECT_EQ(state.MonthNames[12], QStringLiteral("грудня"));
     EXPECT_EQ(state.MarkNames().count(), 10);
-    EXPECT_EQ(state.NumberWords().count(), 33);
+    EXPECT_EQ(state.NumberWords().count(), 35); // 12 figures, 12 with a dot, 11 wordings («нз» among them)
     EXPECT_EQ(state.CurrentPage, pTitul);
     EXPECT_EQ(state.PageWidthMm, 297);
     EXPECT_EQ(state.PageHeightMm, 209);
@@ -101,6 +103,53 @@ TEST(CommandLine, VersionAndHelpWithoutDisplay)
     EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
 }
 
+// From a terminal the program prints what was asked for and nothing of
+// Qt's; a word that is not a command and not a file, or the window without a
+// display, is told in Ukrainian with exit status 2, never an abort.
+TEST(CommandLine, ATerminalGetsOnlyTheProgramsOwnWords)
+{
+    QTemporaryDir dir;
+    const QString sample = QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx");
+    const QString unknown = QStringLiteral("(і файлу з такою назвою немає).\n\n") + HelpText();
+    const QString noDisplay = QStringLiteral("Вікно програми не відкрити: немає дисплея");
+    struct TCase {
+        QStringList args;
+        const char *display; // DISPLAY; nullptr: none
+        int status;
+        QString out;
+        QString errStart; // stderr begins so
+        QString errEnd;   // and ends so
+    };
+    const TCase cases[] = {
+        {{QStringLiteral("--version")}, nullptr, 0, QStringLiteral("Бланкер 6.3.1.0\n"), {}, {}},
+        {{QStringLiteral("calibration")}, nullptr, 2, {}, QStringLiteral("Невідома команда: «calibration» "), unknown},
+        {{QStringLiteral("/missing.xlsx")}, nullptr, 2, {}, QStringLiteral("Невідома команда: «/missing.xlsx» "), unknown},
+        {{QStringLiteral("calibration")}, ":0", 2, {}, QStringLiteral("Невідома команда: «calibration» "), unknown},
+        {{QStringLiteral("--no-such-thing")}, nullptr, 2, {}, QStringLiteral("Невідома команда: «--no-such-thing»."),
+         HelpText()},
+        {{sample}, nullptr, 2, {}, noDisplay, QStringLiteral("їх перелік дає blanker --help.\n")},
+        {{sample}, ":31999", 2, {}, QStringLiteral("Вікно програми не відкрити: дисплей «:31999» недоступний.\n"),
+         QStringLiteral("їх перелік дає blanker --help.\n")},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString() + (c.display ? std::string(" on ") + c.display : std::string()));
+        const test::TBlankerRun run = test::RunBlanker(c.args, dir.path(), [&c](QProcess &p) {
+            QProcessEnvironment env = p.processEnvironment();
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            if (c.display)
+                env.insert(QStringLiteral("DISPLAY"), QLatin1String(c.display));
+            p.setProcessEnvironment(env);
+        });
+        EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+        EXPECT_EQ(run.Text(), c.out);
+        if (c.errStart.isEmpty()) {
+            EXPECT_EQ(run.err, QString());
+        }
+        EXPECT_TRUE(run.err.startsWith(c.errStart)) << run.err.toStdString();
+        EXPECT_TRUE(run.err.endsWith(c.errEnd)) << run.err.toStdString();
+    }
+}
+
 #include "help/tips.h"
 
 TEST(Tips, EveryTipIsFollowedByTwoReturns)
@@ -108,7 +157,7 @@ TEST(Tips, EveryTipIsFollowedByTwoReturns)
     const QString start = TipsText(StartTips());
     ASSERT_EQ(StartTips().size(), 2);
     EXPECT_EQ(start, StartTips()[0] + QStringLiteral("\r\r") + StartTips()[1] + QStringLiteral("\r\r"));
-    EXPECT_TRUE(start.endsWith(QStringLiteral("кнопку \"Структура бланка\".\r\r")));
+    EXPECT_TRUE(start.endsWith(QStringLiteral("кнопкою «Структура бланка».\r\r")));
     EXPECT_EQ(ImportTips().size(), 3);
     EXPECT_EQ(ImportTips().last(), StartTips().last());
 }

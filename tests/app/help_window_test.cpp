@@ -42,21 +42,27 @@ struct TRequired {
 const TRequired kChapters[] = {
     {"index", "Посібник користувача Бланкера"},
     {"first-start", "Перший запуск"},
+    {"first-group", "Перша група від порожнього шаблону до архіву"},
     {"import", "Оціночна відомість та імпорт групи"},
     {"shared-data", "Спільні дані"},
-    {"school-name", "Назва навчального закладу"},
+    {"school-name", "Назва закладу освіти"},
     {"marks", "Оцінки та їх розшифровка"},
     {"preview", "Попередній перегляд"},
-    {"layout", "Макет: розташування рядків"},
-    {"structure", "Структура бланку"},
+    {"layout", "Макет: лінії макета"},
+    {"structure", "Структура бланка"},
     {"fonts", "Шрифти"},
+    {"scan", "Скан бланка й підгонка ліній"},
     {"check", "Перевірка групи"},
     {"printing", "Друк"},
+    {"journal", "Журнал друку"},
+    {"group-list", "Кілька груп"},
     {"pdf", "Збереження у PDF"},
     {"command-line", "Командний рядок"},
     {"files", "Файли й теки"},
+    {"backup", "Резервна копія й перенесення на інший комп’ютер"},
     {"troubleshooting", "Якщо щось не так"},
     {"updates", "Оновлення та відомості про програму"},
+    {"glossary", "Словничок"},
 };
 
 QString TitleOf(const QString &name)
@@ -141,6 +147,12 @@ TEST(Manual, ChapterOfTheFocusIsTheWindowsOrElseTheTabs)
     QWidget dialog;
     dialog.setObjectName(QStringLiteral("SharedDataF"));
     auto *memo = new QPlainTextEdit(&dialog);
+    QWidget journal, groups, font;
+    journal.setObjectName(QStringLiteral("PrintJournalWindow"));
+    groups.setObjectName(QStringLiteral("GroupListWindow"));
+    font.setObjectName(QStringLiteral("FontDlg"));
+    auto *records = new QWidget(&journal);
+    auto *table = new QWidget(&groups);
     struct Case {
         const QWidget *focus;
         const char *tab;
@@ -151,6 +163,9 @@ TEST(Manual, ChapterOfTheFocusIsTheWindowsOrElseTheTabs)
         {list, "tshData", "import"},        // else the tab in front
         {list, "tshMaket", "layout"},
         {memo, "tshPrint", "shared-data"},  // a window of its own
+        {records, "tshData", "journal"},    // the print journal
+        {table, "tshData", "group-list"},   // several groups
+        {&font, "tshData", "fonts"},
         {nullptr, "tshView", "preview"},    // nothing has the focus
         {list, "tshUnknown", "index"},      // a tab without a chapter: the first page
     };
@@ -193,7 +208,7 @@ TEST_F(HelpWindow, F1OnEveryTabOpensItsChapter)
         {"tshData", "Оціночна відомість та імпорт групи"},
         {"tshMarks", "Оцінки та їх розшифровка"},
         {"tshView", "Попередній перегляд"},
-        {"tshMaket", "Макет: розташування рядків"},
+        {"tshMaket", "Макет: лінії макета"},
         {"tshPrint", "Друк"},
         {"tshHelp", "Оновлення та відомості про програму"},
     };
@@ -329,6 +344,37 @@ TEST_F(HelpWindow, SearchFindsTheCalibrationAndMarksIt)
     ASSERT_FALSE(marks.isEmpty());
     EXPECT_EQ(marks.first().cursor.selectedText().toLower(), QStringLiteral("калібрування"));
 
+    // Another form of a word finds what the form in the manual finds; several
+    // words find the chapters that have them all.
+    const struct {
+        const char *typed;
+        const char *first; // the chapter found first
+    } forms[] = {
+        {"помилки", "check"},        {"помилка", "check"},   {"журналу", "journal"},
+        {"скан", "scan"},            {"зіпсований", "journal"}, {"зіпсований аркуш", "journal"},
+        {"спільних даних", "shared-data"},
+    };
+    for (const auto &f : forms) {
+        help->Search(QString::fromUtf8(f.typed));
+        ASSERT_GT(help->lbFound->count(), 0) << f.typed;
+        EXPECT_EQ(help->lbFound->item(0)->data(Qt::UserRole).toString(), QString::fromUtf8(f.first))
+            << f.typed << ": " << help->lbFound->item(0)->text().toStdString();
+    }
+    help->Search(QStringLiteral("помилка"));
+    QStringList forOne, forOther;
+    for (int i = 0; i < help->lbFound->count(); ++i)
+        forOne << help->lbFound->item(i)->data(Qt::UserRole).toString();
+    help->Search(QStringLiteral("помилки"));
+    for (int i = 0; i < help->lbFound->count(); ++i)
+        forOther << help->lbFound->item(i)->data(Qt::UserRole).toString();
+    EXPECT_EQ(forOne, forOther);
+    help->Search(QStringLiteral("журнал калібрування"));
+    for (int i = 0; i < help->lbFound->count(); ++i) {
+        const QString name = help->lbFound->item(i)->data(Qt::UserRole).toString();
+        const QString chapter = HelpPageHtml(name).toLower();
+        EXPECT_TRUE(chapter.contains(QStringLiteral("журнал")) && chapter.contains(QStringLiteral("каліб"))) << name.toStdString();
+    }
+
     // A word that is nowhere: said so, nothing to open.
     help->Search(QStringLiteral("абракадабра"));
     ASSERT_EQ(help->lbFound->count(), 1);
@@ -408,4 +454,28 @@ TEST_F(HelpWindow, LinksContentsBackAndForward)
     EXPECT_EQ(Opened, QList<QUrl>{QUrl(QStringLiteral("https://www.debian.org/"))});
     EXPECT_EQ(help->currentChapter(), QStringLiteral("printing"));
     Opened.clear();
+}
+
+TEST_F(HelpWindow, EscapeClosesTheManualAfterEmptyingTheSearch)
+{
+    Window.updates()->help()->ShowChapter(QStringLiteral("index"));
+    THelpWindow *help = Help();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    help->edSearch->setFocus();
+    help->Search(QStringLiteral("журнал"));
+    QTest::keyClick(help->edSearch, Qt::Key_Escape);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->edSearch->text().isEmpty());
+    QTest::keyClick(help->edSearch, Qt::Key_Escape);
+    EXPECT_FALSE(help->isVisible());
+
+    // From the page too, and F1 brings it back.
+    Window.updates()->help()->ShowChapter(QStringLiteral("printing"));
+    ASSERT_TRUE(help->isVisible());
+    help->tbPage->setFocus();
+    QTest::keyClick(help->tbPage, Qt::Key_Escape);
+    EXPECT_FALSE(help->isVisible());
+    Window.updates()->help()->ShowChapter(QStringLiteral("printing"));
+    EXPECT_TRUE(help->isVisible());
 }

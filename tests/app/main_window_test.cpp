@@ -59,7 +59,7 @@ TEST_F(MainWindowTest, CaptionAndStartState)
     EXPECT_FALSE(window.isStarted());
     Start();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1 - Налаштування макету: \"За замовчуванням\""));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1 — макет «Типовий»"));
     EXPECT_FALSE(window.action(QStringLiteral("acPrint"))->isEnabled());
     EXPECT_FALSE(window.findChild<QWidget *>(QStringLiteral("SchoolNamePanel"))->isVisible());
     EXPECT_FALSE(window.findChild<QWidget *>(QStringLiteral("WaitPanel"))->isVisible());
@@ -169,7 +169,7 @@ TEST_F(MainWindowTest, LayoutCommands)
     window.FileDialogHook = [&](bool save, const QString &) { return save ? saved : dir.filePath(QStringLiteral("x.doc")); };
     EXPECT_TRUE(window.layoutTab()->SaveLayoutAs());
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Мій макет.mkt"))));
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1 - Налаштування макету: \"Мій макет\""));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1 — макет «Мій макет»"));
 
     window.action(QStringLiteral("acOpenBlank"))->trigger();
     EXPECT_EQ(messages.value(0), QStringLiteral("Формат файлу не підтримується"));
@@ -179,9 +179,9 @@ TEST_F(MainWindowTest, LayoutCommands)
     EXPECT_TRUE(window.action(QStringLiteral("acRestoreDefaultBlank"))->isEnabled());
     messages.clear();
     window.action(QStringLiteral("acRestoreDefaultBlank"))->trigger();
-    EXPECT_EQ(messages, (QStringList{QStringLiteral("Ви дійсно бажаєте відновити\rналаштування макету за замовчуванням?"),
-                                     QStringLiteral("Відновлені налаштування макету за замовчуванням")}));
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1 - Налаштування макету: \"За замовчуванням\""));
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("Відновити типовий макет?\rЛінії й структуру бланка буде замінено тими, що постачаються з програмою."),
+                                     QStringLiteral("Відновлено типовий макет.")}));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Бланкер 6.3.1 — макет «Типовий»"));
     EXPECT_TRUE(state.LastMaketFileName.isEmpty());
 }
 
@@ -192,7 +192,7 @@ TEST_F(MainWindowTest, ClosingWithUnsavedLayoutAnsweredCancelStaysOpen)
     state.Layout->SetModified(true);
     EXPECT_FALSE(window.close());
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Зміни макету бланку не збережені! Зберегти?")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Зміни макета не збережено. Зберегти?")});
     // The settings were written all the same.
     EXPECT_TRUE(QFile::exists(state.Folders.UserDataDir + QStringLiteral("common.dat")));
 
@@ -229,7 +229,7 @@ TEST_F(MainWindowTest, FontsAndZStyle)
     // Exactly the fonts of the first start (bold italic marks and subjects).
     for (int tag = 1; tag <= 5; ++tag)
         EXPECT_EQ(*state.FontByTag(tag), firstStart[tag - 1]) << "font " << tag;
-    EXPECT_EQ(messages.last(), QStringLiteral("Ви дійсно бажаєте повернути\rвсі шрифти до налаштувань за замовчуванням?"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Повернути всім шрифтам типові налаштування?"));
 
     window.findChild<QAction *>(QStringLiteral("mPrintedZ"))->trigger();
     EXPECT_EQ(state.ZView, 3);
@@ -355,7 +355,7 @@ TEST_F(MainWindowTest, SmallWindowKeepsTheZoomControlsAndTheIconsInARow)
     Start();
     // With a long check result beside them, the zoom figure and the zoom
     // controls of the status bar stay whole inside the window.
-    window.groupCheck()->checkStatusLabel()->setText(QStringLiteral("Перевірка групи: 76 помилок і 8 попереджень"));
+    window.groupCheck()->checkStatusLabel()->setText(QStringLiteral("Перевірка: 76 помилок і 8 попереджень"));
     QCoreApplication::processEvents();
     auto *zoomText = window.findChild<QLabel *>(QStringLiteral("statusPanel3"));
     ASSERT_NE(zoomText, nullptr);
@@ -466,7 +466,7 @@ TEST_F(MainWindowTest, PartsSliderShowsTheModeOfTheLayoutInUse)
 TEST_F(MainWindowTest, SaveLayoutCommandReadsAsTheChangesAndAnswersCtrlS)
 {
     QAction *save = window.action(QStringLiteral("acSaveBlankSettings"));
-    EXPECT_EQ(save->text(), QStringLiteral("Зберегти зміни макету"));
+    EXPECT_EQ(save->text(), QStringLiteral("Зберегти зміни макета"));
     EXPECT_EQ(save->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     Start();
     EXPECT_FALSE(save->isEnabled());
@@ -513,16 +513,25 @@ TEST(MainWindowPlacement, FirstStartMaximisedThenWhereTheUserLeftIt)
         QCoreApplication::processEvents();
         left = w.geometry(); // what the window took of it (it has a minimum size)
     });
-    run([&](TMainF &w, TAppState &s) {
+    QRect restored;
+    run([&](TMainF &w, TAppState &) {
         EXPECT_FALSE(w.isMaximized());
-        EXPECT_EQ(s.WindowRect, left);
-        EXPECT_EQ(w.geometry(), left);
+        // Where it was left, brought within the screen: no wider or taller
+        // than the screen unless the window's own minimum asks for more.
+        const QRect area = w.screen()->availableGeometry();
+        const QSize within = left.size().boundedTo(area.size()).expandedTo(w.minimumSize());
+        EXPECT_EQ(w.size(), within);
+        if (left.width() <= area.width())
+            EXPECT_EQ(w.x(), left.x());
+        else
+            EXPECT_EQ(w.x(), area.x());
+        restored = w.geometry();
         w.showMaximized();
         QCoreApplication::processEvents();
     });
     run([&](TMainF &w, TAppState &s) {
         EXPECT_TRUE(w.isMaximized());
-        EXPECT_EQ(s.WindowRect.topLeft(), left.topLeft()); // the place to come back to is kept
+        EXPECT_EQ(s.WindowRect.topLeft(), restored.topLeft()); // the place to come back to is kept
     });
 }
 
@@ -586,6 +595,36 @@ TEST_F(MainWindowTest, FontDialogOpensOnTheCurrentFontAndOkWithoutAChangeKeepsIt
     EXPECT_EQ(state.FontFIO.Size, 14);
 }
 
+#include <QFontDialog>
+#include <QTest>
+
+// Escape in the font dialog, wherever the keyboard is in it, is Cancel: the
+// dialog closes with nothing applied, never leaving an empty window.
+TEST(FontDialog, EscapeAnywhereInItIsCancel)
+{
+    TPrintFontDialog dialog;
+    QFont f(QStringLiteral("Liberation Serif"));
+    f.setPointSize(13);
+    dialog.setCurrentFont(f);
+    auto *chooser = dialog.findChild<QFontDialog *>();
+    ASSERT_NE(chooser, nullptr);
+    QList<QWidget *> inside;
+    for (QWidget *w : chooser->findChildren<QWidget *>())
+        if (w->focusPolicy() & Qt::TabFocus)
+            inside.append(w);
+    ASSERT_FALSE(inside.isEmpty());
+    for (QWidget *w : {inside.first(), inside.last()}) {
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible()) << w->metaObject()->className();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_TRUE(chooser->isVisibleTo(&dialog)) << "the chooser closed inside the dialog";
+    }
+    EXPECT_EQ(dialog.currentFont().pointSize(), 13);
+}
+
 #include "import/grade_sheet_import.h"
 
 #include <QFileInfo>
@@ -600,7 +639,7 @@ TEST_F(MainWindowTest, TemplateThatNoProgramOpensIsOfferedAsACopy)
         return desktopOpens || QFileInfo(path).isDir();
     };
     QTemporaryDir out;
-    const QString copy = out.filePath(QStringLiteral("Шаблон вiдомостi.xltx"));
+    const QString copy = out.filePath(GradeSheetTemplateName());
     window.FileDialogHook = [&](bool save, const QString &) { return save ? copy : QString(); };
     const QString original = state.Folders.ExeDir + GradeSheetTemplateName();
 
@@ -771,7 +810,7 @@ TEST_F(MainWindowTest, StatusBarKeepsTheSpreadSwitchTheZoomAndTheWholeCheckResul
     state.Editor->SetActiveLine(state.Lines->SurnameLine);
     ProcessEvents();
     QLabel *check = window.groupCheck()->checkStatusLabel();
-    ASSERT_TRUE(check->text().startsWith(QStringLiteral("Перевірка групи: ")));
+    ASSERT_TRUE(check->text().startsWith(QStringLiteral("Перевірка: ")));
     EXPECT_TRUE(check->isVisible());
     EXPECT_GE(check->width(), check->sizeHint().width()) << check->text().toStdString();
     for (const char *name : {"btnTitulSmall", "btnBackSmall", "btnZoomIn", "btnZoomOut", "ZoomTrackBar"}) {
@@ -938,4 +977,97 @@ TEST_F(MainWindowTest, LayoutThatDidNotLoadLeavesNothingToPrintUntilTheDefaultIs
     EXPECT_FALSE(missing->isVisible());
     for (const char *name : outputs)
         EXPECT_TRUE(window.action(QLatin1String(name))->isEnabled()) << name;
+}
+
+#include "window/elided_label.h"
+
+// An afternoon's texts in the status bar (a group with its own shared data,
+// a job sent, the active line's place, a saved PDF, the check's count): at
+// 1366×768 every one is whole; at 1024×700 the window still fits and keeps
+// every control inside it, the longest texts ending in "…" with the whole in
+// their tip; and the window never asks for more than the screen.
+TEST_F(MainWindowTest, AnAfternoonsStatusTextsNeitherWidenTheWindowNorGetCut)
+{
+    window.resize(1366, 768);
+    Start();
+    const QString sheet = dir.filePath(QStringLiteral("КН-41.xlsx"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BLANKER_BIN_DIR "/sample/sample-5.xlsx"), sheet));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BLANKER_BIN_DIR "/sample/sample.shd"), dir.filePath(QStringLiteral("КН-41.shd"))));
+    window.imports()->ImportSheet(sheet);
+    window.groupCheck()->CheckWholeGroup(false);
+    window.ShowStatusMessage(QStringLiteral("Надіслано на друк аркушів: 1 — принтер «Canon_LBP6030»"), 60000);
+    state.Editor->SetActiveLine(state.Lines->SurnameLine);
+    window.pdf()->pdfSavedLabel()->setFullText(QStringLiteral("PDF: КН-41 — додатки.pdf (50\u00A0стор.)"));
+    window.pdf()->pdfSavedLabel()->show();
+    ProcessEvents();
+    auto *bar = window.findChild<QStatusBar *>(QStringLiteral("sStatusBar"));
+    ASSERT_NE(bar, nullptr);
+    QLabel *check = window.groupCheck()->checkStatusLabel();
+    ASSERT_TRUE(check->text().startsWith(QStringLiteral("Перевірка: ")));
+    const auto whole = [&](const char *size) {
+        for (TElidedLabel *label : bar->findChildren<TElidedLabel *>()) {
+            if (label->isVisible() && !label->fullText().isEmpty() && !label->isGivingWay()) {
+                EXPECT_TRUE(label->isWhole()) << size << ": «" << label->text().toStdString() << "» of «"
+                                              << label->fullText().toStdString() << "»";
+            }
+        }
+        EXPECT_GE(check->width(), check->sizeHint().width()) << size;
+    };
+    whole("1366×768");
+
+    const auto fits = [&](const char *size) {
+        EXPECT_LE(window.minimumSizeHint().width(), 1024) << size;
+        EXPECT_EQ(window.width(), 1024) << size;
+        for (QWidget *w : bar->findChildren<QWidget *>()) {
+            if (!w->isVisible() || qobject_cast<TElidedLabel *>(w))
+                continue;
+            const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
+            EXPECT_LE(r.right(), window.width() - 1) << size << ": " << w->objectName().toStdString();
+        }
+        EXPECT_GE(check->width(), check->sizeHint().width()) << size << ": the check's count is never cut";
+        auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("sPageControl1"));
+        for (int t = 0; t < tabs->count(); ++t) {
+            tabs->setCurrentIndex(t);
+            ProcessEvents();
+            for (QWidget *w : tabs->widget(t)->findChildren<QWidget *>()) {
+                if (!w->isVisible() || !(qobject_cast<QAbstractButton *>(w) || qobject_cast<QSlider *>(w)))
+                    continue;
+                const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
+                EXPECT_LE(r.right(), window.width() - 1)
+                    << size << ", tab " << tabs->widget(t)->objectName().toStdString() << ": "
+                    << w->objectName().toStdString();
+            }
+        }
+        tabs->setCurrentWidget(window.findChild<QWidget *>(QStringLiteral("tshPrint")));
+    };
+    window.resize(1024, 700);
+    ProcessEvents();
+    fits("1024×700");
+
+    // Longer than any screen: still nothing widens the window.
+    window.ShowStatusMessage(QStringLiteral("Надіслано на друк аркушів: 25 — принтер «") + QString(u'д').repeated(200)
+                                 + u'»',
+                             60000);
+    window.ShowGroupSharedData(dir.filePath(QStringLiteral("ІПЗ-41 (друга спеціальність, денна форма навчання).shd")));
+    ProcessEvents();
+    window.resize(1024, 700);
+    ProcessEvents();
+    fits("1024×700, longer texts");
+    EXPECT_TRUE(window.statusMessage().endsWith(u'»'));
+
+    // The lasting texts give way to the passing words and to the line being
+    // moved, and come back whole when those are gone.
+    window.resize(1366, 768);
+    window.ShowGroupSharedData(dir.filePath(QStringLiteral("КН-41.shd")));
+    ProcessEvents();
+    auto *shared = window.findChild<TElidedLabel *>(QStringLiteral("lblGroupShared"));
+    ASSERT_NE(shared, nullptr);
+    EXPECT_TRUE(shared->isGivingWay());
+    EXPECT_TRUE(window.pdf()->pdfSavedLabel()->isGivingWay());
+    window.ShowStatusMessage(QString(), 1000);
+    state.Editor->SetActiveLine(nullptr);
+    ProcessEvents();
+    EXPECT_FALSE(shared->isGivingWay());
+    whole("1366×768, nothing passing");
+    EXPECT_EQ(shared->text(), QStringLiteral("Спільні дані групи: КН-41.shd"));
 }

@@ -131,6 +131,42 @@ TEST(UiLanguage, SourceLiteralsCarryNoRussian)
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
+// One word for one thing, as the interface, the messages and the manual
+// agree (shared/TERMS.md): the program's literals never use the words we do
+// not say, and write the apostrophe as ’.
+TEST(UiLanguage, SourceLiteralsSpeakTheHousesTerms)
+{
+    static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\\n]|\\.)*)")re"));
+    static const QRegularExpression banned(
+        QStringLiteral("за замовчуванням|навчальн\\p{L}* заклад|\\bВНЗ\\b|комірк|колонк|\\bневірн|\\bпуст\\p{L}*|"
+                       "\\bскач\\p{L}*|дійсно бажаєте|титульн\\p{L}* сторінк|задн\\p{L}* сторінк|\\d-х\\b|клацн\\p{L}* по|"
+                       "Немає що|саму останню|\\bВ мене|кредит\\p{L}* ECTS|рядк?\\p{L}* макета|Структура бланку|"
+                       "\\p{Cyrillic}'\\p{Cyrillic}"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    QStringList faults;
+    QDirIterator it(QStringLiteral(BLANKER_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+        for (int n = 0; n < lines.size(); ++n) {
+            if (lines[n].trimmed().startsWith(QLatin1String("//")))
+                continue;
+            for (auto m = literal.globalMatch(lines[n]); m.hasNext();) {
+                const QString text = m.next().captured(1);
+                if (const QRegularExpressionMatch b = banned.match(text); b.hasMatch())
+                    faults << QStringLiteral("%1:%2: «%3» in %4")
+                                  .arg(QDir(QStringLiteral(BLANKER_SOURCE_DIR)).relativeFilePath(path))
+                                  .arg(n + 1)
+                                  .arg(b.captured(), text.left(120));
+            }
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
 TEST(UiLanguage, EveryWindowPanelAndActionSpeaksUkrainian)
 {
     // Qt's own widgets speak Ukrainian through its translation, as in the program.

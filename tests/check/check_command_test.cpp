@@ -172,6 +172,26 @@ TEST_F(CheckCommand, ANameCannotForgeTheTableOrBreakTheJson)
     EXPECT_TRUE(json.err.contains(QStringLiteral("B5"))) << json.err.toStdString();
 }
 
+TEST_F(CheckCommand, OneSheetAloneTakesItsOwnSharedData)
+{
+    // The same group with shared data of its own beside it and without.
+    const QString own = dir.filePath(QStringLiteral("КН-41.xlsx"));
+    ASSERT_TRUE(QFile::copy(clean, own));
+    QFile shd(dir.filePath(QStringLiteral("КН-41.shd")));
+    ASSERT_TRUE(shd.open(QIODevice::WriteOnly));
+    shd.write("[SharedData]\nmmQualification=Бакалавр\nedDirector=І. Петренко\nedGolova=О. Коваль\nmmStudyLoad=240 кредитів\n");
+    shd.close();
+    const TBlankerRun withOwn = Blanker({own, QStringLiteral("--json")});
+    const TBlankerRun without = Blanker({clean, QStringLiteral("--json")});
+    EXPECT_TRUE(withOwn.err.contains(QStringLiteral("КН-41.xlsx: спільні дані КН-41.shd"))) << withOwn.err.toStdString();
+    EXPECT_TRUE(without.err.contains(QStringLiteral("clean.xlsx: спільні дані default.shd"))) << without.err.toStdString();
+    const auto warnings = [](const TBlankerRun &r) {
+        return QJsonDocument::fromJson(r.out).object().value(QStringLiteral("warnings")).toInt(-1);
+    };
+    EXPECT_GE(warnings(without), 0) << without.Text().toStdString();
+    EXPECT_LT(warnings(withOwn), warnings(without)) << "its own texts are not empty";
+}
+
 TEST_F(CheckCommand, SeveralSheetsEachUnderItsNameWithItsOwnSharedData)
 {
     // Two groups with shared data of their own beside their sheets, one with the default.

@@ -159,8 +159,8 @@ TEST_F(GroupCheck, EachGraduateWithOneFault)
         {8, "E|номер диплома|«В24 000008» також у рядку 12"},
         {7, "E|реєстраційний номер|«1/08» також у рядку 14"},
         {9, "E|реєстраційний номер|«1/08» також у рядку 12"},
-        {10, "W|прізвище, ім'я, по батькові|менше трьох слів"},
-        {11, "W|дата народження|на дату випуску випускникові 9 р."},
+        {10, "W|прізвище, ім’я, по батькові|менше трьох слів"},
+        {11, "W|дата народження|на дату в полі «Дата закінчення» випускникові 9 р."},
         {12, "E|Кваліфікаційна робота|текст займає 31 рядк., а графа має 4"},
     };
     for (const Expect &e : expected) {
@@ -283,8 +283,8 @@ TEST_F(GroupCheck, HeaderLayoutAndSharedDataFaults)
                                           "(навчальний час: ")))
         << pupil.join(u'\n').toStdString();
     EXPECT_TRUE(has(group, QStringLiteral("E|години: Практика|у заголовку відомості порожні години"))) << group.join(u'\n').toStdString();
-    EXPECT_TRUE(has(group, QStringLiteral("W|назва закладу|")));
-    EXPECT_TRUE(has(group, QStringLiteral("W|Дата вступу|дата вступу пізніша за дату випуску")));
+    EXPECT_TRUE(has(group, QStringLiteral("W|назва закладу освіти|назва закладу освіти порожня")));
+    EXPECT_TRUE(has(group, QStringLiteral("W|Дата вступу|пізніша, ніж «Дата закінчення»")));
     const TSharedControl *director = shared->Control(QStringLiteral("edDirector"));
     ASSERT_NE(director, nullptr);
     EXPECT_TRUE(has(group, QStringLiteral("W|%1|спільні дані: поле порожнє").arg(director->DesignCaption)))
@@ -418,7 +418,7 @@ TEST_F(GroupCheck, EachKindOfFaultOnItsOwn)
              state->Pupils[1].Marks = {QStringLiteral("90"), QStringLiteral("зар 80")};
              state->Pupils[0].DPA = state->Pupils[1].DPA = {QStringLiteral("95")};
          },
-         {{0, E, pBack, "оцінку «зар» не можна записати словами в обраній системі оцінювання: буде надруковано «зар»"}}},
+         {{0, E, pBack, "оцінку «зар» не можна записати словами у вибраній шкалі оцінювання: буде надруковано «зар»"}}},
         {"a 5-point sheet with ECTS ticked",
          [&] { state->Marks.UseECTS = true; },
          // and the failing form, wider than the exam's mark cell, says so
@@ -434,7 +434,7 @@ TEST_F(GroupCheck, EachKindOfFaultOnItsOwn)
              shared->SetDate(QStringLiteral("dtpVoteDate"), QDate(2024, 6, 20));
              shared->SetDate(QStringLiteral("dtpDate"), QDate(2024, 7, 1));
          },
-         {{-1, W, pTitul, "Дата вступу"}, {-1, W, pTitul, "Дата випуску"}}},
+         {{-1, W, pTitul, "Дата вступу"}, {-1, W, pTitul, "Дата закінчення"}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -459,6 +459,37 @@ TEST_F(GroupCheck, EachKindOfFaultOnItsOwn)
             EXPECT_TRUE(found) << "expected «" << e.text << "» among:\n" << got.join(u'\n').toStdString();
         }
     }
+}
+
+// A shared field is named as the window where it is typed names it (the
+// caption of its column), in every kind of message about it: the one the
+// user reads in the check is the one they look for in "Спільні дані".
+TEST_F(GroupCheck, SharedFieldsAreNamedByTheWindowsCaptions)
+{
+    Import(Clean());
+    shared->SetText(QStringLiteral("mmExamSystem"), QString());
+    shared->SetText(QStringLiteral("mmStudyDirection"), QString());
+    shared->SetDate(QStringLiteral("dtpEntryDate"), QDate(2025, 9, 1)); // after the exit date
+    // A column renamed in the structure renames the field everywhere.
+    state->Structure->FindField(QStringLiteral("InstTypePos"))->SetCaption(QStringLiteral("Тип~закладу"));
+    shared->SetText(QStringLiteral("mmInstType"), QString());
+
+    const QStringList group = Of(CheckGroup(*state, *shared), -1);
+    const QString all = group.join(u'\n');
+    for (const QString &name : {QStringLiteral("mmExamSystem"), QStringLiteral("mmStudyDirection"),
+                                QStringLiteral("mmInstType"), QStringLiteral("dtpEntryDate")}) {
+        const QString shown = shared->ShownCaption(name, *state->Structure).replace(u'\n', u' ').simplified();
+        EXPECT_TRUE(std::any_of(group.begin(), group.end(), [&](const QString &l) { return l.startsWith(QStringLiteral("W|") + shown + u'|'); }))
+            << shown.toStdString() << " not among:\n" << all.toStdString();
+    }
+    EXPECT_TRUE(group.contains(QStringLiteral("W|Система оцінювання|спільні дані: поле порожнє, а макет його друкує")))
+        << all.toStdString();
+    EXPECT_TRUE(group.contains(QStringLiteral("W|Тип закладу|спільні дані: поле порожнє, а макет його друкує")))
+        << all.toStdString();
+    EXPECT_TRUE(group.contains(QStringLiteral("W|Дата вступу|пізніша, ніж «Дата закінчення»"))) << all.toStdString();
+    // The names the window never shows are nowhere.
+    for (const char *internal : {"Система іспитів", "Напрям підготовки/спеціальність", "Дата випуску", "mmInstType"})
+        EXPECT_FALSE(all.contains(QString::fromUtf8(internal))) << internal << " in:\n" << all.toStdString();
 }
 
 TEST_F(GroupCheck, ATitleAsLongAsACellHoldsIsReportedNotWrittenToTheEnd)

@@ -89,7 +89,7 @@ TEST_F(GroupCheckWindow, ImportCountsAndTheListShowsTheGraduatesSpread)
     ASSERT_EQ(state.Pupils.size(), 3);
     EXPECT_TRUE(check->isEnabled());
     const QString status = window.groupCheck()->checkStatusLabel()->text();
-    EXPECT_TRUE(status.startsWith(QStringLiteral("Перевірка групи: 1 помилка і "))) << status.toStdString();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Перевірка: 1 помилка і "))) << status.toStdString();
 
     check->trigger();
     TGroupCheckPanel *panel = window.groupCheck()->groupCheckPanel();
@@ -177,7 +177,7 @@ TEST_F(GroupCheckWindow, TheCountFollowsChangesMadeAfterTheImport)
 {
     window.imports()->ImportSheet(sheet);
     QLabel *status = window.groupCheck()->checkStatusLabel();
-    ASSERT_TRUE(status->text().startsWith(QStringLiteral("Перевірка групи: 1 помилка"))) << status->text().toStdString();
+    ASSERT_TRUE(status->text().startsWith(QStringLiteral("Перевірка: 1 помилка"))) << status->text().toStdString();
     // On the 12-point scale the 7 is a mark like any other: the error goes.
     window.findChild<TRadioGroup *>(QStringLiteral("rgMarkSystem"))->Item(1)->click();
     ASSERT_TRUE(window.groupCheck()->recheckTimer()->isActive());
@@ -185,7 +185,7 @@ TEST_F(GroupCheckWindow, TheCountFollowsChangesMadeAfterTheImport)
     t.start();
     while (window.groupCheck()->recheckTimer()->isActive() && t.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Перевірка групи: 0 помилок"))) << status->text().toStdString();
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Перевірка: 0 помилок"))) << status->text().toStdString();
     EXPECT_EQ(status->styleSheet(), QString());
 }
 
@@ -215,7 +215,7 @@ TEST_F(GroupCheckWindow, TheCountAndAnOpenListFollowAFontChange)
     WaitForRecount(window);
     // Every graduate's series now lands on its number: three errors more,
     // in the status bar and in the list left open.
-    EXPECT_TRUE(window.groupCheck()->checkStatusLabel()->text().startsWith(QStringLiteral("Перевірка групи: 4 помилки")))
+    EXPECT_TRUE(window.groupCheck()->checkStatusLabel()->text().startsWith(QStringLiteral("Перевірка: 4 помилки")))
         << window.groupCheck()->checkStatusLabel()->text().toStdString();
     EXPECT_TRUE(panel->lblSummary->text().contains(QStringLiteral("4 помилки"))) << panel->lblSummary->text().toStdString();
     bool named = false;
@@ -228,7 +228,7 @@ TEST_F(GroupCheckWindow, TheCountAndAnOpenListFollowAFontChange)
     answer = QMessageBox::Yes;
     window.fonts()->ApplyChosenFont(-1);
     WaitForRecount(window);
-    EXPECT_TRUE(window.groupCheck()->checkStatusLabel()->text().startsWith(QStringLiteral("Перевірка групи: 1 помилка")))
+    EXPECT_TRUE(window.groupCheck()->checkStatusLabel()->text().startsWith(QStringLiteral("Перевірка: 1 помилка")))
         << window.groupCheck()->checkStatusLabel()->text().toStdString();
     EXPECT_TRUE(panel->lblSummary->text().contains(QStringLiteral("1 помилка")));
 

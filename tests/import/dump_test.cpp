@@ -90,8 +90,8 @@ TEST(DumpCommand, WarningsGoToJsonAndStderrInOrder)
     const QJsonArray warnings = QJsonDocument::fromJson(r.out).object().value(QStringLiteral("warnings")).toArray();
     ASSERT_EQ(warnings.size(), 3);
     EXPECT_TRUE(warnings[0].toString().contains(QStringLiteral("Логіка")));
-    EXPECT_EQ(warnings[1].toString(), QStringLiteral("Невірний формат дати народження\r\n(Перший \"Лапки\")"));
-    EXPECT_EQ(warnings[2].toString(), QStringLiteral("Невірний формат дати народження\r\n(Другий)"));
+    EXPECT_EQ(warnings[1].toString(), QStringLiteral("Неправильний формат дати народження\r\n(Перший \"Лапки\")"));
+    EXPECT_EQ(warnings[2].toString(), QStringLiteral("Неправильний формат дати народження\r\n(Другий)"));
     EXPECT_LT(r.err.indexOf(QStringLiteral("Логіка")), r.err.indexOf(QStringLiteral("Перший")));
     EXPECT_LT(r.err.indexOf(QStringLiteral("Перший")), r.err.indexOf(QStringLiteral("Другий")));
 }

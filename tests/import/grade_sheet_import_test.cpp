@@ -4,6 +4,7 @@
 #include "text/locale_format.h"
 #include "workbook_builder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -131,7 +132,7 @@ TEST_P(RealFixture, SameContentFromEveryProgramAndFormat)
     EXPECT_EQ(c.Birthday, 37000); // a plain number is days
     EXPECT_EQ(c.DPA, QStringList{QString()});
     EXPECT_EQ(c.Marks, (QStringList{QStringLiteral("12"), QString(), QStringLiteral("0,25")}));
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Невірний формат дати народження\r\n(Мельник Остап Юрійович)")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Неправильний формат дати народження\r\n(Мельник Остап Юрійович)")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, RealFixture,
@@ -325,7 +326,7 @@ TEST_F(GradeSheetImport, RepeatedSubjectKeepsEveryColumnAndWarns)
     EXPECT_EQ(state.Pupils[0].Marks, (QStringList{QStringLiteral("5"), QStringLiteral("4"), QStringLiteral("3")}));
     ASSERT_EQ(r.Messages.size(), 1);
     EXPECT_EQ(r.Messages[0].Kind, TImportMessage::Warning);
-    EXPECT_TRUE(r.Messages[0].Text.contains(QStringLiteral("\"Філософія\""))) << r.Messages[0].Text.toStdString();
+    EXPECT_TRUE(r.Messages[0].Text.contains(QStringLiteral("«Філософія»"))) << r.Messages[0].Text.toStdString();
     EXPECT_TRUE(r.Messages[0].Text.contains(QStringLiteral("M, O"))) << r.Messages[0].Text.toStdString();
 }
 
@@ -344,7 +345,7 @@ TEST_F(GradeSheetImport, EqualsSignInASubjectNameIsReported)
     ASSERT_TRUE(r.Imported());
     EXPECT_EQ(state.SubjectNames[1], QStringLiteral("E=mc2=60~2"));
     ASSERT_EQ(r.Messages.size(), 1);
-    EXPECT_TRUE(r.Messages[0].Text.contains(QStringLiteral("\"E=mc2\" (стовпець N)"))) << r.Messages[0].Text.toStdString();
+    EXPECT_TRUE(r.Messages[0].Text.contains(QStringLiteral("«E=mc2» (стовпець N)"))) << r.Messages[0].Text.toStdString();
 }
 
 TEST_F(GradeSheetImport, MissingClosingStarEndsAtTheLastUsedColumn)
@@ -410,7 +411,7 @@ TEST_F(GradeSheetImport, BirthdayValues)
         EXPECT_EQ(state.Pupils[0].PrevDoc, QStringLiteral("далі")) << c.cell;
         EXPECT_EQ(r.Messages.size(), c.message ? 1 : 0) << c.cell;
         if (c.message) {
-            EXPECT_EQ(r.Messages[0].Text, QStringLiteral("Невірний формат дати народження\r\n(Олійник Марія)"));
+            EXPECT_EQ(r.Messages[0].Text, QStringLiteral("Неправильний формат дати народження\r\n(Олійник Марія)"));
         }
     }
 }
@@ -693,7 +694,9 @@ TEST(GradeSheetTemplate, DeliveredBesideTheProgramAndImportable)
 {
     const QString file = QStringLiteral(BLANKER_BIN_DIR "/") + GradeSheetTemplateName();
     ASSERT_TRUE(QFile::exists(file));
-    EXPECT_TRUE(GradeSheetTemplateName().contains(QStringLiteral("вiдомостi"))); // Latin i
+    // Its name in Ukrainian letters only, the name older versions used still found.
+    EXPECT_EQ(GradeSheetTemplateName(), QStringLiteral("Шаблон відомості.xltx"));
+    EXPECT_EQ(FindGradeSheetTemplate(QStringLiteral(BLANKER_BIN_DIR)), file);
     TAppState state;
     const TImportResult r = ImportGradeSheet(state, file);
     ASSERT_TRUE(r.Imported());
@@ -703,4 +706,34 @@ TEST(GradeSheetTemplate, DeliveredBesideTheProgramAndImportable)
     EXPECT_FALSE(state.SubjectNames.isEmpty());
     EXPECT_TRUE(state.Pupils.isEmpty());
     EXPECT_TRUE(r.Messages.isEmpty());
+}
+
+TEST(GradeSheetTemplate, FoundUnderItsNameOrTheNameOlderVersionsGaveIt)
+{
+    const QString current = QStringLiteral("Шаблон відомості.xltx");
+    const QString older = QStringLiteral("Шаблон в") + QLatin1Char('i') + QStringLiteral("домост") + QLatin1Char('i')
+        + QStringLiteral(".xltx");
+    const struct {
+        QStringList present;
+        QString found; // empty: none
+    } cases[] = {
+        {{current}, current},
+        {{older}, older},
+        {{older, current}, current},
+        {{}, QString()},
+        {{QStringLiteral("Шаблон відомості.xlsx")}, QString()},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        for (const QString &name : c.present) {
+            QFile f(dir.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        EXPECT_EQ(FindGradeSheetTemplate(dir.path()), c.found.isEmpty() ? QString() : dir.filePath(c.found))
+            << c.present.join(QStringLiteral(", ")).toStdString();
+    }
+    // A folder of that name is no template.
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(current));
+    EXPECT_TRUE(FindGradeSheetTemplate(dir.path()).isEmpty());
 }

@@ -70,6 +70,13 @@ TEST(ImportWindow, SheetWithoutGraduatesClearsThePreviewAndThePrintCommands)
     // Printing is refused all the same if asked for.
     window.findChild<QPlainTextEdit *>(QStringLiteral("mmSchool"))->setPlainText(QStringLiteral("Коледж"));
     messages.clear();
+    int printDialogs = 0;
+    window.printTab()->PrintDialog = [&printDialogs](QPrinter &) {
+        ++printDialogs;
+        return false;
+    };
     window.printTab()->acPrintExecute();
     EXPECT_EQ(messages, QStringList{QStringLiteral("Не вибрано випускника для друку.")});
+    // Nobody is asked for a printer to print nothing on.
+    EXPECT_EQ(printDialogs, 0);
 }

@@ -69,6 +69,35 @@ TEST_F(ImgLineTest, CaptionedLineSitsOnItsRuleAtTheZoomedFontHeight)
     EXPECT_EQ(line.Top() + line.DeltaY(), 116);
 }
 
+// A line captioned anew (the parts slider going 3, 2, 3 takes the
+// attestation's caption off its line and puts it back) keeps its rule on
+// the same preview row, with or without the caption, until the next zoom.
+TEST_F(ImgLineTest, CaptionPutOnOrTakenOffKeepsTheRuleWhereItWas)
+{
+    TImgLine line(scale, QStringLiteral("AttestationInfoFirstLine"), pTitul, 80, QStringLiteral("Інформація"),
+                  QStringLiteral("Інформація про атестацію"));
+    line.SetX(10);
+    line.SetY(20.5);
+    line.ReScale();
+    const QRect captioned = line.Geometry();
+    ASSERT_EQ(line.Top() + line.DeltaY(), 116);
+    int changes = 0;
+    QObject::connect(&line, &TImgLine::Changed, [&] { ++changes; });
+
+    line.SetText(QString());
+    EXPECT_EQ(line.Top() + line.DeltaY(), 116);
+    EXPECT_EQ(line.Height(), 8);
+    EXPECT_GT(changes, 0); // the control follows
+
+    line.SetText(QStringLiteral("Інформація про атестацію"));
+    EXPECT_EQ(line.Top() + line.DeltaY(), 116);
+    EXPECT_EQ(line.Geometry(), captioned);
+
+    // Another caption of the same kind moves nothing.
+    line.SetText(QStringLiteral("Інформація"));
+    EXPECT_EQ(line.Geometry(), captioned);
+}
+
 TEST_F(ImgLineTest, CreatedHiddenInactiveAtTenMillimetres)
 {
     TImgLine line(scale, QStringLiteral("CityLine"), pTitul, 40, QStringLiteral("Місто"), QString());

@@ -19,7 +19,7 @@ using namespace blanker;
 
 namespace {
 
-const QString kBadFormat = QStringLiteral("Невірний формат файлу");
+const QString kBadFormat = QStringLiteral("Неправильний формат файлу");
 
 // A program state with its own folders: ExeDir holds the default layouts
 // built beside the executable (or nothing), TempDir is private to the test.
@@ -196,7 +196,7 @@ TEST_F(LayoutFilesNoDefaultsTest, SaveAsWithAnotherExtensionWritesMkt)
     EXPECT_TRUE(QFileInfo::exists(path("kyiv.layout.mkt")));
     EXPECT_FALSE(QFileInfo::exists(path("kyiv.layout.txt")));
     EXPECT_EQ(state->LastMaketFileName, path("kyiv.layout.mkt"));
-    EXPECT_EQ(doc().WindowTitle(), QStringLiteral("Бланкер 6.3.1 - Налаштування макету: \"kyiv.layout\""));
+    EXPECT_EQ(doc().WindowTitle(), QStringLiteral("Бланкер 6.3.1 — макет «kyiv.layout»"));
     EXPECT_FALSE(doc().Modified());
 
     // Saving again goes to the remembered package without asking.
@@ -373,7 +373,7 @@ TEST_F(LayoutFilesNoDefaultsTest, OpenCommandByExactExtension)
     EXPECT_EQ(state->LastMaketFileName, path("only.str"));
     EXPECT_TRUE(doc().RestoreDefaultEnabled());
     EXPECT_EQ(doc().WindowTitle(), TLayoutDocument::LayoutTitle(QStringLiteral("only")));
-    EXPECT_EQ(doc().StructureCaption(), QStringLiteral("Структура бланку - Налаштування: \"only\""));
+    EXPECT_EQ(doc().StructureCaption(), QStringLiteral("Структура бланка — макет «only»"));
     EXPECT_TRUE(doc().StructureRestoreEnabled());
     EXPECT_EQ(structure().Options.MarksColCount, 5);
     EXPECT_GE(redraws, 1);
@@ -429,10 +429,10 @@ TEST_F(LayoutFilesTest, StartUpOpensTheDefaultLayout)
     ASSERT_TRUE(doc().InitLayout(&error)) << error.toStdString();
     Settle();
     EXPECT_TRUE(state->b3PartsMode);
-    EXPECT_EQ(doc().WindowTitle(), QStringLiteral("Бланкер 6.3.1 - Налаштування макету: \"За замовчуванням\""));
+    EXPECT_EQ(doc().WindowTitle(), QStringLiteral("Бланкер 6.3.1 — макет «Типовий»"));
     EXPECT_FALSE(doc().RestoreDefaultEnabled());
     EXPECT_FALSE(doc().Modified());
-    EXPECT_EQ(doc().StructureCaption(), QStringLiteral("Структура бланку - Налаштування: \"За замовчуванням\""));
+    EXPECT_EQ(doc().StructureCaption(), QStringLiteral("Структура бланка — макет «Типовий»"));
     EXPECT_FALSE(doc().StructureRestoreEnabled());
     EXPECT_EQ(lines().SurnameLine->X(), 208);
     EXPECT_EQ(lines().LowerRightLine->X(), 208);
@@ -451,7 +451,7 @@ TEST_F(LayoutFilesTest, SliderOpensTheDefaultOfTheOtherModeAndTitleNamesTheDefau
     Settle();
     EXPECT_FALSE(state->b3PartsMode);
     EXPECT_TRUE(state->LastMaketFileName.isEmpty());
-    EXPECT_EQ(doc().WindowTitle(), TLayoutDocument::LayoutTitle(QStringLiteral("За замовчуванням")));
+    EXPECT_EQ(doc().WindowTitle(), TLayoutDocument::LayoutTitle(QStringLiteral("Типовий")));
     EXPECT_EQ(lines().SurnameLine->Length(), 134);
     EXPECT_EQ(lines().SurnameLine->X(), 155);
     EXPECT_EQ(structure().Options.MarksColCount, 5);
@@ -463,7 +463,7 @@ TEST_F(LayoutFilesTest, SliderOpensTheDefaultOfTheOtherModeAndTitleNamesTheDefau
     Settle();
     EXPECT_TRUE(state->LastMaketFileName.isEmpty());
     EXPECT_FALSE(doc().RestoreDefaultEnabled());
-    EXPECT_EQ(doc().WindowTitle(), TLayoutDocument::LayoutTitle(QStringLiteral("За замовчуванням")));
+    EXPECT_EQ(doc().WindowTitle(), TLayoutDocument::LayoutTitle(QStringLiteral("Типовий")));
 
     // Opening the three-part default from two-part mode: named at first, then
     // the mode switch finds it is the default of the new mode.
@@ -473,7 +473,7 @@ TEST_F(LayoutFilesTest, SliderOpensTheDefaultOfTheOtherModeAndTitleNamesTheDefau
     EXPECT_TRUE(state->b3PartsMode);
     EXPECT_TRUE(doc().PartsSlider());
     EXPECT_TRUE(state->LastMaketFileName.isEmpty());
-    EXPECT_EQ(doc().WindowTitle(), TLayoutDocument::LayoutTitle(QStringLiteral("За замовчуванням")));
+    EXPECT_EQ(doc().WindowTitle(), TLayoutDocument::LayoutTitle(QStringLiteral("Типовий")));
     EXPECT_EQ(lines().SurnameLine->Length(), 80);
 }
 
@@ -486,7 +486,7 @@ TEST_F(LayoutFilesTest, BrokenRememberedLayoutLeavesTheDefaultInUse)
     EXPECT_TRUE(error.contains(kBadFormat));
     Settle();
     EXPECT_EQ(state->LastMaketFileName, path("broken.mkt")); // tried again next time
-    EXPECT_EQ(doc().WindowTitle(), TLayoutDocument::LayoutTitle(QStringLiteral("За замовчуванням")));
+    EXPECT_EQ(doc().WindowTitle(), TLayoutDocument::LayoutTitle(QStringLiteral("Типовий")));
     EXPECT_EQ(lines().SurnameLine->X(), 208);
     EXPECT_FALSE(structure().RightFields.IsEmpty());
 }

@@ -11,6 +11,7 @@
 #include "layout/line_set.h"
 #include "preview/ui/preview.h"
 #include "preview/ui/preview_panel.h"
+#include "window/elided_label.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,7 +64,10 @@ protected:
     QString Tab() const { return window.findChild<QTabWidget *>(QStringLiteral("sPageControl1"))->currentWidget()->objectName(); }
     QString Status(int panel) const
     {
-        return window.findChild<QLabel *>(QStringLiteral("statusPanel%1").arg(panel))->text();
+        auto *label = window.findChild<QLabel *>(QStringLiteral("statusPanel%1").arg(panel));
+        if (auto *elided = qobject_cast<TElidedLabel *>(label))
+            return elided->fullText();
+        return label->text();
     }
 
     // Mouse events on a line's control at a point of the page.
@@ -89,7 +93,7 @@ protected:
     bool ModifiedShown() const
     {
         return window.findChild<QLabel *>(QStringLiteral("lblModified"))->isVisibleTo(&window)
-            && Status(1) == QStringLiteral("Зміни макету бланку не збережені!");
+            && Status(1) == QStringLiteral("Макет не збережено");
     }
 
     QTemporaryDir dir;
@@ -117,7 +121,7 @@ TEST_F(LineEditingWindow, DragShowsThePositionLiveAndRedrawsOnceAtTheEnd)
     Mouse(line, QEvent::MouseMove, grab + QPoint(Px(5), 0), Qt::LeftButton);
     // The picture and the status bar follow the pointer, nothing else yet.
     EXPECT_EQ(line->X(), x0 + 5);
-    EXPECT_TRUE(Status(2).startsWith(QStringLiteral("Активна лінія - зліва: %1 мм; зверху:").arg(x0 + 5)))
+    EXPECT_TRUE(Status(2).startsWith(QStringLiteral("Лінія: зліва %1\u00A0мм, зверху").arg(x0 + 5)))
         << Status(2).toStdString();
     EXPECT_EQ(Control(line)->geometry(), line->Geometry());
     EXPECT_EQ(window.preview()->panel()->DataImage(), before);
@@ -206,7 +210,7 @@ TEST_F(LineEditingWindow, RightClickThenArrowKeysAndUndo)
     EXPECT_EQ(LinePos(*vertical), v0);
     Key(vertical, Qt::Key_Left);
     EXPECT_EQ(vertical->X(), v0.X - 1);
-    EXPECT_EQ(Status(2), QStringLiteral("Активна лінія - зліва: %1 мм").arg(v0.X - 1));
+    EXPECT_EQ(Status(2), QStringLiteral("Лінія: зліва %1\u00A0мм").arg(v0.X - 1));
 }
 
 TEST_F(LineEditingWindow, ClickOnThePageClearsTheActiveLine)
@@ -346,6 +350,53 @@ TEST_F(LineEditingWindow, ClosingAPanelGivesTheFocusBackAndNoLineIsChosenByAccid
     EXPECT_FALSE(state.Layout->Modified());
 }
 
+// The spread switched while a line is active (its control has the focus and
+// is hidden): no line of the other spread becomes active by itself, and the
+// arrows move none.
+TEST_F(LineEditingWindow, SwitchingTheSpreadChoosesNoLineByItself)
+{
+    Activate();
+    for (const char *to : {"acShowBack", "acBackSmall", "acShowTitul"}) {
+        SCOPED_TRACE(to);
+        window.preview()->ShowPage(QLatin1String(to) == QLatin1String("acShowTitul") ? pBack : pTitul);
+        ProcessEvents();
+        const TPart from = state.CurrentPage;
+        TImgLine *line = nullptr;
+        for (TImgLine *l : state.Lines->All())
+            if (l->Part() == from && Control(l)->isVisible()) {
+                line = l;
+                break;
+            }
+        ASSERT_NE(line, nullptr);
+        const QPoint at = line->Geometry().topLeft() + QPoint(Px(2), line->DeltaY());
+        Mouse(line, QEvent::MouseButtonPress, at, Qt::LeftButton);
+        Mouse(line, QEvent::MouseButtonRelease, at, Qt::LeftButton);
+        ASSERT_EQ(state.ActiveLine, line);
+        ASSERT_TRUE(Control(line)->hasFocus());
+
+        Trigger(to);
+        ProcessEvents();
+        ASSERT_NE(state.CurrentPage, from);
+        auto *focused = qobject_cast<TLineControl *>(QApplication::focusWidget());
+        EXPECT_EQ(focused, nullptr) << "the focus went to " << focused->line()->Name().toStdString();
+        EXPECT_TRUE(state.ActiveLine == nullptr || state.ActiveLine == line)
+            << state.ActiveLine->Name().toStdString() << " became active by itself";
+        // The arrows move nothing on the spread now shown.
+        QHash<TImgLine *, QPair<int, double>> places;
+        for (TImgLine *l : state.Lines->All())
+            places.insert(l, {l->X(), l->Y()});
+        for (const int key : {Qt::Key_Down, Qt::Key_Right}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+            QApplication::sendEvent(QApplication::focusWidget(), &release);
+        }
+        for (TImgLine *l : state.Lines->All())
+            EXPECT_EQ(places.value(l), qMakePair(l->X(), l->Y())) << l->Name().toStdString() << " moved";
+        EXPECT_FALSE(state.Layout->Modified());
+    }
+}
+
 TEST_F(LineEditingWindow, ADragMovesEveryLinkedLineOnScreenAsItGoes)
 {
     TImgLine *line = state.Lines->SurnameLine;
@@ -422,5 +473,5 @@ TEST_F(LineEditingWindow, ClosingWithUnsavedChangesAndNoNameChosenKeepsTheWindow
     EXPECT_TRUE(window.IsLayoutModified());
     EXPECT_EQ(line->X(), x);
     ASSERT_FALSE(asked.isEmpty());
-    EXPECT_TRUE(asked.first().startsWith(QStringLiteral("Зміни макету бланку не збережені")));
+    EXPECT_TRUE(asked.first().startsWith(QStringLiteral("Зміни макета не збережено")));
 }

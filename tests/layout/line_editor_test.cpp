@@ -298,9 +298,9 @@ TEST_F(LineEditorTest, StatusTextOfTheActiveLine)
         QString Text;
     } cases[] = {
         {nullptr, QString()},
-        {lines.SurnameLine, QStringLiteral("Активна лінія - зліва: 50 мм; зверху: %1 мм").arg(y)},
-        {lines.QWorkLastLine, QStringLiteral("Активна лінія - зверху: %1 мм").arg(y)}, // X-linked: only Y
-        {lines.GosVertLine, QStringLiteral("Активна лінія - зліва: 33 мм")},           // vertical: only X
+        {lines.SurnameLine, QStringLiteral("Лінія: зліва 50\u00A0мм, зверху %1\u00A0мм").arg(y)},
+        {lines.QWorkLastLine, QStringLiteral("Лінія: зверху %1\u00A0мм").arg(y)}, // X-linked: only Y
+        {lines.GosVertLine, QStringLiteral("Лінія: зліва 33\u00A0мм")},           // vertical: only X
     };
     for (const auto &c : cases) {
         editor.SetActiveLine(c.Line);

@@ -18,7 +18,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -149,7 +152,9 @@ TEST_F(ScanWindow, OpenFitUndoRedoAndTheListOfMovedLines)
     ASSERT_EQ(items.size(), 2) << items.join(u'\n').toStdString();
     EXPECT_TRUE(items.filter(QStringLiteral("(SurnameLine): Y")).size() == 1) << items.join(u'\n').toStdString();
     EXPECT_TRUE(items.filter(QStringLiteral("(GosFirstLine): Y")).size() == 1) << items.join(u'\n').toStdString();
-    EXPECT_TRUE(scan->Report()->Summary().contains(QStringLiteral("переміщено: 2")))
+    EXPECT_TRUE(scan->Report()->Summary().contains(QStringLiteral("Переміщено ліній: 2")))
+        << scan->Report()->Summary().toStdString();
+    EXPECT_TRUE(scan->Report()->Summary().contains(QStringLiteral("за лініями бланка")))
         << scan->Report()->Summary().toStdString();
     EXPECT_TRUE(window->IsLayoutModified());
 
@@ -233,18 +238,27 @@ TEST_F(ScanWindow, ResolutionIsAskedWhenTheFileGivesNone)
     EXPECT_EQ(scan->Settings().Dpi, 300);
 }
 
+// A file that cannot be a scan is told, and the scan on view stays: a
+// damaged picture, one that claims 32 767 pixels, a folder.
 TEST_F(ScanWindow, UnreadableScanIsToldAndChangesNothing)
 {
     const QString good = MakeTitleScan(QStringLiteral("добрий.png"));
     Open(good);
     ASSERT_TRUE(scan->HasScan());
-    const QString bad = dir.filePath(QStringLiteral("пошкоджений.jpg"));
-    WriteAll(bad, "not a picture");
-    Open(bad);
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.first().contains(QStringLiteral("пошкоджений.jpg"))) << messages.first().toStdString();
-    EXPECT_TRUE(scan->HasScan());
-    EXPECT_TRUE(scan->Settings().File.endsWith(QStringLiteral("добрий.png")));
+    const QString damaged = dir.filePath(QStringLiteral("пошкоджений.jpg"));
+    WriteAll(damaged, "not a picture");
+    const QString wide = dir.filePath(QStringLiteral("широкий.png"));
+    WriteAll(wide, PngClaiming(32767, 200, 300));
+    const QString folder = dir.filePath(QStringLiteral("тека.png"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString &bad : {damaged, wide, folder}) {
+        messages.clear();
+        Open(bad);
+        ASSERT_EQ(messages.size(), 1) << bad.toStdString();
+        EXPECT_TRUE(messages.first().contains(QFileInfo(bad).fileName())) << messages.first().toStdString();
+        EXPECT_TRUE(scan->HasScan());
+        EXPECT_TRUE(scan->Settings().File.endsWith(QStringLiteral("добрий.png")));
+    }
 }
 
 TEST_F(ScanWindow, ControlsAreNamedForScreenReaders)
@@ -289,20 +303,115 @@ TEST_F(ScanWindow, EachLayoutKeepsItsOwnScan)
 }
 
 // The scan shifted by hand is fitted where it is shown: 1.4 mm up, the
-// surname's rule meets its line and the attestation table is 1.6 mm off.
+// surname's rule meets its line, the attestation table is 1.6 mm off and
+// every other line 1.4 mm, all alike: the fit asks before it moves them, and
+// moves nothing when told no.
 TEST_F(ScanWindow, HandShiftIsWhatTheFitSees)
 {
     TImgLine *surname = state->Lines->SurnameLine;
     TImgLine *gos = state->Lines->GosFirstLine;
-    const double surnameY = surname->Y(), gosY = gos->Y();
+    TImgLine *city = state->Lines->CityLine;
+    const double surnameY = surname->Y(), gosY = gos->Y(), cityY = city->Y();
     Open(MakeTitleScan(QStringLiteral("зсув.png")));
     ASSERT_TRUE(scan->HasScan());
     window->findChild<QDoubleSpinBox *>(QStringLiteral("spnScanShiftY"))->setValue(-1.4);
     EXPECT_EQ(scan->Settings().Placement.ShiftYMm, -1.4);
+
+    QList<QMessageBox::StandardButton> answers{QMessageBox::No};
+    messages.clear();
+    AnswerFrom(*window, messages, answers);
+    scan->FitAction()->trigger();
+    ProcessEvents();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("однаково"))) << messages.first().toStdString();
+    EXPECT_EQ(surname->Y(), surnameY);
+    EXPECT_EQ(gos->Y(), gosY);
+    EXPECT_EQ(city->Y(), cityY);
+    EXPECT_FALSE(window->IsLayoutModified());
+    ASSERT_TRUE(scan->Report()->isVisible());
+    EXPECT_TRUE(scan->Report()->Summary().contains(QStringLiteral("Лінії не переміщено")))
+        << scan->Report()->Summary().toStdString();
+
+    answers = {QMessageBox::Yes};
     scan->FitAction()->trigger();
     ProcessEvents();
     EXPECT_NEAR(surname->Y(), surnameY, 0.3);
     EXPECT_NEAR(gos->Y(), gosY + 1.6, 0.3);
+    EXPECT_NEAR(city->Y(), cityY - 1.4, 0.3);
     EXPECT_TRUE(scan->Report()->Items().filter(QStringLiteral("(SurnameLine)")).isEmpty())
         << scan->Report()->Items().join(u'\n').toStdString();
+    window->action(QStringLiteral("acUndo"))->trigger();
+    EXPECT_EQ(city->Y(), cityY);
+}
+
+// A sheet the rules placed 0.4 mm off (as remembered): the fit takes the
+// error out of the lines' moves, only the moved lines move, and the scan is
+// shown, and remembered, where the lines found the sheet.
+TEST_F(ScanWindow, FitPutsTheSheetWhereItsLinesFoundIt)
+{
+    Open(MakeTitleScan(QStringLiteral("частка.png")));
+    ASSERT_TRUE(scan->HasScan());
+    ASSERT_EQ(scan->Settings().Placement.PlacedBy, TPlacedBy::BlankRules);
+    const QPointF found = SheetCornerMm(scan->Settings().Placement, 300);
+
+    TScanSettings off = scan->Settings();
+    off.Placement.CornerY += 0.4 * 300 / 25.4;
+    QString error;
+    ASSERT_TRUE(TScanMemory(state->Folders.UserDataDir + QStringLiteral("blank_scans.ini"))
+                    .Write(ScanLayoutKey(*state), pTitul, off, &error))
+        << error.toStdString();
+    Start();
+    ASSERT_TRUE(scan->HasScan());
+    ASSERT_NEAR(SheetCornerMm(scan->Settings().Placement, 300).y(), found.y() + 0.4, 1e-6);
+    const int views = scan->ViewsMade();
+    TImgLine *surname = state->Lines->SurnameLine;
+    TImgLine *gos = state->Lines->GosFirstLine;
+    TImgLine *city = state->Lines->CityLine;
+    const double surnameY = surname->Y(), gosY = gos->Y(), cityY = city->Y();
+
+    messages.clear();
+    scan->FitAction()->trigger();
+    ProcessEvents();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_NEAR(surname->Y(), surnameY + 1.4, 0.3);
+    EXPECT_NEAR(gos->Y(), gosY + 3.0, 0.3);
+    EXPECT_EQ(city->Y(), cityY) << "an unmoved line stays";
+    const QPointF now = SheetCornerMm(scan->Settings().Placement, 300);
+    EXPECT_NEAR(now.x(), found.x(), 0.15);
+    EXPECT_NEAR(now.y(), found.y(), 0.15);
+    EXPECT_GT(scan->ViewsMade(), views) << "the scan is drawn where it now lies";
+    Start();
+    EXPECT_NEAR(SheetCornerMm(scan->Settings().Placement, 300).y(), now.y(), 1e-6) << "and remembered there";
+}
+
+// A scan of the other spread: told at once that the sheet's place on it is
+// doubtful, and nothing is moved without a yes.
+TEST_F(ScanWindow, ScanOfTheOtherSpreadIsDoubtful)
+{
+    TScanRecipe recipe;
+    recipe.Part = pBack;
+    recipe.AngleDeg = 0.4;
+    recipe.Noise = 8;
+    const QString file = dir.filePath(QStringLiteral("зворот.png"));
+    ASSERT_TRUE(WriteScan(MakeScan(*state, window->sharedData(), recipe), file, QStringLiteral("png")));
+    window->preview()->ShowPage(pTitul);
+    Open(file);
+    ASSERT_TRUE(scan->HasScan());
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("непевне"))) << messages.first().toStdString();
+    EXPECT_TRUE(scan->Settings().Placement.Doubtful);
+
+    QHash<TImgLine *, QPair<int, double>> before;
+    for (TImgLine *l : state->Lines->TitulLines)
+        before.insert(l, {l->X(), l->Y()});
+    messages.clear();
+    scan->FitAction()->trigger(); // every question answered "OK", which is no "yes"
+    ProcessEvents();
+    for (TImgLine *l : state->Lines->TitulLines)
+        EXPECT_EQ(before.value(l), qMakePair(l->X(), l->Y())) << l->Name().toStdString();
+    EXPECT_FALSE(window->IsLayoutModified());
+    // Said: no line at all, or a doubtful fit (asked about when it would move any).
+    const bool told = !messages.filter(QStringLiteral("жодної лінії")).isEmpty()
+                      || (scan->Report()->isVisible() && scan->Report()->Summary().contains(QStringLiteral("сумнівна")));
+    EXPECT_TRUE(told) << messages.join(u'\n').toStdString() << scan->Report()->Summary().toStdString();
 }

@@ -258,7 +258,7 @@ TEST_F(StructureTest, UnreadableOrEmptyFileIsRefusedAndTheStructureStays)
     empty.close();
     QString error;
     EXPECT_FALSE(model().LoadFieldPos(path("empty.str"), false, &error));
-    EXPECT_EQ(error, QStringLiteral("Невірний формат файлу"));
+    EXPECT_EQ(error, QStringLiteral("Неправильний формат файлу"));
     EXPECT_EQ(Names(model().RightFields), QStringList{"SurnamePos"});
     EXPECT_EQ(model().Options.MarksColCount, 5);
     QCoreApplication::processEvents();

@@ -107,7 +107,7 @@ TEST_F(StructureWindowTest, ShowingSelectsTheFirstRightColumnAndTheEditorsFollow
     EXPECT_TRUE(window.action(QStringLiteral("acBlankStructure"))->isEnabled());
     Run(
         [&](TStructureF &f) {
-            EXPECT_EQ(f.windowTitle(), QStringLiteral("Структура бланку - Налаштування: \"За замовчуванням\""));
+            EXPECT_EQ(f.windowTitle(), QStringLiteral("Структура бланка — макет «Типовий»"));
             EXPECT_FALSE(Control<QPushButton>(f, "btnRestoreDefaultStructure")->isEnabled());
             EXPECT_EQ(Control<QTabWidget>(f, "StructurePages")->currentIndex(), 0);
             // The lists show the structure; the right one has the focus and
@@ -310,6 +310,52 @@ TEST_F(StructureWindowTest, EditorsWriteTheSelectedColumn)
         TClose::Ok);
 }
 
+// A box toggled in another list takes the selection from the list the user
+// was in: the editors follow (emptied and disabled), so typing never seems
+// to edit a column it does not reach.
+TEST_F(StructureWindowTest, ToggledBoxInAnotherListLeavesNoStaleEditors)
+{
+    Run(
+        [&](TStructureF &f) {
+            auto *caption = Control<QPlainTextEdit>(f, "mmCaption");
+            TFieldPos *right = structure().RightFields.GetItem(1);
+            const QString rightCaption = right->Caption();
+            for (const bool byFocus : {false, true}) {
+                SCOPED_TRACE(byFocus ? "the other list took the focus" : "only its box changed");
+                f.List(2)->setFocus();
+                f.List(2)->setCurrentRow(1);
+                ASSERT_TRUE(caption->isEnabled());
+                ASSERT_EQ(caption->toPlainText(), QString(rightCaption).replace(u'~', u'\n'));
+
+                QListWidgetItem *other = f.List(0)->item(0);
+                if (byFocus) {
+                    f.List(0)->setFocus();
+                    ProcessEvents();
+                }
+                other->setCheckState(other->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+                ProcessEvents();
+                EXPECT_EQ(f.List(2)->selectedItems().size(), byFocus ? 0 : 1);
+                if (f.SelectedColumn() == nullptr) {
+                    EXPECT_FALSE(caption->isEnabled());
+                    EXPECT_TRUE(caption->toPlainText().isEmpty());
+                } else {
+                    EXPECT_EQ(caption->toPlainText(), QString(f.SelectedColumn()->Caption()).replace(u'~', u'\n'));
+                }
+                // Whatever the editors show is what they edit.
+                if (caption->isEnabled()) {
+                    TFieldPos *shown = f.SelectedColumn();
+                    ASSERT_NE(shown, nullptr);
+                    caption->setPlainText(QStringLiteral("Нова назва"));
+                    EXPECT_EQ(shown->Caption(), QStringLiteral("Нова назва"));
+                    caption->setPlainText(QString(rightCaption).replace(u'~', u'\n'));
+                }
+                EXPECT_EQ(right->Caption(), rightCaption);
+                other->setCheckState(other->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            }
+        },
+        TClose::Cancel);
+}
+
 TEST_F(StructureWindowTest, MarksPageSetsTheTableAndTheSums)
 {
     // Opened on the marks page: nothing is selected.
@@ -380,7 +426,7 @@ TEST_F(StructureWindowTest, ButtonsOpenALayoutTheSharedDataOrTheDefault)
     EXPECT_FALSE(state.Layout->Modified());
     Run(
         [&](TStructureF &f) {
-            EXPECT_EQ(f.windowTitle(), QStringLiteral("Структура бланку - Налаштування: \"інший\""));
+            EXPECT_EQ(f.windowTitle(), QStringLiteral("Структура бланка — макет «інший»"));
             EXPECT_TRUE(Control<QPushButton>(f, "btnRestoreDefaultStructure")->isEnabled());
         },
         TClose::Cancel);
@@ -413,7 +459,7 @@ TEST_F(StructureWindowTest, ButtonsOpenALayoutTheSharedDataOrTheDefault)
     ProcessEvents();
     ASSERT_EQ(messages.size(), 3) << messages.join(u'|').toStdString();
     EXPECT_EQ(messages.at(0), messages.at(1));
-    EXPECT_EQ(messages.at(2), QStringLiteral("Відновлені налаштування макету за замовчуванням"));
+    EXPECT_EQ(messages.at(2), QStringLiteral("Відновлено типовий макет."));
     EXPECT_NE(Columns(structure().RightFields), saved);
     EXPECT_TRUE(state.LastMaketFileName.isEmpty() || state.LastMaketFileName == state.DefaultMaket());
 }

@@ -113,7 +113,7 @@ TEST_F(MarkSettingsWindowTest, TabHoldsItsControlsInOrderWithTheirStartState)
     EXPECT_EQ(acMark5Names()->text(), QStringLiteral("Розшифровка оцінок..."));
     EXPECT_EQ(acEctsScale()->text(), QStringLiteral("Налаштування шкали ECTS..."));
     EXPECT_EQ(cbUseECTS()->text(), QStringLiteral("Використовувати\nшкалу ECTS"));
-    EXPECT_EQ(cbCreditsWithHours()->text(), QStringLiteral("Друкувати кредити\nECTS разом \nз навчальним часом"));
+    EXPECT_EQ(cbCreditsWithHours()->text(), QStringLiteral("Друкувати кредити\nЄКТС разом \nз навчальним часом"));
     for (int n = 1; n <= 3; ++n) {
         ASSERT_EQ(Order(n)->count(), 4);
         EXPECT_EQ(Order(n)->itemText(0), QStringLiteral(" "));

@@ -22,7 +22,7 @@ TEST(MarkText, FivePointScale)
 {
     TMarkOptions o;
     expectAll(o, {{"5", "Відмінно"}, {"2", "Незадовільно"}, {"зар", "Зараховано"}, {"ЗАР", "Зараховано"},
-                  {"нз.", "Незараховано"}, {"6", "6"}, {" 5", " 5"}, {"", ""}, {".", "."}},
+                  {"нз.", "Не зараховано"}, {"6", "6"}, {" 5", " 5"}, {"", ""}, {".", "."}},
               "view 0");
     o.Mark5View = 1;
     expectAll(o, {{"4", "4 (Добре)"}, {"зв", "Звільн."}, {"зв.", "Звільн."}, {"зар", "Зараховано"}, {"", ""}},
@@ -36,7 +36,7 @@ TEST(MarkText, TwelvePointScale)
     TMarkOptions o;
     o.MarkSystem = 1;
     expectAll(o, {{"12", "Дванадцять"}, {"12.", "Дванадцять"}, {"на", "Не атестовано"}, {"НА", "Не атестовано"},
-                  {"зв", "Звільнено"}, {"13", "13"}, {"", ""}},
+                  {"зв", "Звільнено"}, {"нз", "Не зараховано"}, {"нз.", "Не зараховано"}, {"13", "13"}, {"", ""}},
               "view 0");
     o.Mark12View = 1;
     expectAll(o, {{"12", "12 (Дванадцять)"}, {"7.", "7. (Сім)"}, {"на", "Не атестовано"}}, "view 1");
@@ -49,7 +49,7 @@ TEST(MarkText, EctsWorkedExamplesAndEdges)
     o.MarkSystem = 1; // the ECTS switch wins over the radio group
     expectAll(o, {{"95", "A/Відмінно/95"}, {"85", "B/Добре/85"}, {"62", "E/Задовільно/62"},
                   {"40", "FX/Незадовільно/40"}, {"20", "F/Незадовільно/20"}, {"зар 75", "C/Зараховано/75"},
-                  {"75 зар", "C/Зараховано/75"}, {"нз 40", "FX/Незараховано/40"}, {"100", "A/Відмінно/100"},
+                  {"75 зар", "C/Зараховано/75"}, {"нз 40", "FX/Не зараховано/40"}, {"100", "A/Відмінно/100"},
                   {"101", "F/Незадовільно/101"}, {"300", "F/Незадовільно/300"}, {"-5", "F/Незадовільно/-5"},
                   {"0", "0"}, {"", ""}, {"зар", "зар"}, {"Звільнено", "Звільнено"}},
               "default ECTS");
@@ -89,11 +89,12 @@ TEST(MarkText, BuiltInDictionaries)
     const TMarkOptions o;
     ASSERT_EQ(o.MarkNames.count(), 10);
     EXPECT_EQ(o.MarkNames[0], QStringLiteral("2=Незадовільно"));
-    EXPECT_EQ(o.MarkNames[9], QStringLiteral("нз.=Незараховано"));
-    ASSERT_EQ(o.NumberWords.count(), 33);
-    EXPECT_EQ(o.NumberWords[4], QStringLiteral("5=П'ять"));
+    EXPECT_EQ(o.MarkNames[9], QStringLiteral("нз.=Не зараховано"));
+    ASSERT_EQ(o.NumberWords.count(), 35);
+    EXPECT_EQ(o.NumberWords[4], QStringLiteral("5=П’ять"));
     EXPECT_EQ(o.NumberWords[23], QStringLiteral("12.=Дванадцять"));
     EXPECT_EQ(o.NumberWords[32], QStringLiteral("звільн.=Звільнено"));
+    EXPECT_EQ(o.NumberWords[34], QStringLiteral("нз.=Не зараховано"));
     // "зв" is worded differently by the two dictionaries.
     EXPECT_EQ(o.MarkNames.value(QStringLiteral("зв")), QStringLiteral("Звільн."));
     EXPECT_EQ(o.NumberWords.value(QStringLiteral("зв")), QStringLiteral("Звільнено"));

@@ -106,7 +106,7 @@ TEST_F(DebianPackage, ControlFieldsAndFiles)
     const TOutput list = RunTool(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), Deb});
     ASSERT_EQ(list.Status, 0) << list.Err.toStdString();
     for (const char *path : {"./usr/bin/blanker", "./usr/share/blanker/default.mkt", "./usr/share/blanker/default2p.mkt",
-                             "./usr/share/blanker/Шаблон вiдомостi.xltx", "./usr/share/blanker/sample/sample-5.xlsx",
+                             "./usr/share/blanker/Шаблон відомості.xltx", "./usr/share/blanker/sample/sample-5.xlsx",
                              "./usr/share/applications/blanker.desktop",
                              "./usr/share/metainfo/org.example.blanker.metainfo.xml",
                              "./usr/share/icons/hicolor/scalable/apps/blanker.svg",

@@ -1,15 +1,20 @@
 #include "app/ui/main_window.h"
+#include "cups_pdf_queue.h"
 #include "print/ui/print_tab.h"
 #include "print/printer_adaptation.h"
 #include "print/ui/adapt_to_printer_panel.h"
+#include "window/elided_label.h"
 #include "text/locale_format.h"
+#include "test_sheet_scan.h"
 
 #include <QAction>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QFile>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -38,10 +43,14 @@ public:
 
 TEST(AdaptToPrinterWindow, FirstButtonOfThePrintTabOpensThePanelCentred)
 {
+    // The correction shown is that of the printer in use: a real queue.
+    blanker::testing::TCupsPdfQueue queue(QStringLiteral("Kafedra"));
+    ASSERT_TRUE(queue.Ok()) << queue.Error().toStdString();
     QTemporaryDir dir;
     TAppState state(FoldersIn(dir));
-    state.Print.Xcorr = -1.2f;
+    state.Print.Corrections.insert(queue.Name(), CorrectionWithMeasures(-1.2, 0));
     TMainF window(state);
+    window.printTab()->UsePrinter(queue.Name());
     window.show();
     QAction *adapt = window.action(QStringLiteral("acAdaptToPrinter"));
     ASSERT_NE(adapt, nullptr);
@@ -126,4 +135,65 @@ TEST(AdaptToPrinterWindow, PrinterThatCannotPrintGivesAMessageAndTheWindowKeepsW
     EXPECT_FALSE(wait->isVisible());
     EXPECT_EQ(window.state().Draw.DrawTarget, TDrawTarget::Screen);
     EXPECT_FALSE(window.state().Draw.PrintingWithBlank);
+}
+
+TEST(AdaptToPrinterWindow, FromAScanTheCorrectionIsProposedAndStoredOnlyWhenAccepted)
+{
+    blanker::testing::TCupsPdfQueue queue(QStringLiteral("Scanned"));
+    ASSERT_TRUE(queue.Ok()) << queue.Error().toStdString();
+    QTemporaryDir dir;
+    TAppState state(FoldersIn(dir));
+    TMainF window(state);
+    QStringList messages;
+    window.AskHook = [&](QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons) {
+        messages.append(text);
+        return QMessageBox::Ok;
+    };
+    window.printTab()->UsePrinter(queue.Name());
+    window.show();
+    window.action(QStringLiteral("acAdaptToPrinter"))->trigger();
+    TAdaptToPrinterPanel *panel = window.printTab()->adaptToPrinterPanel();
+    QString file;
+    window.FileDialogHook = [&](bool, const QString &) { return file; };
+
+    blanker::test::TTestSheetScan shifted;
+    shifted.ShiftXMm = 1.8;
+    shifted.ShiftYMm = -2.2;
+    shifted.ScanTurnDeg = 0.6;
+    file = dir.filePath(QStringLiteral("скан.png"));
+    ASSERT_TRUE(blanker::test::MakeTestSheetScan(shifted).save(file));
+    panel->btnFromScan->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(panel->lblScanResult->isVisible());
+    EXPECT_TRUE(panel->lblScanResult->text().contains(QStringLiteral("скан.png"))) << panel->lblScanResult->text().toStdString();
+    EXPECT_TRUE(panel->lblScanResult->text().contains(QRegularExpression(QStringLiteral("по горизонталі −1[.,]8 мм"))))
+        << panel->lblScanResult->text().toStdString();
+    ASSERT_TRUE(panel->btnAcceptScan->isVisible());
+    // Nothing is stored until accepted.
+    EXPECT_FALSE(state.Print.HasCorrection(queue.Name()));
+    panel->btnAcceptScan->click();
+    EXPECT_EQ(state.Print.CorrectionFor(queue.Name()), (TCorrection{-1.8f, 2.2f}));
+    EXPECT_TRUE(window.printTab()->printerStatusLabel()->fullText().contains(QStringLiteral("корекція")));
+
+    // A page printed at 97 %: said, and nothing to accept.
+    blanker::test::TTestSheetScan scaled = shifted;
+    scaled.Scale = 0.97;
+    file = dir.filePath(QStringLiteral("97.png"));
+    ASSERT_TRUE(blanker::test::MakeTestSheetScan(scaled).save(file));
+    panel->btnFromScan->click();
+    EXPECT_TRUE(panel->lblScanResult->text().contains(QStringLiteral("Зсувом цього не виправити")))
+        << panel->lblScanResult->text().toStdString();
+    EXPECT_FALSE(panel->btnAcceptScan->isVisible());
+    EXPECT_EQ(state.Print.CorrectionFor(queue.Name()), (TCorrection{-1.8f, 2.2f}));
+
+    // What is not a scan: said in Ukrainian, nothing changed.
+    file = dir.filePath(QStringLiteral("текст.png"));
+    QFile text(file);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not an image");
+    text.close();
+    panel->btnFromScan->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Не вдалося прочитати скан"))) << messages[0].toStdString();
+    EXPECT_EQ(state.Print.CorrectionFor(queue.Name()), (TCorrection{-1.8f, 2.2f}));
 }

@@ -71,6 +71,7 @@ TEST(CupsPrinting, TestSheetMarksLandAt50And120MmAndMoveByTheCorrection)
             p.setPrinterName(queue.Name());
             return true;
         };
+        window.printTab()->UsePrinter(queue.Name());
         window.action(QStringLiteral("acAdaptToPrinter"))->trigger();
         TAdaptToPrinterPanel *panel = window.printTab()->adaptToPrinterPanel();
         panel->edXFact1->setValue(c.x1);
@@ -78,8 +79,7 @@ TEST(CupsPrinting, TestSheetMarksLandAt50And120MmAndMoveByTheCorrection)
         panel->edYFact1->setValue(c.y1);
         panel->edYFact2->setValue(c.y2);
         panel->btnCalcCorrection->click();
-        ASSERT_FLOAT_EQ(state.Print.Xcorr, float(c.dx));
-        ASSERT_FLOAT_EQ(state.Print.Ycorr, float(c.dy));
+        ASSERT_EQ(state.Print.CorrectionFor(queue.Name()), (TCorrection{float(c.dx), float(c.dy)}));
 
         panel->btnTestPrint->click();
         EXPECT_TRUE(shownError.isEmpty()) << shownError.toStdString();
@@ -98,28 +98,25 @@ TEST(CupsPrinting, TestSheetMarksLandAt50And120MmAndMoveByTheCorrection)
         EXPECT_NEAR(pdf.Sheet(0).HeightMm, 297, 0.5);
 
         const auto strokes = pdf.Strokes(0, 15);
-        EXPECT_EQ(strokes.size(), 4u);
-        // Centres at 50 and 120 mm from the left and top paper edges, moved
-        // by exactly the correction (to the 0.1 mm of the rendering).
-        EXPECT_EQ(CrossStrokesAt(strokes, c.dx, c.dy, 0.25), 4);
-        const auto *one = pdf.Find(QStringLiteral("1"));
-        const auto *two = pdf.Find(QStringLiteral("2"));
-        ASSERT_NE(one, nullptr);
-        ASSERT_NE(two, nullptr);
-        EXPECT_NEAR(one->Left, 45 + c.dx, 0.5);
-        EXPECT_NEAR(two->Left, 115 + c.dx, 0.5);
-        // The labels' digits stand on the baseline of a cell ending at 45
-        // (115); the text boxes pdftotext gives vary with the font subset,
-        // so the ink is measured.
+        EXPECT_EQ(strokes.size(), 2u * kTestMarkCount);
+        // The test sheet goes out without any correction, whatever the
+        // printer has: it shows where the printer itself puts a page.
+        EXPECT_EQ(CrossStrokesAt(strokes, 0, 0, 0.25), 4);
+        // The labels' digits stand on the baseline of a cell 5 mm left of and
+        // above each centre; the text boxes pdftotext gives vary with the
+        // font subset, so the ink is measured.
         const double baseline = BaselineMm(TFontOthers().ToQFont(), 0);
-        for (const double at : {45.0, 115.0}) {
+        for (int m = 0; m < kTestMarkCount; ++m) {
+            const double x = kTestMarks[m].x() - 5, y = kTestMarks[m].y() - 5;
             double ink[4];
-            ASSERT_TRUE(pdf.InkBox(0, at - 2 + c.dx, at - 7 + c.dy, at + 4.5 + c.dx, at + 1 + c.dy, ink));
-            EXPECT_NEAR(ink[3], at + baseline + c.dy, 0.25) << at;
+            ASSERT_TRUE(pdf.InkBox(0, x - 2, y - 7, x + 4.5, y + 1, ink)) << m;
+            EXPECT_NEAR(ink[0], x, 0.5) << m;
+            EXPECT_NEAR(ink[3], y + baseline, 0.25) << m;
         }
-        const auto *first = pdf.Find(QStringLiteral("Виміряйте"));
-        ASSERT_NE(first, nullptr);
-        EXPECT_NEAR(first->Left, 60 + c.dx, 0.5);
+        // The instruction starts at 60 mm from the left edge.
+        double line[4];
+        ASSERT_TRUE(pdf.InkBox(0, 55, 51, 140, 61, line));
+        EXPECT_NEAR(line[0], 60, 0.5);
     }
 }
 
@@ -144,9 +141,10 @@ TEST(CupsPrinting, SpreadPaperGoesOutAsTheBlankWithTextsInPlace)
     QString error;
     ASSERT_TRUE(SetupPrinterPage(printer, true, &error)) << error.toStdString();
     TDrawState state;
+    // The queue's own correction, taken by its name.
     TPrintOptions options;
-    options.Xcorr = -1.5f;
-    options.Ycorr = 0.75f;
+    options.Corrections.insert(queue.Name(), CorrectionWithMeasures(-1.5, 0.75));
+    options.Corrections.insert(QStringLiteral("Інший"), CorrectionWithMeasures(3, 3));
     const int sheets = 3;
     const TPrintResult r = RunPrintJob(printer, state, options, false, sheets, [&](TPagePainter &p, int i) {
         p.SetCanvasFont(TFontOthers());

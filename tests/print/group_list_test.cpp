@@ -1,6 +1,6 @@
 // The list of several groups without the window: the list file, the sheets
-// of a folder, and each group checked in a state of its own with its own
-// shared data.
+// of a folder, each group checked in a state of its own with its own shared
+// data, what tells a check stale, and the state line of a group.
 
 #include "grouplist/group_list.h"
 
@@ -10,7 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace blanker;
 using namespace blanker::test;
@@ -84,6 +87,21 @@ TEST_F(GroupList, ListFileRoundTripAndBadFiles)
     WriteAll(listFile, "# мій список\r\n\r\n  КН-43.xlsx  \r\n");
     ASSERT_TRUE(LoadGroupListFile(listFile, &read, &error)) << error.toStdString();
     EXPECT_EQ(read, QStringList{Sheet("КН-43.xlsx")});
+    // A CR alone ends a line too (it is no part of a name).
+    WriteAll(listFile, "КН-43.xlsx\rКН-44.xlsx\r");
+    ASSERT_TRUE(LoadGroupListFile(listFile, &read, &error)) << error.toStdString();
+    EXPECT_EQ(read, (QStringList{Sheet("КН-43.xlsx"), Sheet("КН-44.xlsx")}));
+
+    // Names a line would lose or read otherwise (blanks around them, a "#"
+    // or a quote first) come back as they were.
+    const QStringList odd = {Sheet(" КН-44.xlsx"), Sheet("\u00a0КН-45.xlsx"), Sheet("#КН-46.xlsx"),
+                             Sheet("\"КН-47\".xlsx"), QDir(other.path()).filePath(QStringLiteral(" ФІ-12.xlsx"))};
+    ASSERT_TRUE(SaveGroupListFile(listFile, odd, &error)) << error.toStdString();
+    ASSERT_TRUE(LoadGroupListFile(listFile, &read, &error)) << error.toStdString();
+    EXPECT_EQ(read, odd) << ReadAll(listFile).toStdString();
+    // A line break has no place in a line.
+    EXPECT_FALSE(SaveGroupListFile(listFile, {Sheet("КН\n48.xlsx")}, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("містить розрив рядка"))) << error.toStdString();
 
     struct Bad {
         const char *what;
@@ -164,4 +182,79 @@ TEST_F(GroupList, EachGroupCheckedWithItsOwnSharedData)
         ASSERT_TRUE(session.Load(Sheet(sheet), &shared, &messages, &error)) << error.toStdString();
         EXPECT_EQ(session.shared().MemoLines(QStringLiteral("mmQualification")).join(u' '), expectedText) << sheet;
     }
+}
+
+TEST_F(GroupList, StateTellsEverythingThatHappenedToTheGroup)
+{
+    struct TCase {
+        TGroupState check;
+        int titles, backs;
+        bool pdf;
+        const char *expected;
+    };
+    const TCase cases[] = {
+        {TGroupState::Waiting, 0, 0, false, "очікує перевірки"},
+        {TGroupState::Checked, 0, 0, false, "перевірено"},
+        {TGroupState::Checked, 25, 25, true, "перевірено, надруковано, збережено у PDF"},
+        {TGroupState::Checked, 25, 0, false, "перевірено, надруковано титули"},
+        {TGroupState::Checked, 12, 0, false, "перевірено, надруковано титули (12 з 25)"},
+        {TGroupState::Checked, 0, 25, true, "перевірено, надруковано звороти, збережено у PDF"},
+        {TGroupState::Checked, 25, 12, false, "перевірено, надруковано (титулів 25, зворотів 12)"},
+        {TGroupState::Failed, 25, 25, false, "помилка, надруковано"},
+        {TGroupState::Checked, 0, 0, true, "перевірено, збережено у PDF"},
+    };
+    for (const TCase &c : cases) {
+        TGroupEntry e;
+        e.Graduates = 25;
+        e.State = c.check;
+        e.TitlesPrinted = c.titles;
+        e.BacksPrinted = c.backs;
+        e.SavedPdf = c.pdf;
+        EXPECT_EQ(GroupStateText(e), QString::fromUtf8(c.expected)) << c.expected;
+    }
+}
+
+TEST_F(GroupList, ACheckGoesStaleWhenItsSheetOrSharedDataChangesOnDisk)
+{
+    TGroupSession session(FoldersIn(user));
+    QString error;
+    ASSERT_TRUE(session.Prepare(&error)) << error.toStdString();
+    TGroupList list;
+    list.Add({Sheet("КН-41.xlsx"), Sheet("КН-43.xlsx"), Sheet("КН-45.xlsx")});
+    for (int row = 0; row < list.size(); ++row)
+        session.Check(list[row]);
+    const auto stale = [&] {
+        QList<int> rows;
+        for (int row = 0; row < list.size(); ++row)
+            if (session.Stale(list.at(row)))
+                rows << row;
+        return rows;
+    };
+    EXPECT_EQ(stale(), QList<int>());
+
+    // Each change makes only its own group stale, and a new check makes it fresh.
+    const QList<QPair<QString, std::function<void()>>> changes = {
+        {QStringLiteral("the sheet rewritten"), [&] { ASSERT_TRUE(WriteGroupSheet(Sheet("КН-41.xlsx"), 3)); }},
+        {QStringLiteral("own shared data edited"),
+         [&] { ASSERT_TRUE(WriteGroupShared(Sheet("КН-41.shd"), QStringLiteral("Бакалавр права"))); }},
+        {QStringLiteral("own shared data appears"),
+         [&] { ASSERT_TRUE(WriteGroupShared(Sheet("КН-43.shd"), QStringLiteral("Магістр права"))); }},
+        {QStringLiteral("own shared data removed"), [&] { ASSERT_TRUE(QFile::remove(Sheet("КН-43.shd"))); }},
+        {QStringLiteral("the missing sheet appears"), [&] { ASSERT_TRUE(WriteGroupSheet(Sheet("КН-45.xlsx"), 2)); }},
+    };
+    const QList<int> expected = {0, 0, 1, 1, 2};
+    for (int i = 0; i < changes.size(); ++i) {
+        QThread::msleep(20); // a time of change the file system can tell apart
+        changes[i].second();
+        EXPECT_EQ(stale(), QList<int>{expected[i]}) << changes[i].first.toStdString();
+        session.Check(list[expected[i]]);
+        EXPECT_EQ(stale(), QList<int>()) << changes[i].first.toStdString();
+    }
+    EXPECT_EQ(list.at(2).State, TGroupState::Checked);
+    EXPECT_EQ(list.at(0).Graduates, 3);
+
+    // The default shared data matters only to the groups without their own.
+    ASSERT_TRUE(QDir().mkpath(FoldersIn(user).UserDataDir));
+    ASSERT_TRUE(WriteGroupShared(FoldersIn(user).UserDataDir + QStringLiteral("default.shd"), QStringLiteral("Інше")));
+    EXPECT_EQ(stale(), (QList<int>{1, 2}));
 }

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -52,10 +53,13 @@ protected:
     {
         ASSERT_TRUE(WriteFaculty(QDir(sheets.path())));
         ASSERT_TRUE(ShowStarted(window));
+        // The institution name is there: its question is not among the ones counted.
+        window.findChild<QPlainTextEdit *>(QStringLiteral("mmSchool"))->setPlainText(QStringLiteral("Університет"));
+        window.state().SchoolName = QStringLiteral("Університет");
         window.action(QStringLiteral("acGroupList"))->trigger();
         list = window.groupList()->groupListWindow();
         ASSERT_TRUE(list->isVisible());
-        list->ChooseFolder = [this] { return chosenFolder; };
+        list->ChooseFolder = [this](const QString &, const QString &) { return chosenFolder; };
         chosenFolder = sheets.path();
         list->btnAddFolder->click();
         ASSERT_EQ(list->groups().size(), 3) << messages.join(u'\n').toStdString();
@@ -143,7 +147,7 @@ TEST_F(GroupListWindow, AllSavedAsPdfEachWithItsOwnQualificationAskedOnce)
     EXPECT_FALSE(groupOf(4, 6).contains(QStringLiteral("Бакалавр")));
     EXPECT_FALSE(groupOf(10, 4).contains(QStringLiteral("Бакалавр")) || groupOf(10, 4).contains(QStringLiteral("Магістр")));
     for (int row = 0; row < 3; ++row)
-        EXPECT_EQ(Cell(row, TGroupListWindow::colState), QStringLiteral("збережено у PDF"));
+        EXPECT_EQ(Cell(row, TGroupListWindow::colState), QStringLiteral("перевірено, збережено у PDF"));
 
     // A file per group, titles only, last graduate first.
     messages.clear();
@@ -198,7 +202,7 @@ TEST_F(GroupListWindow, StopLeavesFinishedGroupsAndNoHalfFile)
     EXPECT_TRUE(QFileInfo::exists(folder.filePath(PdfNameForSheet(Sheet("КН-41.xlsx")))));
     EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), QStringList{PdfNameForSheet(Sheet("КН-41.xlsx"))})
         << "no half file and no temporary one";
-    EXPECT_EQ(Cell(0, TGroupListWindow::colState), QStringLiteral("збережено у PDF"));
+    EXPECT_EQ(Cell(0, TGroupListWindow::colState), QStringLiteral("перевірено, збережено у PDF"));
     EXPECT_EQ(Cell(1, TGroupListWindow::colState), QStringLiteral("перевірено"));
     EXPECT_TRUE(messages.last().contains(QStringLiteral("Зупинено. Збережено груп: 1 з 3 (КН-41)")))
         << messages.join(u'\n').toStdString();
@@ -247,7 +251,7 @@ TEST_F(GroupListWindow, ListSavedAndReopenedAndGroupMendedFromTheMainWindow)
     EXPECT_EQ(window.sharedData().MemoLines(QStringLiteral("mmQualification")).join(u' '),
               QStringLiteral("Магістр інженерії"));
     // Mended there (here: the sheet rewritten without the error); back in the list, its row is checked anew.
-    ASSERT_TRUE(WriteGroupSheet(Sheet("КН-42.xlsx"), 4, false));
+    ASSERT_TRUE(WriteGroupSheet(Sheet("КН-42.xlsx"), 4, false, 11));
     list->activateWindow();
     QEvent activation(QEvent::ActivationChange);
     QCoreApplication::sendEvent(list, &activation);
@@ -273,7 +277,7 @@ TEST_F(GroupListWindow, AllPrintedAGroupAndSpreadAJobEachWithItsOwnQualification
     ASSERT_TRUE(queue.Ok()) << queue.Error().toStdString();
     window.printTab()->UsePrinter(queue.Name());
     // The same sheets may have been printed by an earlier run: printed again.
-    list->journal()->AskReprint = [](const QString &, bool) { return TReprintAnswer::PrintAll; };
+    list->AskReprint = [](const QString &, bool) { return TReprintAnswer::PrintAll; };
 
     // Refused at the question about КН-42: nothing goes to the printer.
     answer = QMessageBox::No;
@@ -285,7 +289,9 @@ TEST_F(GroupListWindow, AllPrintedAGroupAndSpreadAJobEachWithItsOwnQualification
     messages.clear();
     answer = QMessageBox::Yes;
     list->btnPrintAll->click();
-    ASSERT_EQ(messages.filter(QStringLiteral("Продовжити")).size(), 1) << messages.join(u'\n').toStdString();
+    ASSERT_EQ(messages.filter(QStringLiteral("Продовжити для всіх груп")).size(), 1) << messages.join(u'\n').toStdString();
+    // Each group's titles, then the pause to turn its stack, then its backs.
+    EXPECT_EQ(messages.filter(QStringLiteral("переверніть стос")).size(), 3) << messages.join(u'\n').toStdString();
     EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Надіслано на друк груп: 3, аркушів: 14")))
         << messages.join(u'\n').toStdString();
     QString error;
@@ -300,5 +306,60 @@ TEST_F(GroupListWindow, AllPrintedAGroupAndSpreadAJobEachWithItsOwnQualification
     // Titles first, then backs: one sheet a graduate in each job.
     EXPECT_EQ(PdfText(pdfs[2]).count(u'\f'), 3);
     for (int row = 0; row < 3; ++row)
-        EXPECT_EQ(Cell(row, TGroupListWindow::colState), QStringLiteral("надруковано"));
+        EXPECT_EQ(Cell(row, TGroupListWindow::colState), QStringLiteral("перевірено, надруковано"));
+}
+
+TEST_F(GroupListWindow, PrintedAgainTheRunIsAskedAboutOnceNamingEveryGroup)
+{
+    blanker::testing::TCupsPdfQueue queue;
+    ASSERT_TRUE(queue.Ok()) << queue.Error().toStdString();
+    window.printTab()->UsePrinter(queue.Name());
+    QStringList asked, progress;
+    list->journal()->AskReprint = [&](const QString &text, bool group) {
+        EXPECT_TRUE(group);
+        asked << text;
+        progress << list->lblProgress->text();
+        return TReprintAnswer::SkipPrinted;
+    };
+    list->btnPrintAll->click();
+    EXPECT_TRUE(asked.isEmpty());
+    QString error;
+    ASSERT_EQ(queue.WaitForPdfs(6, &error).size(), 6) << error.toStdString();
+
+    // Titles and backs of every group asked about together, once, the
+    // groups named there and in the progress line; every sheet skipped, and
+    // said so, group by group.
+    messages.clear();
+    list->btnPrintAll->click();
+    ASSERT_EQ(asked.size(), 1) << asked.join(u'\n').toStdString();
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Групи КН-41, КН-42, КН-43: уже друкувалися (не позначені зіпсованими) "
+                                                   "аркуші 14 із 14:")))
+        << asked[0].toStdString();
+    for (const QString &group : {QStringLiteral("КН-41"), QStringLiteral("КН-42"), QStringLiteral("КН-43")})
+        EXPECT_TRUE(progress[0].contains(group)) << progress[0].toStdString();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Нічого не надіслано на друк.\nПропущено як надруковані раніше: "
+                                                          "7 випускників (КН-41 — 2, КН-42 — 3, КН-43 — 2).")))
+        << messages.join(u'\n').toStdString();
+    EXPECT_EQ(queue.WaitForPdfs(6, &error, 5000).size(), 6);
+    EXPECT_EQ(QDir(queue.OutputDir()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 6);
+}
+
+TEST_F(GroupListWindow, ABlankOfTwoGroupsIsAnErrorOfBoth)
+{
+    // КН-44 carries the blanks of КН-41.
+    ASSERT_TRUE(WriteGroupSheet(Sheet("КН-44.xlsx"), 2, false, 1));
+    const int before = Cell(0, TGroupListWindow::colErrors).toInt();
+    list->ChooseSheets = [this] { return QStringList{Sheet("КН-44.xlsx")}; };
+    list->btnAddSheets->click();
+    ASSERT_EQ(list->groups().size(), 4);
+    EXPECT_EQ(Cell(0, TGroupListWindow::colErrors).toInt(), before + 2);
+    EXPECT_EQ(Cell(3, TGroupListWindow::colErrors).toInt(), 2);
+    const QString tip = list->tblGroups->item(0, TGroupListWindow::colErrors)->toolTip();
+    EXPECT_TRUE(tip.contains(QStringLiteral("бланк В24 000001 (Бондаренко Анна Іванівна) є й у групі КН-44 (Бондаренко Анна Іванівна)")))
+        << tip.toStdString();
+    // Taken out of the list, the other group is no longer in error for it.
+    list->tblGroups->selectRow(3);
+    list->btnRemove->click();
+    EXPECT_EQ(Cell(0, TGroupListWindow::colErrors).toInt(), before);
 }

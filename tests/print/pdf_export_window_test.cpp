@@ -9,6 +9,8 @@
 #include "render/pdf_export.h"
 #include "window/wait_panel.h"
 
+#include "window/elided_label.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -105,7 +107,7 @@ TEST_F(PdfExportWindow, BothSpreadsOfTheGroupAreWhatTheCommandLineWrites)
     Export([](TPdfExportPanel &panel) {
         EXPECT_EQ(panel.lblFile->text(), QStringLiteral("Файл: група.pdf"));
         EXPECT_TRUE(panel.rbBothOfGroup->isChecked());
-        EXPECT_EQ(panel.rbBothOfGroup->text(), QStringLiteral("Обидві сторінки всіх випускників (25)"));
+        EXPECT_EQ(panel.rbBothOfGroup->text(), QStringLiteral("Обидва розвороти всіх випускників (25)"));
         EXPECT_TRUE(panel.lblBlank->text().startsWith(QStringLiteral("Лише дані")));
         EXPECT_FALSE(panel.cbReverse->isChecked());
     });
@@ -127,10 +129,10 @@ TEST_F(PdfExportWindow, BothSpreadsOfTheGroupAreWhatTheCommandLineWrites)
     EXPECT_EQ(windowText, cliText);
 
     // The status bar names the file; a click on it opens it.
-    QLabel *saved = window.pdf()->pdfSavedLabel();
+    TElidedLabel *saved = window.pdf()->pdfSavedLabel();
     EXPECT_TRUE(saved->isVisible());
-    EXPECT_TRUE(saved->text().contains(QStringLiteral("група.pdf"))) << saved->text().toStdString();
-    emit saved->linkActivated(QStringLiteral("open"));
+    EXPECT_TRUE(saved->fullText().contains(QStringLiteral("група.pdf"))) << saved->fullText().toStdString();
+    emit saved->clicked();
     EXPECT_EQ(opened, QStringList{QFileInfo(output).absoluteFilePath()});
 }
 
@@ -143,9 +145,9 @@ TEST_F(PdfExportWindow, ShownSpreadOfCheckedGraduatesInReverseAndOfTheSelectedOn
     window.action(QStringLiteral("acShowBack"))->trigger();
 
     Export([this](TPdfExportPanel &panel) {
-        EXPECT_EQ(panel.rbShownOfGroup->text(), QStringLiteral("Показану сторінку (зворот) позначених випускників (3)"));
+        EXPECT_EQ(panel.rbShownOfGroup->text(), QStringLiteral("Показаний розворот (зворот) позначених випускників (3)"));
         EXPECT_EQ(panel.rbShownOfSelected->text(),
-                  QStringLiteral("Показану сторінку (зворот) вибраного випускника: ") + state.Pupils[5].FIO);
+                  QStringLiteral("Показаний розворот (зворот) вибраного випускника: ") + state.Pupils[5].FIO);
         panel.rbShownOfGroup->setChecked(true);
         panel.cbReverse->setChecked(true);
     });

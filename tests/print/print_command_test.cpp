@@ -89,9 +89,10 @@ TEST(PrintCommand, ReverseSendsTheLastGraduateFirst)
         testwb::FixedColumns() + QStringList{"", "", "#90"},
         testwb::FixedColumns() + QStringList{"", "", "#3"},
     };
-    for (const QString &surname : surnames)
-        grid.append({"1/01", surname + QStringLiteral(" Анна"), "В24", "000001", "#37681", "Атестат", "ПЗСО", "ВНТУ",
-                     "2020–2024", "Робота", "Атестована", "4", "", "4"});
+    // Each on a blank of its own: the journal takes one blank once.
+    for (int i = 0; i < surnames.size(); ++i)
+        grid.append({"1/01", surnames[i] + QStringLiteral(" Анна"), "В24", QStringLiteral("00000%1").arg(i + 1),
+                     "#37681", "Атестат", "ПЗСО", "ВНТУ", "2020–2024", "Робота", "Атестована", "4", "", "4"});
     const QString sheet = user.filePath(QStringLiteral("group.xlsx"));
     ASSERT_TRUE(testwb::WriteGridXlsx(sheet, grid));
 
@@ -123,7 +124,9 @@ TEST(PrintCommand, RefusesWhatItCannotDo)
     const TCase cases[] = {
         {{kSheet, QStringLiteral("--printer"), QStringLiteral("Немає_такого_принтера")}, 1,
          QStringLiteral("Принтер «Немає_такого_принтера» не знайдено.")},
-        {{kSheet, QStringLiteral("--spread"), QStringLiteral("both")}, 2, QStringLiteral("Використання: blanker print")},
+        // Both sides pause for the turn: with nobody at a terminal, nothing is printed.
+        {{kSheet, QStringLiteral("--spread"), QStringLiteral("both")}, 2, QStringLiteral("Додайте --no-pause")},
+        {{kSheet, QStringLiteral("--spread"), QStringLiteral("sides")}, 2, QStringLiteral("Використання: blanker print")},
         {{kSheet, QStringLiteral("-o"), QStringLiteral("x.pdf")}, 2, QStringLiteral("Використання: blanker print")},
         {{}, 2, QStringLiteral("Використання: blanker print")},
         {{kSheet, kSheet}, 2, QStringLiteral("Використання: blanker print")},

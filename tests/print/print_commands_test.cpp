@@ -6,8 +6,10 @@
 
 #include "app/ui/main_window.h"
 #include "cups_pdf_queue.h"
+#include "journal/print_journal.h"
 #include "journal/ui/print_journal_ui.h"
 #include "layout/layout_files.h"
+#include "print/printer_adaptation.h"
 #include "print/ui/print_tab.h"
 #include "printed_pdf.h"
 #include "render/page_painter.h"
@@ -25,7 +27,9 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+#include "printed_jobs.h"
 #include "test_files.h"
 
 using namespace blanker;
@@ -132,8 +136,7 @@ protected:
 
 TEST_F(PrintCommands, OneSheetOfTheSelectedGraduateThenTheNext)
 {
-    State->Print.Xcorr = -1;
-    State->Print.Ycorr = 0.5f;
+    State->Print.Corrections.insert(Queue.Name(), CorrectionWithMeasures(-1, 0.5));
     Window->action(QStringLiteral("acPrint"))->setEnabled(true);
     Window->action(QStringLiteral("acPrint"))->trigger();
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
@@ -201,7 +204,7 @@ TEST_F(PrintCommands, EmptyInstitutionNameAsksAndNoPrintsNothing)
     Answer = false;
     Window->printTab()->acPrintExecute();
     ASSERT_EQ(Questions.size(), 1);
-    EXPECT_EQ(Questions[0], QStringLiteral("Відсутня назва навчального закладу!\r\rВсе одно роздрукувати?"));
+    EXPECT_EQ(Questions[0], QStringLiteral("Немає назви закладу освіти.\r\rУсе одно друкувати?"));
     EXPECT_TRUE(Drawn.empty());
     EXPECT_EQ(List->currentRow(), 0);
     EXPECT_TRUE(Pdfs(0).isEmpty());
@@ -319,9 +322,9 @@ TEST_F(PrintCommands, GroupWarningsComeAsOneListAfterTheJob)
     Window->printTab()->acPrintGroupExecute();
     ASSERT_EQ(Errors.size(), 1) << Errors.join(u'\n').toStdString();
     EXPECT_EQ(Errors[0], QStringLiteral("Не все вмістилося на надруковані аркуші:\n\n"
-                                        "Антоненко, задня сторінка: не вмістилися предмети: Фізика\n"
-                                        "Василенко, задня сторінка: не вмістилися предмети: Хімія\n"
-                                        "Василенко, задня сторінка: не вмістилася оцінка"));
+                                        "Антоненко, зворот: не вмістилися предмети: Фізика\n"
+                                        "Василенко, зворот: не вмістилися предмети: Хімія\n"
+                                        "Василенко, зворот: не вмістилася оцінка"));
     EXPECT_EQ(Pdfs(1).size(), 1);
 
     // The next job starts its own list.
@@ -384,7 +387,7 @@ TEST_F(PrintCommands, WithoutADefaultPrinterThePrintDialogAsksAndTheStatusBarNam
     EXPECT_EQ(Drawn.size(), 3u);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
     EXPECT_EQ(Window->statusMessage(),
-              QStringLiteral("Надіслано на друк аркушів: 3 — принтер «%1»").arg(Queue.Name()));
+              QStringLiteral("Надіслано на друк аркушів: 3 — принтер «%1»: без корекції").arg(Queue.Name()));
     EXPECT_EQ(Pdfs(1).size(), 1);
     // Once chosen, the printer is used without asking again.
     Window->printTab()->acPrintExecute();
@@ -414,7 +417,107 @@ TEST_F(PrintCommands, UntilOneIsChosenTheSystemDefaultPrinterIsUsedAsItIsNow)
     EXPECT_EQ(dialogs, 1);
     ASSERT_EQ(Drawn.size(), 1u);
     EXPECT_EQ(Window->statusMessage(),
-              QStringLiteral("Надіслано на друк аркушів: 1 — принтер «%1»").arg(second.Name()));
+              QStringLiteral("Надіслано на друк аркушів: 1 — принтер «%1»: без корекції").arg(second.Name()));
     QString error;
     EXPECT_FALSE(second.WaitForPdf(&error).isEmpty()) << error.toStdString();
+}
+
+TEST_F(PrintCommands, BothSidesWaitForTheTurnAndSkipAGraduatePrintedBeforeOnBothSides)
+{
+    // The stand-in's backs say so on paper.
+    const auto draw = Window->printTab()->DrawSpread;
+    Window->printTab()->DrawSpread = [draw](TPagePainter &p, int pupil, TPart part, bool withBlank) {
+        const QStringList left = draw(p, pupil, part, withBlank);
+        if (part == pBack)
+            p.TextOutMm(200, QStringLiteral("ЗВОРОТ"), 60);
+        return left;
+    };
+    // The first graduate's title went out before, alone.
+    Window->printTab()->acPrintExecute();
+    ASSERT_EQ(Pdfs(1).size(), 1);
+    Drawn.clear();
+
+    // Asked once for the run, and skipped: on both sides, so the backs meet
+    // the titles of this run's stack.
+    int asked = 0;
+    Window->findChild<TPrintJournalUi *>(QStringLiteral("PrintJournalUi"))->AskReprint = [&](const QString &, bool) {
+        ++asked;
+        return TReprintAnswer::SkipPrinted;
+    };
+    const auto fixtureAsk = Window->AskHook;
+    QString turn;
+    int pdfsAtTurn = -1;
+    size_t drawnAtTurn = 0;
+    Window->AskHook = [&](QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons) {
+        if (!text.contains(QStringLiteral("переверніть стос")))
+            return fixtureAsk(icon, text, buttons);
+        turn = text;
+        drawnAtTurn = Drawn.size();
+        Pdfs(2);
+        QThread::msleep(1000);
+        pdfsAtTurn = int(QDir(Queue.OutputDir()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size());
+        return QMessageBox::Yes;
+    };
+    Window->printTab()->acPrintGroupBothExecute();
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(pdfsAtTurn, 2) << "no back before the answer";
+    EXPECT_EQ(drawnAtTurn, 2u);
+    EXPECT_TRUE(turn.contains(QStringLiteral("Стос: 2 аркуші."))) << turn.toStdString();
+    EXPECT_TRUE(turn.contains(QStringLiteral("Першим у принтер має піти аркуш: Бойко (бланк В24 000002); останнім: "
+                                             "Василенко (бланк В24 000003)")))
+        << turn.toStdString();
+    ASSERT_EQ(Drawn.size(), 4u);
+    const QList<QPair<int, TPart>> order = {{1, pTitul}, {2, pTitul}, {1, pBack}, {2, pBack}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Drawn[size_t(i)].Pupil, order[i].first) << i;
+        EXPECT_EQ(Drawn[size_t(i)].Part, order[i].second) << i;
+    }
+    const QStringList files = Pdfs(3);
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_EQ(blanker::test::JournalAgreesWithCups(
+                  TPrintJournal::DefaultPath(State->Folders), files,
+                  [](const QString &page, const TJournalRecord &sheet) {
+                      for (const QString &s : kSurnames)
+                          if (page.contains(s) != (s == sheet.Sheet.Graduate))
+                              return false;
+                      return page.contains(QStringLiteral("ЗВОРОТ")) == (sheet.Sheet.Spread == pBack);
+                  }),
+              QString());
+
+    // "Зупинити" at the turn: the titles are out, no back is.
+    Window->findChild<TPrintJournalUi *>(QStringLiteral("PrintJournalUi"))->AskReprint = [](const QString &, bool) {
+        return TReprintAnswer::PrintAll;
+    };
+    Window->AskHook = [&](QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons) {
+        if (text.contains(QStringLiteral("переверніть стос")))
+            return QMessageBox::No;
+        return fixtureAsk(icon, text, buttons);
+    };
+    Drawn.clear();
+    Window->printTab()->acPrintGroupBothExecute();
+    ASSERT_EQ(Drawn.size(), 3u);
+    for (const TDrawn &d : Drawn)
+        EXPECT_EQ(d.Part, pTitul);
+    ASSERT_FALSE(Errors.isEmpty());
+    EXPECT_TRUE(Errors.last().startsWith(QStringLiteral("Зупинено перед зворотами: надруковано титулів 3"))) << Errors.last().toStdString();
+    EXPECT_EQ(Pdfs(4).size(), 4);
+    QThread::msleep(1000);
+    EXPECT_EQ(QDir(Queue.OutputDir()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 4);
+
+    // Every graduate has a sheet out before (Антоненко her title only) and
+    // is skipped whole: nothing drawn, no turn, and said so.
+    Window->findChild<TPrintJournalUi *>(QStringLiteral("PrintJournalUi"))->AskReprint = [](const QString &, bool) {
+        return TReprintAnswer::SkipPrinted;
+    };
+    Drawn.clear();
+    Errors.clear();
+    Window->printTab()->acPrintGroupBothExecute();
+    EXPECT_TRUE(Drawn.empty());
+    ASSERT_EQ(Errors.size(), 1) << Errors.join(u'\n').toStdString();
+    EXPECT_TRUE(Errors[0].endsWith(QStringLiteral("Усіх випускників (3) пропущено як надрукованих раніше, тож нічого не "
+                                                 "надіслано на принтер.")))
+        << Errors[0].toStdString();
+    QThread::msleep(1000);
+    EXPECT_EQ(QDir(Queue.OutputDir()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 4);
 }

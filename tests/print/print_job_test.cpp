@@ -99,11 +99,9 @@ TEST(PrintJob, DrawsEveryPageOnThePrinterAndRestoresTheState)
     QString error;
     ASSERT_TRUE(SetupPrinterPage(p.Printer, true, &error));
     TDrawState state;
-    TPrintOptions options;
-    options.Xcorr = -1.5f;
-    options.Ycorr = 2;
+    const TCorrection correction{-1.5f, 2};
     std::vector<int> seen;
-    const TPrintResult r = RunPrintJob(p.Printer, state, options, true, 3, [&](TPagePainter &painter, int i) {
+    const TPrintResult r = RunPrintJob(p.Printer, state, correction, true, 3, [&](TPagePainter &painter, int i) {
         EXPECT_EQ(painter.State().DrawTarget, TDrawTarget::Printer);
         EXPECT_TRUE(painter.State().PrintingWithBlank);
         painter.TextOutMm(100, QStringLiteral("Аркуш%1").arg(i + 1), 80);
@@ -197,7 +195,7 @@ TEST(TestSheet, MarksLabelsAndInstructionWhereTheyBelong)
         QString error;
         ASSERT_TRUE(SetupPrinterPage(p.Printer, true, &error));
         TDrawState state;
-        TPrintOptions options;
+        TCorrection options;
         if (corrected) {
             options.Xcorr = -2;
             options.Ycorr = 1.5f;
@@ -210,7 +208,7 @@ TEST(TestSheet, MarksLabelsAndInstructionWhereTheyBelong)
         const TPrintedPdf pdf(p.File);
         ASSERT_TRUE(pdf.Ok());
         const auto strokes = pdf.Strokes(0, 15);
-        ASSERT_EQ(strokes.size(), 4u);
+        ASSERT_EQ(strokes.size(), 2u * kTestMarkCount);
         int matched = 0;
         for (const double c : {50.0, 120.0})
             for (const blanker::testing::TStroke &s : strokes) {

@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -24,6 +26,15 @@ using blanker::test::WriteAll;
 
 namespace {
 
+// A blank number of a graduate's own: the same name gets the same number.
+QString NumberOf(const QString &name)
+{
+    static QHash<QString, int> numbers;
+    const int n = numbers.contains(name) ? numbers.value(name) : int(numbers.size()) + 1;
+    numbers.insert(name, n);
+    return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+}
+
 TJournalJob Job(const QString &group, const QStringList &names, TPart spread = pTitul,
                 const QDateTime &at = QDateTime::currentDateTime(), const QString &seria = QStringLiteral("В24"))
 {
@@ -38,8 +49,7 @@ TJournalJob Job(const QString &group, const QStringList &names, TPart spread = p
     job.WithBlank = spread == pBack;
     job.PrintedBy = QStringLiteral("secretary");
     for (const QString &name : names)
-        job.Sheets.append({name, seria, QStringLiteral("0000%1").arg(name.size()), QStringLiteral("1/%1").arg(name.size()),
-                           spread});
+        job.Sheets.append({name, seria, NumberOf(name), QStringLiteral("1/%1").arg(name.size()), spread});
     return job;
 }
 
@@ -100,7 +110,7 @@ TEST_F(PrintJournal, AJobIsOneRowPerSheetNewestFirstWithEverythingKept)
     EXPECT_EQ(r.Layout, QStringLiteral("default.mkt"));
     EXPECT_EQ(r.PrintedBy, QStringLiteral("secretary"));
     EXPECT_EQ(r.Sheet.Seria, QStringLiteral("В24"));
-    EXPECT_EQ(r.Sheet.Number, QStringLiteral("000014"));
+    EXPECT_EQ(r.Sheet.Number, NumberOf(QStringLiteral("Антоненко Анна")));
     EXPECT_EQ(r.Sheet.RegNum, QStringLiteral("1/14"));
     EXPECT_FALSE(r.Spoiled);
     EXPECT_LE(qAbs(r.PrintedAt.secsTo(QDateTime::currentDateTime())), 60);
@@ -156,7 +166,7 @@ TEST_F(PrintJournal, FiltersAndTotals)
         {"group", {QStringLiteral("КН-41"), {}, {}, {}}, {"Бойко Іван", "Бойко Іван", "Антоненко Анна"}, 1},
         {"name in another case", {{}, QStringLiteral("бОЙко"), {}, {}}, {"Бойко Іван", "Бойко Іван"}, 0},
         {"part of a name", {{}, QStringLiteral("ярош"), {}, {}}, {"Ярошенко Богдана"}, 0},
-        {"number", {{}, QStringLiteral("000016"), {}, {}}, {"Ярошенко Богдана"}, 0},
+        {"number", {{}, NumberOf(QStringLiteral("Ярошенко Богдана")), {}, {}}, {"Ярошенко Богдана"}, 0},
         {"from a day", {{}, {}, QDate(2026, 6, 2), {}}, {"Ярошенко Богдана", "Бойко Іван"}, 0},
         {"to a day, its last minute included", {{}, {}, {}, QDate(2026, 6, 2)}, {"Бойко Іван", "Бойко Іван", "Антоненко Анна"}, 1},
         {"one day", {{}, {}, QDate(2026, 6, 3), QDate(2026, 6, 3)}, {"Ярошенко Богдана"}, 0},
@@ -209,13 +219,19 @@ TEST_F(PrintJournal, SpoiledMarkKeepsWhoAndWhenAndHidesTheSheetFromTheReprintQue
     EXPECT_FALSE(journal.LastPrinted(boyko).has_value());
     EXPECT_FALSE(journal.Records().first().Spoiled); // only the sheet marked
 
-    // A second print of the spoiled one is what counts from then on.
+    // A second print of the spoiled one is what counts from then on, and
+    // the first's mark stays while the second lives.
     ASSERT_TRUE(journal.RecordJob(Job(QStringLiteral("КН-41"), {QStringLiteral("Бойко Іван")}), &error));
     last = journal.LastPrinted(boyko);
     ASSERT_TRUE(last.has_value());
     EXPECT_EQ(last->Id, journal.Records().first().Id);
+    EXPECT_FALSE(journal.Unmark({marked.Id}, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("уже надруковано знову"))) << error.toStdString();
+    EXPECT_TRUE(journal.Records().last().Spoiled);
 
-    ASSERT_TRUE(journal.Unmark({marked.Id}, &error));
+    // With the second spoiled too, the first's mark comes off.
+    ASSERT_TRUE(journal.MarkSpoiled({last->Id}, QStringLiteral("пляма"), QStringLiteral("registrar"), when, &error));
+    ASSERT_TRUE(journal.Unmark({marked.Id}, &error)) << error.toStdString();
     const TJournalRecord unmarked = journal.Records().last();
     EXPECT_FALSE(unmarked.Spoiled);
     EXPECT_TRUE(unmarked.SpoiledReason.isEmpty());
@@ -223,12 +239,18 @@ TEST_F(PrintJournal, SpoiledMarkKeepsWhoAndWhenAndHidesTheSheetFromTheReprintQue
     EXPECT_FALSE(unmarked.SpoiledAt.isValid());
 }
 
-TEST_F(PrintJournal, AFileThatCannotBeUsedIsKeptAsideAndANewJournalStarts)
+namespace {
+// Words of SQLite's and the system's own messages.
+const QRegularExpression kSqliteWords(QStringLiteral("\\b(error|database|disk|malformed|unable|locked|busy|file is|"
+                                                     "No such)\\b"),
+                                      QRegularExpression::CaseInsensitiveOption);
+} // namespace
+
+TEST_F(PrintJournal, ADamagedFileIsKeptAsideAndANewJournalStarts)
 {
     struct TCase {
         const char *what;
         std::function<void(const QString &path)> spoil;
-        const char *notice;
     };
     auto healthyWithRows = [](const QString &path) {
         TPrintJournal journal(path);
@@ -237,10 +259,10 @@ TEST_F(PrintJournal, AFileThatCannotBeUsedIsKeptAsideAndANewJournalStarts)
         for (int i = 0; i < 400; ++i)
             names << QStringLiteral("Випускник номер %1 з довгим прізвищем").arg(i);
         QString error;
-        ASSERT_TRUE(journal.RecordJob(Job(QStringLiteral("КН-41"), names), &error));
+        ASSERT_TRUE(journal.RecordJob(Job(QStringLiteral("КН-41"), names), &error)) << error.toStdString();
     };
     const TCase cases[] = {
-        {"not a database", [](const QString &path) { WriteAll(path, "PK\x03\x04 a zip, not a journal"); }, "пошкоджено"},
+        {"not a database", [](const QString &path) { WriteAll(path, "PK\x03\x04 a zip, not a journal"); }},
         {"pages overwritten",
          [&](const QString &path) {
              healthyWithRows(path);
@@ -256,33 +278,7 @@ TEST_F(PrintJournal, AFileThatCannotBeUsedIsKeptAsideAndANewJournalStarts)
              QFile::remove(path + QStringLiteral("-wal"));
              QFile::remove(path + QStringLiteral("-shm"));
              WriteAll(path, bytes);
-         },
-         "пошкоджено"},
-        {"another program's database",
-         [](const QString &path) {
-             {
-                 QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
-                 db.setDatabaseName(path);
-                 ASSERT_TRUE(db.open());
-                 QSqlQuery(db).exec(QStringLiteral("CREATE TABLE t (x)"));
-                 db.close();
-             }
-             QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
-         },
-         "пошкоджено"},
-        {"a newer version",
-         [&](const QString &path) {
-             healthyWithRows(path);
-             {
-                 QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newer"));
-                 db.setDatabaseName(path);
-                 ASSERT_TRUE(db.open());
-                 QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version=%1").arg(kJournalSchemaVersion + 1));
-                 db.close();
-             }
-             QSqlDatabase::removeDatabase(QStringLiteral("newer"));
-         },
-         "новішою версією"},
+         }},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -292,11 +288,25 @@ TEST_F(PrintJournal, AFileThatCannotBeUsedIsKeptAsideAndANewJournalStarts)
         if (::testing::Test::HasFatalFailure())
             return;
         const QByteArray before = ReadAll(path);
+        // Read only: said (when it is opened, or when its records are read),
+        // and nothing moved.
+        {
+            TPrintJournal reader(path);
+            QString error;
+            if (reader.OpenReadOnly())
+                EXPECT_FALSE(reader.Read({}, [](const TJournalRecord &) { return true; }, &error));
+            else
+                error = reader.Error();
+            EXPECT_TRUE(error.contains(QStringLiteral("пошкоджено"))) << error.toStdString();
+            EXPECT_EQ(ReadAll(path), before);
+        }
         QString firstAside;
         {
             TPrintJournal journal(path);
             ASSERT_TRUE(journal.Open()) << journal.Error().toStdString();
-            EXPECT_TRUE(journal.Notice().contains(QString::fromUtf8(c.notice))) << journal.Notice().toStdString();
+            EXPECT_TRUE(journal.Notice().contains(QStringLiteral("пошкоджено"))) << journal.Notice().toStdString();
+            // SQLite's own words never reach the message.
+            EXPECT_FALSE(journal.Notice().contains(kSqliteWords)) << journal.Notice().toStdString();
             firstAside = journal.KeptAside();
             ASSERT_FALSE(firstAside.isEmpty());
             EXPECT_TRUE(journal.Notice().contains(QDir::toNativeSeparators(firstAside)));
@@ -317,6 +327,59 @@ TEST_F(PrintJournal, AFileThatCannotBeUsedIsKeptAsideAndANewJournalStarts)
         EXPECT_NE(next.KeptAside(), firstAside);
         EXPECT_EQ(ReadAll(next.KeptAside()), QByteArray("garbage"));
         EXPECT_EQ(ReadAll(firstAside), before);
+    }
+}
+
+TEST_F(PrintJournal, AnIntactFileThatIsNoUsableJournalIsRefusedAndLeftAsItIs)
+{
+    // Runs SQL on the file through a connection of its own.
+    auto sql = [](const QString &path, const QStringList &statements) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("by-hand"));
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            for (const QString &s : statements)
+                ASSERT_TRUE(q.exec(s)) << s.toStdString();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("by-hand"));
+    };
+    struct TCase {
+        const char *what;
+        QStringList statements; // on a journal of one sheet
+        const char *said;
+    };
+    const TCase cases[] = {
+        {"another program's database", {QStringLiteral("PRAGMA application_id=7")}, "база даних іншої програми"},
+        {"a newer version", {QStringLiteral("PRAGMA user_version=%1").arg(kJournalSchemaVersion + 1)}, "новішою версією"},
+        {"the right marks but no table of sheets", {QStringLiteral("DROP TABLE sheets")}, "немає потрібних таблиць"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("print-journal.sqlite"));
+        {
+            TPrintJournal journal(path);
+            ASSERT_TRUE(journal.Open());
+            QString error;
+            ASSERT_TRUE(journal.RecordJob(Job(QStringLiteral("КН-41"), {QStringLiteral("Бойко Іван")}), &error));
+        }
+        sql(path, c.statements);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const QByteArray before = ReadAll(path);
+        for (const bool readOnly : {false, true}) {
+            TPrintJournal journal(path);
+            EXPECT_FALSE(readOnly ? journal.OpenReadOnly() : journal.Open());
+            EXPECT_TRUE(journal.Error().contains(QString::fromUtf8(c.said))) << journal.Error().toStdString();
+            EXPECT_TRUE(journal.Error().contains(QStringLiteral("Файл залишено як є")));
+            EXPECT_TRUE(journal.KeptAside().isEmpty());
+            QString error;
+            EXPECT_FALSE(journal.RecordJob(Job(QStringLiteral("КН-41"), {QStringLiteral("Гнатюк Ірина")}), &error));
+        }
+        EXPECT_EQ(ReadAll(path), before);
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*damaged*")}, QDir::Files).size(), 0);
     }
 }
 
@@ -355,6 +418,7 @@ TEST_F(PrintJournal, AnotherCopyWritingIsWaitedForOrReportedAndNothingIsMoved)
         QString error;
         EXPECT_FALSE(impatient.RecordJob(Job(QStringLiteral("КН-41"), {QStringLiteral("Бойко Іван")}), &error));
         EXPECT_TRUE(error.contains(QStringLiteral("зайнятий іншою копією"))) << error.toStdString();
+        EXPECT_FALSE(error.contains(kSqliteWords)) << error.toStdString(); // SQLite's own words never shown
         EXPECT_TRUE(impatient.KeptAside().isEmpty());
     }
     {
@@ -428,13 +492,45 @@ TEST(PrintJournalExport, CsvHasEveryColumnQuotedWhereNeeded)
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0], JournalColumns().join(u';'));
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("01.06.2026 09:05:07;КН-41;\"Бойко \"\"Іван\"\"; молодший\";В24;000001;1/01;"
-                                                   "зворот;ні;Canon;17;КН-41.xlsx;")))
+    EXPECT_EQ(lines[0], JournalColumns().join(u','));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("01.06.2026 09:05:07,КН-41,\"Бойко \"\"Іван\"\"; молодший\",В24,000001,1/01,"
+                                                   "зворот,ні,Canon,17,КН-41.xlsx,")))
         << lines[1].toStdString();
-    EXPECT_TRUE(lines[1].contains(QStringLiteral(";так;зім'ятий аркуш;")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(",так,зім'ятий аркуш,")));
 
     // A folder that cannot be written: a message, and no file.
     EXPECT_FALSE(ExportJournalCsv({r}, dir.filePath(QStringLiteral("missing/j.csv")), &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Не вдалося записати"))) << error.toStdString();
+}
+
+// A graduate's name comes from a grade sheet anyone may have made: a text a
+// spreadsheet would run as a formula reaches the CSV as text.
+TEST(PrintJournalExport, CsvTextsASpreadsheetWouldTakeForFormulasStayTexts)
+{
+    const struct {
+        const char *text;
+        const char *csv;
+    } cases[] = {
+        {"=HYPERLINK(\"http://x\";\"Бойко\")", "\"'=HYPERLINK(\"\"http://x\"\";\"\"Бойко\"\")\""},
+        {"+380501234567", "'+380501234567"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tБойко", "'\tБойко"},
+        {"Бойко-Іваненко", "Бойко-Іваненко"},
+        {"'Бойко", "'Бойко"},
+        {"", ""},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        TJournalRecord r;
+        r.Sheet.Graduate = QString::fromUtf8(c.text);
+        const QString path = dir.filePath(QStringLiteral("j.csv"));
+        QString error;
+        ASSERT_TRUE(ExportJournalCsv({r}, path, &error)) << error.toStdString();
+        const QStringList lines = QString::fromUtf8(ReadAll(path).mid(3)).split(QStringLiteral("\r\n"));
+        ASSERT_GE(lines.size(), 2);
+        // The graduate is the third column; the two before it are empty.
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral(",,") + QString::fromUtf8(c.csv) + u',')) << lines[1].toStdString();
+    }
 }

@@ -4,14 +4,16 @@
 // with its filters, totals, spoiled marks and exports.
 
 #include "app/ui/main_window.h"
+#include "print/ui/print_tab.h"
 #include "cups_pdf_queue.h"
+#include "layout/layout_files.h"
 #include "journal/print_journal.h"
 #include "journal/ui/print_journal_ui.h"
 #include "journal/ui/print_journal_window.h"
-#include "layout/layout_files.h"
-#include "print/ui/print_tab.h"
 #include "render/page_painter.h"
 #include "test_files.h"
+#include "blanker_run.h"
+#include "journal/ui/journal_dialogs.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,6 +27,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QApplication>
@@ -256,30 +260,32 @@ TEST_F(PrintJournalWindow, WindowFiltersMarksSpoiledAndExports)
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
         QApplication::sendEvent(w->edGraduate, &press);
         // "а": Антоненко twice and Василенко; "ан": Антоненко.
-        EXPECT_EQ(w->Shown().size(), w->edGraduate->text() == QStringLiteral("а") ? 3 : 2)
+        EXPECT_EQ(w->ShownCount(), w->edGraduate->text() == QStringLiteral("а") ? 3 : 2)
             << w->edGraduate->text().toStdString();
     }
-    ASSERT_EQ(w->Shown().size(), 2);
-    EXPECT_EQ(w->Shown()[0].Sheet.Graduate, QStringLiteral("Антоненко"));
+    ASSERT_EQ(w->ShownCount(), 2);
+    EXPECT_EQ(w->ShownAt(0)->Sheet.Graduate, QStringLiteral("Антоненко"));
     EXPECT_TRUE(w->lblTotals->text().startsWith(QStringLiteral("Аркушів: 2, зіпсовано: 0")));
     w->edGraduate->clear();
-    EXPECT_EQ(w->Shown().size(), 4);
+    EXPECT_EQ(w->ShownCount(), 4);
     // Dates: from tomorrow nothing, to today everything.
     w->deFrom->setDate(QDate::currentDate().addDays(1));
     w->cbFrom->setChecked(true);
-    EXPECT_TRUE(w->Shown().isEmpty());
+    EXPECT_EQ(w->ShownCount(), 0);
     EXPECT_FALSE(w->btnXlsx->isEnabled());
     w->cbFrom->setChecked(false);
     w->deTo->setDate(QDate::currentDate());
     w->cbTo->setChecked(true);
-    EXPECT_EQ(w->Shown().size(), 4);
+    EXPECT_EQ(w->ShownCount(), 4);
     w->cbTo->setChecked(false);
 
     // Two sheets marked spoiled with a reason; who and when are kept.
     EXPECT_FALSE(w->btnSpoil->isEnabled());
     QStringList offered;
     std::optional<QString> reason = QStringLiteral("зім'ятий аркуш");
-    w->AskReason = [&](const QStringList &o) {
+    QList<TJournalRecord> named;
+    w->AskReason = [&](const QList<TJournalRecord> &sheets, const QStringList &o) {
+        named = sheets;
         offered = o;
         return reason;
     };
@@ -288,10 +294,14 @@ TEST_F(PrintJournalWindow, WindowFiltersMarksSpoiledAndExports)
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
     ASSERT_TRUE(w->btnSpoil->isEnabled());
     EXPECT_FALSE(w->btnUnmark->isEnabled()); // nothing spoiled among them
-    const qint64 first = w->Shown()[0].Id, last = w->Shown()[3].Id;
+    const qint64 first = w->ShownAt(0)->Id, last = w->ShownAt(3)->Id;
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     w->btnSpoil->click();
     EXPECT_TRUE(offered.contains(QStringLiteral("зсув друку")));
+    // The question names the sheets it is about.
+    ASSERT_EQ(named.size(), 2);
+    EXPECT_EQ(named[0].Id, first);
+    EXPECT_EQ(named[1].Id, last);
     EXPECT_EQ(w->lblTotals->text(), QStringLiteral("Аркушів: 4, зіпсовано: 2, придатних: 2 (усі записи)"));
     for (const TJournalRecord &r : Records()) {
         SCOPED_TRACE(r.Id);
@@ -312,16 +322,26 @@ TEST_F(PrintJournalWindow, WindowFiltersMarksSpoiledAndExports)
     Asked.clear();
     PrintGraduate(0);
     EXPECT_TRUE(Asked.isEmpty());
-    EXPECT_EQ(w->Shown().size(), 5); // the open window follows the journal
-    // Unmarked again.
-    int spoiledRow = -1;
-    for (int i = 0; i < int(w->Shown().size()); ++i)
-        if (w->Shown()[i].Spoiled)
-            spoiledRow = i;
-    ASSERT_GE(spoiledRow, 0);
-    w->tvRecords->selectRow(spoiledRow);
+    EXPECT_EQ(w->ShownCount(), 5); // the open window follows the journal
+    // The title printed anew keeps the old one's mark: taking it off is refused, and said.
+    QStringList refused;
+    w->ShowError = [&](const QString &text) { refused.append(text); };
+    int titleRow = -1, backRow = -1;
+    for (int i = 0; i < w->ShownCount(); ++i)
+        if (w->ShownAt(i)->Spoiled)
+            (w->ShownAt(i)->Sheet.Spread == pTitul ? titleRow : backRow) = i;
+    ASSERT_GE(titleRow, 0);
+    ASSERT_GE(backRow, 0);
+    w->tvRecords->selectRow(titleRow);
     ASSERT_TRUE(w->btnUnmark->isEnabled());
     w->btnUnmark->click();
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused[0].contains(QStringLiteral("уже надруковано знову"))) << refused[0].toStdString();
+    EXPECT_TRUE(w->lblTotals->text().startsWith(QStringLiteral("Аркушів: 5, зіпсовано: 2")));
+    // The spoiled back spread is unmarked again.
+    w->tvRecords->selectRow(backRow);
+    w->btnUnmark->click();
+    EXPECT_EQ(refused.size(), 1);
     EXPECT_TRUE(w->lblTotals->text().startsWith(QStringLiteral("Аркушів: 5, зіпсовано: 1")));
 
     // The export of what is shown.
@@ -333,7 +353,7 @@ TEST_F(PrintJournalWindow, WindowFiltersMarksSpoiledAndExports)
         return out.filePath(QStringLiteral("книга"));
     };
     w->edGraduate->setText(QStringLiteral("антон"));
-    ASSERT_EQ(w->Shown().size(), 3);
+    ASSERT_EQ(w->ShownCount(), 3);
     w->btnXlsx->click();
     EXPECT_TRUE(proposed.endsWith(QStringLiteral(".xlsx")));
     EXPECT_TRUE(ReadAll(out.filePath(QStringLiteral("книга.xlsx"))).startsWith("PK"));
@@ -343,7 +363,7 @@ TEST_F(PrintJournalWindow, WindowFiltersMarksSpoiledAndExports)
         QString::fromUtf8(ReadAll(out.filePath(QStringLiteral("книга.csv"))).mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4);
     for (int i = 1; i < 4; ++i)
-        EXPECT_TRUE(lines[i].contains(QStringLiteral(";Антоненко;"))) << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].contains(QStringLiteral(",Антоненко,"))) << lines[i].toStdString();
     // A file that cannot be written: said, and nothing else changes.
     QStringList errors;
     w->ShowError = [&](const QString &text) { errors.append(text); };
@@ -368,4 +388,153 @@ TEST_F(PrintJournalWindow, DamagedJournalIsKeptAsideWithAMessageBeforePrinting)
         QDir(State->Folders.UserDataDir).entryList({QStringLiteral("print-journal.damaged-*.sqlite")}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(ReadAll(State->Folders.UserDataDir + aside[0]), QByteArray("this is not a journal"));
+}
+
+TEST_F(PrintJournalWindow, UnconfirmedSheetsAreShownAndSettledWithWhoAndWhen)
+{
+    // A print cut short: two sheets recorded, never confirmed.
+    {
+        TPrintJournal journal(TPrintJournal::DefaultPath(State->Folders));
+        ASSERT_TRUE(journal.Open());
+        QString error;
+        ASSERT_TRUE(journal.RecordJob(MakeJournalJob(*State, QString(), {0}, pTitul, false, Queue.Name()), &error));
+        qint64 jobId = 0;
+        ASSERT_TRUE(journal.RecordSent(MakeJournalJob(*State, QString(), {1, 2}, pTitul, false, Queue.Name()), &jobId, &error))
+            << error.toStdString();
+    }
+    Window->findChild<QAction *>(QStringLiteral("acPrintJournal"))->trigger();
+    TPrintJournalWindow *w = Ui->JournalWindow();
+    ASSERT_TRUE(w->isVisible());
+    ASSERT_TRUE(w->lblUnsettled->isVisible());
+    EXPECT_TRUE(w->lblUnsettled->text().startsWith(QStringLiteral("Невідомо, чи надруковано аркушів: 2.")))
+        << w->lblUnsettled->text().toStdString();
+    EXPECT_TRUE(w->lblTotals->text().contains(QStringLiteral("невідомо, чи надруковано: 2")));
+    // The rows of the sheets to settle stand out and say so.
+    const QModelIndex status = w->tvRecords->model()->index(0, 7);
+    EXPECT_EQ(w->tvRecords->model()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("Стан"));
+    EXPECT_EQ(status.data().toString(), QStringLiteral("невідомо, чи надруковано"));
+    EXPECT_TRUE(status.data(Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(w->tvRecords->model()->index(2, 7).data(Qt::BackgroundRole).isValid());
+    for (QWidget *control : std::initializer_list<QWidget *>{w->cbUnsettled, w->btnSettle})
+        EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
+
+    // Only them, when asked.
+    w->cbUnsettled->setChecked(true);
+    EXPECT_EQ(w->ShownCount(), 2);
+    // A printed sheet is not settled; spoiling waits for the settlement.
+    w->cbUnsettled->setChecked(false);
+    w->tvRecords->selectRow(2);
+    EXPECT_FALSE(w->btnSettle->isEnabled());
+    w->tvRecords->selectRow(0);
+    EXPECT_TRUE(w->btnSettle->isEnabled());
+    EXPECT_FALSE(w->btnSpoil->isEnabled());
+
+    // One spoiled (the dialog names it), the other not printed.
+    QList<TJournalRecord> named;
+    w->AskSettle = [&](const QList<TJournalRecord> &sheets, const QStringList &) {
+        named = sheets;
+        return std::optional<TSettleAnswer>(TSettleAnswer{TSettlement::Spoiled, QStringLiteral("застряг у принтері")});
+    };
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    w->btnSettle->click();
+    ASSERT_EQ(named.size(), 1);
+    EXPECT_TRUE(SheetLine(named[0]).startsWith(QStringLiteral("Василенко — В24 000003, титул ("))) << SheetLine(named[0]).toStdString();
+    w->AskSettle = [&](const QList<TJournalRecord> &sheets, const QStringList &) {
+        named = sheets;
+        return std::optional<TSettleAnswer>(TSettleAnswer{TSettlement::NotPrinted, {}});
+    };
+    w->cbUnsettled->setChecked(true);
+    ASSERT_EQ(w->ShownCount(), 1);
+    w->tvRecords->selectRow(0);
+    w->btnSettle->click();
+    EXPECT_FALSE(w->lblUnsettled->isVisible());
+    w->cbUnsettled->setChecked(false);
+    EXPECT_TRUE(w->lblTotals->text().startsWith(QStringLiteral("Аркушів: 2, зіпсовано: 1, придатних: 1")))
+        << w->lblTotals->text().toStdString();
+    for (const TJournalRecord &r : Records()) {
+        SCOPED_TRACE(r.Sheet.Graduate.toStdString());
+        if (r.Sheet.Graduate == QStringLiteral("Антоненко")) {
+            EXPECT_TRUE(r.SettledBy.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(r.SettledBy, SystemUserName());
+        EXPECT_GE(r.SettledAt, before);
+        EXPECT_EQ(r.Status, r.Sheet.Graduate == QStringLiteral("Бойко") ? TSheetStatus::NotPrinted : TSheetStatus::Printed);
+        EXPECT_EQ(r.Spoiled, r.Sheet.Graduate == QStringLiteral("Василенко"));
+    }
+    // The blank settled as not printed is a clean blank: printed without a question.
+    Asked.clear();
+    PrintGraduate(1);
+    EXPECT_TRUE(Asked.isEmpty());
+    EXPECT_EQ(Drawn, QList<int>{1});
+}
+
+TEST_F(PrintJournalWindow, TheWindowAndTheTerminalShareOneJournal)
+{
+    // The journal's window stays open while the window prints and the
+    // terminal reads, twenty times over.
+    Window->findChild<QAction *>(QStringLiteral("acPrintJournal"))->trigger();
+    TPrintJournalWindow *w = Ui->JournalWindow();
+    ASSERT_TRUE(w->isVisible());
+    Answer = TReprintAnswer::PrintAll;
+    const QString journal = TPrintJournal::DefaultPath(State->Folders);
+    for (int round = 1; round <= 20; ++round) {
+        SCOPED_TRACE(round);
+        PrintGraduate(round % 3);
+        ASSERT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+        EXPECT_EQ(w->ShownCount(), round);
+        const test::TBlankerRun terminal = test::RunBlanker({QStringLiteral("journal")}, State->Folders.UserDataDir);
+        ASSERT_EQ(terminal.status, 0) << terminal.err.toStdString();
+        EXPECT_TRUE(terminal.Text().endsWith(QStringLiteral("Аркушів: %1, зіпсовано: 0 (усі записи).\n").arg(round)))
+            << terminal.Text().toStdString();
+        w->Refresh();
+        EXPECT_EQ(w->ShownCount(), round);
+        EXPECT_TRUE(w->lblStatus->text().isEmpty()) << w->lblStatus->text().toStdString();
+    }
+    EXPECT_EQ(Records().size(), 20);
+    EXPECT_TRUE(QDir(State->Folders.UserDataDir).entryList({QStringLiteral("*damaged*")}, QDir::Files).isEmpty());
+    QString error;
+    EXPECT_EQ(Queue.WaitForPdfs(20, &error).size(), 20) << error.toStdString();
+}
+
+TEST_F(PrintJournalWindow, AJournalThatCannotBeUsedPrintsNothingAndSaysWhy)
+{
+    const QString path = TPrintJournal::DefaultPath(State->Folders);
+    {
+        TPrintJournal journal(path);
+        ASSERT_TRUE(journal.Open());
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("by-hand"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA application_id=7"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("by-hand"));
+    const QByteArray before = ReadAll(path);
+    Window->printTab()->acPrintGroupExecute();
+    ASSERT_EQ(Messages.size(), 1) << Messages.join(u'\n').toStdString();
+    EXPECT_TRUE(Messages[0].startsWith(QStringLiteral("Нічого не надруковано"))) << Messages[0].toStdString();
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("база даних іншої програми")));
+    EXPECT_TRUE(Drawn.isEmpty());
+    EXPECT_EQ(ReadAll(path), before);
+    QString error;
+    EXPECT_TRUE(Queue.WaitForPdfs(0, &error, 3000).isEmpty());
+}
+
+TEST_F(PrintJournalWindow, SkippingWhenEverySheetWasPrintedSaysSo)
+{
+    Window->printTab()->acPrintGroupExecute();
+    ASSERT_EQ(Records().size(), 3);
+    Drawn.clear();
+    Answer = TReprintAnswer::SkipPrinted;
+    Window->printTab()->acPrintGroupExecute();
+    ASSERT_EQ(Asked.size(), 1);
+    EXPECT_TRUE(Asked[0].Text.contains(QStringLiteral("«Пропустити надруковані» не надрукує нічого"))) << Asked[0].Text.toStdString();
+    ASSERT_EQ(Messages.size(), 1) << Messages.join(u'\n').toStdString();
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("Усі аркуші (3) уже надруковано, тож нічого не надіслано на принтер.")))
+        << Messages[0].toStdString();
+    EXPECT_TRUE(Drawn.isEmpty());
+    EXPECT_EQ(Records().size(), 3);
 }

@@ -5,6 +5,7 @@
 
 #include "app/ui/main_window.h"
 #include "import/ui/import_commands.h"
+#include "print/printer_adaptation.h"
 #include "print/ui/print_tab.h"
 #include "cups_pdf_queue.h"
 #include "printed_pdf.h"
@@ -79,8 +80,7 @@ TEST(CupsSpreadPrinting, SampleGraduateLandsWhereTheLayoutPutsIt)
     for (const TPart part : {pTitul, pBack}) {
         SCOPED_TRACE(part == pTitul ? "title spread" : "back spread");
         const bool corrected = part == pBack;
-        state.Print.Xcorr = corrected ? -1.5f : 0;
-        state.Print.Ycorr = corrected ? 2 : 0;
+        state.Print.Corrections.insert(queue.Name(), CorrectionWithMeasures(corrected ? -1.5 : 0, corrected ? 2 : 0));
         state.CurrentPage = part;
         state.Print.AutoNext = false;
         const int pupil = list->currentRow();
@@ -107,7 +107,8 @@ TEST(CupsSpreadPrinting, SampleGraduateLandsWhereTheLayoutPutsIt)
         const TPrintedPdf reference(job.FileName);
         ASSERT_EQ(reference.PageCount(), 1);
 
-        const double dx = state.Print.Xcorr, dy = state.Print.Ycorr;
+        const TCorrection c = state.Print.CorrectionFor(queue.Name());
+        const double dx = c.Xcorr, dy = c.Ycorr;
         // Texts that survive the way through PostScript with their letters
         // are found by their words.
         const auto common = CommonWords(reference, printed);

@@ -42,7 +42,7 @@ TEST(PrinterCorrection, MeanOfTheDifferencesFromTheNominalPlaces)
 
 TEST(PrinterCorrection, ReplacesTheOldCorrectionAndResetGivesZero)
 {
-    TPrintOptions o;
+    TPrinterCorrection o;
     o.Xcorr = 3;
     o.Ycorr = -4;
     o.XFact1 = 52;
@@ -72,9 +72,10 @@ TEST_F(UkrainianLocale, CaptionsShowOneDecimalInFourCharacters)
 
 TEST_F(UkrainianLocale, PanelComputesFromItsEditsAndResets)
 {
-    TPrintOptions o;
-    o.Xcorr = 1.5f;
-    TAdaptToPrinterPanel panel(o, nullptr);
+    TPrintOptions options;
+    options.Corrections.insert(QStringLiteral("P"), CorrectionWithMeasures(1.5, 0));
+    TAdaptToPrinterPanel panel(options, nullptr);
+    panel.SetPrinter(QStringLiteral("P"));
     // Never smaller than the classic panel; larger where its texts need it.
     EXPECT_GE(panel.width(), 457);
     EXPECT_GE(panel.height(), 241);
@@ -87,17 +88,20 @@ TEST_F(UkrainianLocale, PanelComputesFromItsEditsAndResets)
     EXPECT_EQ(panel.btnCloseBar->toolTip(), QStringLiteral("Закрити"));
     EXPECT_EQ(panel.edXFact1->decimals(), 1);
     EXPECT_DOUBLE_EQ(panel.edXFact1->singleStep(), 0.1);
-    EXPECT_DOUBLE_EQ(panel.edXFact2->value(), 120);
+    EXPECT_DOUBLE_EQ(panel.edXFact2->value(), 118.5); // what gave the printer's correction
 
     panel.edXFact1->setValue(51);
     panel.edXFact2->setValue(121.4);
     panel.edYFact1->setValue(49);
     panel.edYFact2->setValue(119);
-    // The measured values follow the edits at once, for the settings.
-    EXPECT_DOUBLE_EQ(o.XFact2, 121.4);
+    // Nothing is set until the correction is computed, then the printer's own.
+    EXPECT_DOUBLE_EQ(options.Corrections.value(QStringLiteral("P")).XFact2, 118.5);
     panel.btnCalcCorrection->click();
+    const TPrinterCorrection &o = options.Corrections[QStringLiteral("P")];
+    EXPECT_DOUBLE_EQ(o.XFact2, 121.4);
     EXPECT_FLOAT_EQ(o.Xcorr, -1.2f);
     EXPECT_FLOAT_EQ(o.Ycorr, 1.0f);
+    EXPECT_EQ(options.CorrectionFor(QStringLiteral("Q")), TCorrection());
     EXPECT_EQ(panel.lblXcorr->text(), QStringLiteral("Корекція по горизонталі: -1,2 мм"));
     EXPECT_EQ(panel.lblYcorr->text(), QStringLiteral("Корекція по вертикалі:  1,0 мм"));
 
@@ -106,20 +110,21 @@ TEST_F(UkrainianLocale, PanelComputesFromItsEditsAndResets)
     EXPECT_DOUBLE_EQ(panel.edXFact2->value(), 120);
     EXPECT_DOUBLE_EQ(panel.edYFact1->value(), 50);
     EXPECT_DOUBLE_EQ(panel.edYFact2->value(), 120);
-    EXPECT_EQ(o.Xcorr, 0.0f);
-    EXPECT_EQ(o.Ycorr, 0.0f);
+    EXPECT_FALSE(options.HasCorrection(QStringLiteral("P"))); // prints with none
     EXPECT_EQ(panel.lblXcorr->text(), QStringLiteral("Корекція по горизонталі:  0,0 мм"));
     EXPECT_EQ(panel.lblYcorr->text(), QStringLiteral("Корекція по вертикалі:  0,0 мм"));
 }
 
 TEST(PrinterCorrectionPanel, ShowsTheMeasuredValuesItIsGiven)
 {
-    TPrintOptions o;
+    TPrintOptions options;
+    TPrinterCorrection &o = options.Corrections[QStringLiteral("P")];
     o.XFact1 = 48.7;
     o.YFact1 = 51.2;
     o.XFact2 = 118.9;
     o.YFact2 = 121.3;
-    TAdaptToPrinterPanel panel(o, nullptr);
+    TAdaptToPrinterPanel panel(options, nullptr);
+    panel.SetPrinter(QStringLiteral("P"));
     EXPECT_DOUBLE_EQ(panel.edXFact1->value(), 48.7);
     EXPECT_DOUBLE_EQ(panel.edYFact1->value(), 51.2);
     EXPECT_DOUBLE_EQ(panel.edXFact2->value(), 118.9);

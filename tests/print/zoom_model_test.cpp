@@ -12,7 +12,7 @@ TEST(ZoomModel, HundredPercentAndClamps)
     zoom.SetPosition(150);
     zoom.ZoomTo100();
     EXPECT_EQ(zoom.PanelSize(), QSize(1123, 790));
-    EXPECT_EQ(zoom.ZoomText(), QStringLiteral("Масштаб 100%"));
+    EXPECT_EQ(zoom.ZoomText(), QStringLiteral("100\u00A0%"));
 
     zoom.SetPosition(200);
     zoom.ZoomIn();

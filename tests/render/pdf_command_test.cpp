@@ -275,7 +275,7 @@ TEST_F(PdfCommand, ALayoutThatCannotBeUnpackedProducesNothing)
         EXPECT_EQ(r.status, 1) << what << ": " << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(out)) << what;
         EXPECT_TRUE(r.err.contains(QStringLiteral("тимчасову папку"))) << what << ": " << r.err.toStdString();
-        EXPECT_FALSE(r.err.contains(QStringLiteral("Невірний формат файлу"))) << what << ": " << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("Неправильний формат файлу"))) << what << ": " << r.err.toStdString();
     }
 }
 
@@ -468,6 +468,14 @@ TEST_F(PdfCommand, SeveralGroupsEachTakeTheirOwnSharedData)
     EXPECT_EQ(heads(3), "Голова-Другий");
     EXPECT_EQ(heads(4), "") << "the group without a file of its own takes the default";
 
+    // One group alone takes its own too, as the window does when it imports it.
+    const QString one = Out(QStringLiteral("one.pdf"));
+    const TBlankerRun single = Blanker({a, QStringLiteral("-o"), one, QStringLiteral("--spread"), QStringLiteral("title")});
+    ASSERT_EQ(single.status, 0) << single.err.toStdString();
+    words = pdfwords::Words(one, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_FALSE(pdfwords::Find(words, 1, QStringLiteral("Голова-Перший")).empty());
+
     // A file named on the command line serves every group.
     const TBlankerRun named = Blanker({a, b, QStringLiteral("--merge"), QStringLiteral("-o"), out, QStringLiteral("--spread"),
                                        QStringLiteral("title"), QStringLiteral("--shared"), Out(QStringLiteral("other.shd"))});
@@ -476,6 +484,29 @@ TEST_F(PdfCommand, SeveralGroupsEachTakeTheirOwnSharedData)
     ASSERT_TRUE(ok);
     for (int page = 1; page <= 3; ++page)
         EXPECT_EQ(heads(page), "Голова-Спільний") << page;
+}
+
+TEST_F(PdfCommand, OneSheetAloneTakesItsOwnSharedDataToo)
+{
+    const QString a = Group(QStringLiteral("КН-41.xlsx"), {QStringLiteral("Бондаренко")});
+    const QString c = Group(QStringLiteral("КН-43.xlsx"), {QStringLiteral("Мельник")});
+    blanker::test::WriteAll(Out(QStringLiteral("КН-41.shd")), "[SharedData]\nedGolova=Голова-Перший\n");
+    struct TCase {
+        QString sheet;
+        const char *said;
+        bool head;
+    };
+    for (const TCase &t : {TCase{a, "КН-41.xlsx: спільні дані КН-41.shd", true},
+                           TCase{c, "КН-43.xlsx: спільні дані default.shd", false}}) {
+        const QString out = Out(QStringLiteral("single.pdf"));
+        const TBlankerRun r = Blanker({t.sheet, QStringLiteral("-o"), out, QStringLiteral("--spread"), QStringLiteral("title")});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(t.said))) << r.err.toStdString();
+        bool ok = false;
+        const auto words = pdfwords::Words(out, &ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(!pdfwords::Find(words, 1, QStringLiteral("Голова-Перший")).empty(), t.head) << t.said;
+    }
 }
 
 TEST_F(PdfCommand, SeveralSheetsRefusedWhereTheyCannotGo)

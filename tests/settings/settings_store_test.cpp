@@ -1,5 +1,6 @@
 #include "settings/settings_cipher.h"
 #include "settings/settings_store.h"
+#include "print/printer_adaptation.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,8 +56,11 @@ TEST(SettingsStore, SaveAndLoadRoundTripEnciphered)
     state.FontSchool.Name = QStringLiteral("Liberation Sans");
     state.FontSchool.Size = 14;
     state.FontSchool.Bold = false;
-    state.Print.Xcorr = 1.5f;
-    state.Print.YFact2 = 119.5;
+    TPrinterCorrection office;
+    office.Xcorr = 1.5f;
+    office.YFact2 = 119.5;
+    state.Print.Corrections.insert(QStringLiteral("Office_Laser"), office);
+    state.Print.Printer = QStringLiteral("Office_Laser");
     state.ZView = 2;
     state.b3PartsMode = false;
     state.LastMaketFileName = QStringLiteral("/home/u/Макети/мій.mkt");
@@ -91,8 +95,8 @@ TEST(SettingsStore, SaveAndLoadRoundTripEnciphered)
     EXPECT_EQ(back.FontSchool.Size, 14);
     EXPECT_FALSE(back.FontSchool.Bold);
     EXPECT_TRUE(back.FontSchool.Italic);
-    EXPECT_FLOAT_EQ(back.Print.Xcorr, 1.5f);
-    EXPECT_DOUBLE_EQ(back.Print.YFact2, 119.5);
+    EXPECT_EQ(back.Print.Corrections, state.Print.Corrections);
+    EXPECT_EQ(back.Print.Printer, QStringLiteral("Office_Laser"));
     EXPECT_EQ(back.ZView, 2);
     EXPECT_EQ(back.DefaultMaket(), state.Folders.ExeDir + QStringLiteral("default2p.mkt"));
     EXPECT_EQ(back.LastMaketFileName, state.LastMaketFileName);
@@ -122,6 +126,52 @@ TEST(SettingsStore, MarkNamesSectionReplacesTheBuiltInsInFileOrder)
     EXPECT_EQ(state.Marks.Mark5View, -1);
     EXPECT_EQ(state.Marks.EctsRanges[gA].min, 90);
     EXPECT_EQ(state.Marks.EctsOrder[1], -1);
+}
+
+// "Не зараховано" is spelt apart. Settings of older versions carry the old
+// default "Незараховано" even when nobody chose it: it gives way to the new
+// default; anything the user typed stays, and once the settings have been
+// written by this version, so does "Незараховано" typed on purpose.
+TEST(SettingsStore, OldDefaultNotPassedWordGivesWayAndTheUsersOwnStays)
+{
+    const struct {
+        const char *what;
+        QString file;      // without the section's list
+        QString entry;     // the "нз" entry written
+        QString expected;  // the "нз" entry read
+    } cases[] = {
+        {"old file, old default", QString(), QStringLiteral("нз=Незараховано"), QStringLiteral("нз=Не зараховано")},
+        {"old file, old default with a dot", QString(), QStringLiteral("нз.=Незараховано"),
+         QStringLiteral("нз.=Не зараховано")},
+        {"old file, the user's own word", QString(), QStringLiteral("нз=Не зарах."), QStringLiteral("нз=Не зарах.")},
+        {"old file, the old word in a sentence of the user's", QString(), QStringLiteral("нз=Незараховано (FX)"),
+         QStringLiteral("нз=Незараховано (FX)")},
+        {"new file, the old word chosen on purpose", QStringLiteral("[Settings]\nMarkWordsRevision=1\n"),
+         QStringLiteral("нз=Незараховано"), QStringLiteral("нз=Незараховано")},
+    };
+    for (const auto &c : cases) {
+        TIniDocument ini;
+        ini.setText(c.file + QStringLiteral("[MarksAsStrings]\n1=2=Незадовільно\n2=") + c.entry + u'\n');
+        TAppState state;
+        ReadSettingsIni(ini, state, false);
+        ASSERT_EQ(state.Marks.MarkNames.count(), 2) << c.what;
+        EXPECT_EQ(state.Marks.MarkNames[0], QStringLiteral("2=Незадовільно")) << c.what;
+        EXPECT_EQ(state.Marks.MarkNames[1], c.expected) << c.what;
+    }
+
+    // Without any words stored, the defaults: spelt apart.
+    TAppState fresh;
+    ReadSettingsIni(TIniDocument(), fresh, false);
+    EXPECT_EQ(fresh.Marks.MarkNames.value(QStringLiteral("нз")), QStringLiteral("Не зараховано"));
+
+    // Written and read again, a word chosen now stays as chosen.
+    TAppState chosen;
+    chosen.Marks.MarkNames = TStringList{QStringLiteral("нз=Незараховано")};
+    TIniDocument written;
+    WriteSettingsIni(written, chosen);
+    TAppState back;
+    ReadSettingsIni(written, back, false);
+    EXPECT_EQ(back.Marks.MarkNames.value(QStringLiteral("нз")), QStringLiteral("Незараховано"));
 }
 
 TEST(SettingsStore, DamagedFileIsPutAsideAndDefaultsApply)
@@ -237,4 +287,139 @@ TEST(SettingsStore, WindowPlacementRoundTripAndSizesNoWindowCouldHave)
     TSettingsStore(state).LoadWindowPlacement();
     EXPECT_FALSE(state.WindowRect.isValid());
     EXPECT_TRUE(QFile::exists(state.Folders.UserDataDir + QStringLiteral("common.dat")));
+}
+
+namespace {
+
+TPrinterCorrection Correction(float x, float y)
+{
+    TPrinterCorrection c;
+    c.Xcorr = x;
+    c.Ycorr = y;
+    c.XFact1 = 50 - x;
+    c.XFact2 = 120 - x;
+    c.YFact1 = 50 - y;
+    c.YFact2 = 120 - y;
+    return c;
+}
+
+} // namespace
+
+TEST(SettingsStore, EachPrinterKeepsItsOwnCorrectionWhateverItsName)
+{
+    // Names as print systems give them: with blanks at the ends, an equals
+    // sign, brackets, quotes, a backslash, Cyrillic.
+    const QStringList names = {QStringLiteral("HP_LaserJet_4250"), QStringLiteral(" Деканат, 2 поверх "),
+                               QStringLiteral("a=b;c [d]"), QStringLiteral("\\\\server\\Canon \"LBP\""),
+                               QStringLiteral("#ФФ")};
+    TIniDocument ini;
+    TPrintOptions print;
+    for (int i = 0; i < names.size(); ++i)
+        print.Corrections.insert(names[i], Correction(float(i) - 2.5f, 0.5f * float(i)));
+    print.Printer = names[1];
+    WritePrinterCorrections(ini, print);
+    TIniDocument read;
+    read.setText(ini.text());
+    TPrintOptions back;
+    ReadPrinterCorrections(read, back);
+    EXPECT_EQ(back.Corrections, print.Corrections);
+    EXPECT_EQ(back.Printer, names[1]);
+    EXPECT_FALSE(back.UnassignedCorrection);
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(back.CorrectionFor(names[i]), (TCorrection{float(i) - 2.5f, 0.5f * float(i)})) << i;
+    // A printer without its own prints with none, and so does a file.
+    EXPECT_EQ(back.CorrectionFor(QStringLiteral("Інший")), TCorrection());
+    EXPECT_EQ(back.CorrectionFor(QString()), TCorrection());
+    EXPECT_FALSE(back.HasCorrection(QStringLiteral("Інший")));
+}
+
+TEST(SettingsStore, TheOneOldCorrectionGoesToThePrinterInUseAndIsNeverLost)
+{
+    struct TCase {
+        const char *Name;
+        QString Ini;
+        bool Unassigned;
+    };
+    const TCase cases[] = {
+        {"an old correction", QStringLiteral("[Maket]\nXcorr=-1,5\nYcorr=0,5\nXFact1=51,5\nXFact2=121,5\n"
+                                             "YFact1=49,5\nYFact2=119,5\n"),
+         true},
+        {"an old correction of nothing", QStringLiteral("[Maket]\nXcorr=0\nYcorr=0\nXFact1=50\nXFact2=120\n"
+                                                        "YFact1=50\nYFact2=120\n"),
+         false},
+        // Given to no printer yet while another printer got one of its own
+        // (blanker calibrate --save without a printer in use): still waits.
+        {"beside a printer's own",
+         QStringLiteral("[Maket]\nXcorr=-1,5\nYcorr=0,5\nXFact1=51,5\nXFact2=121,5\nYFact1=49,5\nYFact2=119,5\n"
+                        "[Printer1]\nName=HP\nXcorr=2\nYcorr=1\n"),
+         true},
+        {"no correction at all", QString(), false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TIniDocument ini;
+        ini.setText(c.Ini);
+        TPrintOptions print;
+        ReadPrinterCorrections(ini, print);
+        EXPECT_EQ(bool(print.UnassignedCorrection), c.Unassigned);
+        if (!c.Unassigned)
+            continue;
+        // No printer to give it to: it stays, and is written back as it was.
+        EXPECT_FALSE(AssignUnassignedCorrection(print, QString()));
+        TIniDocument saved;
+        WritePrinterCorrections(saved, print);
+        TPrintOptions again;
+        ReadPrinterCorrections(saved, again);
+        ASSERT_TRUE(again.UnassignedCorrection);
+        EXPECT_EQ(*again.UnassignedCorrection, *print.UnassignedCorrection);
+        // The printer in use takes it, measures and all.
+        EXPECT_TRUE(AssignUnassignedCorrection(print, QStringLiteral("Типовий")));
+        EXPECT_FALSE(print.UnassignedCorrection);
+        EXPECT_EQ(print.CorrectionFor(QStringLiteral("Типовий")), (TCorrection{-1.5f, 0.5f}));
+        EXPECT_DOUBLE_EQ(print.Corrections.value(QStringLiteral("Типовий")).XFact2, 121.5);
+        TIniDocument after;
+        WritePrinterCorrections(after, print);
+        EXPECT_FALSE(after.valueExists(QStringLiteral("Maket"), QStringLiteral("Xcorr")));
+    }
+    // A printer that has one of its own by then keeps it.
+    TPrintOptions print;
+    print.UnassignedCorrection = Correction(-1.5f, 0.5f);
+    print.Corrections.insert(QStringLiteral("HP"), Correction(2, 1));
+    EXPECT_TRUE(AssignUnassignedCorrection(print, QStringLiteral("HP")));
+    EXPECT_EQ(print.CorrectionFor(QStringLiteral("HP")), (TCorrection{2, 1}));
+}
+
+TEST(SettingsStore, PrinterSettingsChangeAloneLeavingTheRestOfTheFile)
+{
+    QTemporaryDir dir;
+    TAppState state(FoldersIn(dir));
+    state.SchoolName = QStringLiteral("Університет");
+    state.Print.ReverseOrder = true;
+    state.Print.UnassignedCorrection = Correction(-1, 1);
+    state.Print.Corrections.insert(QStringLiteral("Old"), Correction(3, 3));
+    TSettingsStore store(state);
+    ASSERT_EQ(store.SaveSettings(), QString());
+
+    EXPECT_EQ(store.UpdatePrinterSettings([](TPrintOptions &print) {
+        print.Corrections.insert(QStringLiteral("New"), Correction(0.5f, -0.5f));
+    }),
+              QString());
+    TAppState back(state.Folders);
+    TSettingsStore backStore(back);
+    ASSERT_EQ(backStore.LoadSettings(false), QString());
+    EXPECT_EQ(back.SchoolName, QStringLiteral("Університет"));
+    EXPECT_TRUE(back.Print.ReverseOrder);
+    EXPECT_EQ(back.Print.CorrectionFor(QStringLiteral("New")), (TCorrection{0.5f, -0.5f}));
+    EXPECT_EQ(back.Print.CorrectionFor(QStringLiteral("Old")), (TCorrection{3, 3}));
+    ASSERT_TRUE(back.Print.UnassignedCorrection);
+    EXPECT_EQ(back.Print.UnassignedCorrection->Correction(), (TCorrection{-1, 1}));
+
+    // A file that does not decipher is left alone.
+    QFile damaged(store.DatFile());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not settings");
+    damaged.close();
+    const QString message = store.UpdatePrinterSettings([](TPrintOptions &) {});
+    EXPECT_TRUE(message.contains(QStringLiteral("пошкоджено"))) << message.toStdString();
+    EXPECT_EQ(ReadAll(store.DatFile()), QByteArray("not settings"));
 }

@@ -1,3 +1,4 @@
+#include "layout/structure.h"
 #include "shareddata/shared_data.h"
 #include "text/ini_document.h"
 #include "text/locale_format.h"
@@ -404,4 +405,35 @@ TEST_F(SharedDataTest, AFewBadBytesKeepTheTextUtf8AndAreReported)
     EXPECT_EQ(d.Text(QStringLiteral("edCity")), QStringLiteral("Київ\uFFFDський коледж"));
     EXPECT_TRUE(message.contains(QStringLiteral("stray.shd"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("рядок 3"))) << message.toStdString();
+}
+
+// The field's name the window shows, which the check and the drawing's record
+// use too: the caption of the column the control fills, else its own.
+TEST_F(SharedDataTest, ShownCaptionIsTheColumnsElseTheControlsOwn)
+{
+    QFile str(Path(QStringLiteral("captions.str")));
+    ASSERT_TRUE(str.open(QIODevice::WriteOnly));
+    str.write("[StudyDirectionPos]\nCaption=Галузь знань,~напрям підготовки\nPart=2\nOrder=1\n"
+              "[ExitDatePos]\nCaption=Дата закінчення\nPart=1\nOrder=1\n"
+              "[ExamSystemPos]\nCaption=Система~оцінювання\nPart=2\nOrder=2\n"
+              "[PostPos]\nCaption=\nPart=0\nOrder=1\n"
+              "[CityPos]\nCaption=Місто (правий)\nPart=2\nOrder=3\n"
+              "[CityPos2]\nCaption=Місто\nPart=0\nOrder=2\n");
+    str.close();
+    TStructureModel &structure = *FState->Structure;
+    ASSERT_TRUE(structure.LoadFieldPos(str.fileName(), false));
+    const TSharedData d(*FState);
+    const struct {
+        const char *control, *shown;
+    } cases[] = {
+        {"mmStudyDirection", "Галузь знань,\nнапрям підготовки"}, // a memo: its column's caption, "~" a line break
+        {"dtpExitDate", "Дата закінчення"},                       // a date edit too
+        {"mmExamSystem", "Система\nоцінювання"},
+        {"edPost", "Посада керівника закладу освіти\n(потрібно для деяких бланків)"}, // an empty column caption: its own
+        {"edDirector", "Директор"},                               // no column: its own
+        {"edCity", "Місто (правий)"},                             // "CityPos2" fills nothing
+        {"noSuchControl", "noSuchControl"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(d.ShownCaption(QString::fromUtf8(c.control), structure), QString::fromUtf8(c.shown)) << c.control;
 }

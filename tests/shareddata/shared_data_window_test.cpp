@@ -7,6 +7,8 @@
 #include "shareddata/ui/shared_data_window.h"
 #include "text/ini_document.h"
 
+#include "window/elided_label.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
@@ -111,12 +113,14 @@ TEST_F(SharedDataWindowTest, FirstStartShowsTodayCaptionsFromTheStructureAndRoom
             // No column names these: the design captions stay.
             EXPECT_EQ(f.CaptionOf(QStringLiteral("edDirector"))->text(), QStringLiteral("Директор"));
             EXPECT_EQ(f.CaptionOf(QStringLiteral("dtpVoteDate"))->text(), QStringLiteral("Дата рішення комісії"));
+            // A date edit is named by its column as the memos are.
+            EXPECT_EQ(f.CaptionOf(QStringLiteral("dtpExitDate"))->text(), QStringLiteral("Дата закінчення"));
             // The default options.
             EXPECT_TRUE(Control<QRadioButton>(f, "rgVoteYearDigits_0")->isChecked());
             EXPECT_TRUE(Control<QRadioButton>(f, "rgDateYearDigits_1")->isChecked());
             EXPECT_TRUE(Control<QRadioButton>(f, "rgInOutDateLength_0")->isChecked());
             EXPECT_FALSE(Control<QAbstractButton>(f, "cbYearWord")->isChecked());
-            // "Структура бланку..." leads to the structure window.
+            // "Структура бланка..." leads to the structure window.
             EXPECT_TRUE(Control<QPushButton>(f, "btnOpenStructureF")->isEnabled());
 
             int memos = 0;
@@ -222,7 +226,7 @@ TEST_F(SharedDataWindowTest, OpeningASavedSetAsksFirst)
         },
         TClose::Cancel);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Існуючі спільні дані будуть замінені даними з файлу!")));
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Показані спільні дані буде замінено даними з файлу.")));
 
     // A file that is not text at all: told so, naming it; the data stays.
     chosenFile = junk;
@@ -381,13 +385,13 @@ TEST_F(SharedDataWindowTest, AGroupWithItsOwnFileIsEditedThereAndTheDefaultComes
     const auto groupValue = [&] {
         return TIniDocument(ownShd).readString(QStringLiteral("SharedData"), QStringLiteral("edDirector"), QString());
     };
-    auto *label = window.findChild<QLabel *>(QStringLiteral("lblGroupShared"));
+    auto *label = window.findChild<TElidedLabel *>(QStringLiteral("lblGroupShared"));
     ASSERT_NE(label, nullptr);
 
     window.imports()->ImportSheet(own);
     EXPECT_EQ(window.sharedData().Text(QStringLiteral("edDirector")), QStringLiteral("Груповий"));
     EXPECT_TRUE(label->isVisible());
-    EXPECT_EQ(label->text(), QStringLiteral("Спільні дані групи: КН-41.shd"));
+    EXPECT_EQ(label->fullText(), QStringLiteral("Спільні дані групи: КН-41.shd"));
     EXPECT_TRUE(window.windowTitle().contains(QStringLiteral("КН-41.shd"))) << window.windowTitle().toStdString();
 
     // Cancel brings the group's data back, OK saves into the group's file; the default stays.
@@ -410,7 +414,7 @@ TEST_F(SharedDataWindowTest, AGroupWithItsOwnFileIsEditedThereAndTheDefaultComes
         Control<QLineEdit>(f, "edDirector")->setText(QStringLiteral("Для КН-42"));
         Control<QPushButton>(f, "btnSaveSharedData")->click();
     }, TClose::Ok);
-    EXPECT_EQ(label->text(), QStringLiteral("Спільні дані групи: КН-42.shd"));
+    EXPECT_EQ(label->fullText(), QStringLiteral("Спільні дані групи: КН-42.shd"));
     EXPECT_EQ(TIniDocument(chosenFile).readString(QStringLiteral("SharedData"), QStringLiteral("edDirector"), QString()),
               QStringLiteral("Для КН-42"));
     EXPECT_EQ(Saved("edDirector"), QStringLiteral("Типовий"));

@@ -3,6 +3,7 @@
 // modal windows with a step done while it is shown.
 
 #include "app/ui/main_window.h"
+#include "modal_watchdog.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -53,6 +54,7 @@ inline bool StartWithSample(TMainF &window)
 inline int RunModal(TMainF &window, QDialog &dialog, const char *command, const std::function<void()> &step,
                     const char *closeButton)
 {
+    blanker::testing::AnsweredByTest(&dialog);
     bool ran = false;
     QTimer poll;
     poll.setInterval(10);

@@ -136,3 +136,49 @@ TEST(TextUtils, PrintableTextShowsBreaksAndReplacesControls)
     EXPECT_EQ(WithoutLoneSurrogates(broken, &replaced), fffd + QStringLiteral("x") + fffd + fffd);
     EXPECT_EQ(replaced, 3);
 }
+
+TEST(TextUtils, DetailKeptApartFromTheMessage)
+{
+    const struct {
+        QString text, detail;
+        QString message; // as WithDetail writes it
+    } cases[] = {
+        {QStringLiteral("Не вдалося записати файл."), QStringLiteral("disk I/O error"),
+         QStringLiteral("Не вдалося записати файл.\nДокладніше: disk I/O error")},
+        {QStringLiteral("Журнал не відкрито."), QStringLiteral("  \n"), QStringLiteral("Журнал не відкрито.")},
+        {QStringLiteral("Два рядки:\nдругий."), QStringLiteral("code=522\nline 2"),
+         QStringLiteral("Два рядки:\nдругий.\nДокладніше: code=522\nline 2")},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(WithDetail(c.text, c.detail), c.message) << c.text.toStdString();
+        const auto [text, detail] = SplitDetail(c.message);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(detail, c.detail.trimmed());
+    }
+    // A message joined later with more text keeps its detail last and whole;
+    // the program's CR line breaks count as line breaks.
+    const auto [text, detail] =
+        SplitDetail(QStringLiteral("Аркуші надіслано.\r") + WithDetail(QStringLiteral("Запис не вдався."), QStringLiteral("locked")));
+    EXPECT_EQ(text, QStringLiteral("Аркуші надіслано.\nЗапис не вдався."));
+    EXPECT_EQ(detail, QStringLiteral("locked"));
+    // A question added after a message goes before its detail.
+    EXPECT_EQ(AddToMessage(WithDetail(QStringLiteral("Журнал не відкрито."), QStringLiteral("disk I/O error")),
+                           QStringLiteral("\n\nДрукувати?")),
+              QStringLiteral("Журнал не відкрито.\n\nДрукувати?\nДокладніше: disk I/O error"));
+    EXPECT_EQ(AddToMessage(QStringLiteral("Текст."), QStringLiteral(" Ще.")), QStringLiteral("Текст. Ще."));
+    // The word alone in a sentence is no detail.
+    EXPECT_EQ(SplitDetail(QStringLiteral("Докладніше: у розділі «Друк».")).second, QString());
+}
+
+TEST(TextUtils, GroupedNumberAsUkrainianTextWritesIt)
+{
+    const QChar nb(0x00A0);
+    const std::pair<qint64, QString> cases[] = {
+        {0, QStringLiteral("0")},           {999, QStringLiteral("999")},
+        {5000, QStringLiteral("5000")},     {20000, QStringLiteral("20") + nb + QStringLiteral("000")},
+        {-12345, QStringLiteral("-12") + nb + QStringLiteral("345")},
+        {1250000, QStringLiteral("1") + nb + QStringLiteral("250") + nb + QStringLiteral("000")},
+    };
+    for (const auto &[n, text] : cases)
+        EXPECT_EQ(GroupedNumber(n), text) << n;
+}

@@ -147,7 +147,7 @@ TEST_F(UpdateClient, AFailedCheckSaysWhyInPlainWords)
     };
     const Case cases[] = {
         {"no connection", refused,
-         QStringLiteral("немає з'єднання із сайтом оновлень: цей комп'ютер не під'єднано до мережі, або сайт вимкнено "
+         QStringLiteral("немає з’єднання із сайтом оновлень: цей комп’ютер не під’єднано до мережі, або сайт вимкнено "
                         "чи його адресу записано з помилкою")},
         {"no answer", silent, QStringLiteral("сервер оновлень не відповідає")},
         {"no description", Site.Config(QStringLiteral("nothing-here")),

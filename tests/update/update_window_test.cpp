@@ -5,6 +5,7 @@
 #include "update/ui/update_commands.h"
 #include "update/ui/update_site_dialog.h"
 #include "update/update_client.h"
+#include "update/update_site.h"
 #include "window/wait_panel.h"
 
 #include "test_files.h"
@@ -37,7 +38,7 @@ namespace {
 
 constexpr int kDeadlineMs = 60000; // guards the waits; the local server answers at once
 
-const QString kLatest = QStringLiteral("Ви використовуєте саму останню версію програми");
+const QString kLatest = QStringLiteral("У вас найновіша версія програми.");
 // The reasons a registrar reads when a check fails.
 const QString kForged = CannotCheckText(QStringLiteral("підпис опису нової версії не збігається: файл, можливо, "
                                                        "підмінено, тому йому не можна довіряти"));
@@ -45,14 +46,14 @@ const QString kNotThere = CannotCheckText(QStringLiteral("сайт оновле�
                                                          "версії (файлу last_versions.ini); можливо, адресу "
                                                          "оновлень записано з помилкою"));
 const QString kSilent = CannotCheckText(QStringLiteral("сервер оновлень не відповідає"));
-const QString kNoConnection = CannotCheckText(QStringLiteral("немає з'єднання із сайтом оновлень: цей комп'ютер "
-                                                             "не під'єднано до мережі, або сайт вимкнено чи його "
+const QString kNoConnection = CannotCheckText(QStringLiteral("немає з’єднання із сайтом оновлень: цей комп’ютер "
+                                                             "не під’єднано до мережі, або сайт вимкнено чи його "
                                                              "адресу записано з помилкою"));
 const QString kBySystem = UpdatedWithSystemText(QStringLiteral("6.3.1.0"));
 const QString kCritical = QStringLiteral("Є доступні ВАЖЛИВІ оновлення програми!\rДля коректного заповнення додатків "
-                                         "ВКРАЙ НЕОБХІДНО оновити версію!\r\rСкачати?");
-const QString kRecommended = QStringLiteral("Є доступні оновлення програми! Рекомендується оновити версію!\r\rСкачати?");
-const QString kFailed = QStringLiteral("Не вдалося скачати нову версію програми");
+                                         "ВКРАЙ НЕОБХІДНО оновити версію!\r\rЗавантажити?");
+const QString kRecommended = QStringLiteral("Є доступні оновлення програми! Рекомендується оновити версію!\r\rЗавантажити?");
+const QString kFailed = QStringLiteral("Не вдалося завантажити нову версію програми");
 const QByteArray kInstaller = QByteArray("blanker_6.10.0.0_amd64.deb contents ").repeated(3000);
 
 // One message box: its icon, text and buttons.
@@ -291,9 +292,10 @@ TEST_F(UpdateWindow, YesDownloadsTheVerifiedInstallerToTheChosenFile)
     WaitIdle();
     ASSERT_EQ(Shown.size(), 2) << Texts().join(u'\n').toStdString();
     EXPECT_EQ(Shown[1].Icon, QMessageBox::Information);
-    EXPECT_EQ(Shown[1].Text, QStringLiteral("Нову версію програми завантажено у %1.\r\rВийдіть із програми та "
-                                            "запустіть скачаний інсталятор.")
-                                 .arg(QDir::toNativeSeparators(SaveAs)));
+    EXPECT_EQ(Shown[1].Text, DownloadedText(SaveAs));
+    // A package is installed with apt by its path, quoted for the space in it.
+    EXPECT_TRUE(Shown[1].Text.contains(QStringLiteral("sudo apt install \"%1\"").arg(QFileInfo(SaveAs).absoluteFilePath())))
+        << Shown[1].Text.toStdString();
     EXPECT_EQ(ReadAll(SaveAs), kInstaller);
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FALSE(panel->findChild<QLabel *>(QStringLiteral("lblDownloadDetailes"))->isVisible());
@@ -320,7 +322,7 @@ TEST_F(UpdateWindow, InstallerThatFailsItsCheckOrIsMissingIsNotWritten)
         QString message;
     };
     const Case cases[] = {
-        {"wrong", kFailed + QStringLiteral("\rСкачаний файл не пройшов перевірку цілісності, його не збережено.")},
+        {"wrong", kFailed + QStringLiteral("\rЗавантажений файл не пройшов перевірку цілісності, його не збережено.")},
         {"missing", kFailed},
     };
     QTemporaryDir target;
@@ -412,7 +414,45 @@ TEST_F(UpdateWindow, AboutOpensAndCloses)
     EXPECT_TRUE(site);
     EXPECT_FALSE(seen->isVisible());
     EXPECT_EQ(Opened, QList<QUrl>{QUrl(QStringLiteral("https://127.0.0.1/"))});
-    EXPECT_TRUE(seen->lblSupport->text().contains(QStringLiteral("mailto:")));
+    // No contact is set: no support line, and no made-up address.
+    EXPECT_TRUE(seen->lblSupport->isHidden());
+    EXPECT_FALSE(seen->lblSupport->text().contains(QStringLiteral("example")));
+}
+
+// The institution's support contact, kept with the update site, is what
+// About shows: an e-mail address as a link, anything else as text.
+TEST(AboutBox, ShowsTheInstitutionsContactOrNone)
+{
+    const struct {
+        QString contact;
+        bool shown, link;
+    } cases[] = {
+        {QStringLiteral("vidil.kadriv@univ.edu.ua"), true, true},
+        {QStringLiteral("(0432) 59-81-00, внутр. 2"), true, false},
+        {QString(), false, false},
+    };
+    for (const auto &c : cases) {
+        TAboutBox box(QUrl(), SupportContact(c.contact), {}, [](const QUrl &) {});
+        EXPECT_EQ(!box.lblSupport->isHidden(), c.shown) << c.contact.toStdString();
+        EXPECT_EQ(box.lblSupport->text().contains(QStringLiteral("mailto:")), c.link) << c.contact.toStdString();
+        if (c.shown) {
+            EXPECT_TRUE(box.lblSupport->text().contains(c.contact.toHtmlEscaped()) || box.lblSupport->text().contains(c.contact))
+                << box.lblSupport->text().toStdString();
+        }
+    }
+    // Typed in the update site's window and kept in the settings.
+    QTemporaryDir dir;
+    {
+        TAppState state(FoldersIn(dir));
+        TUpdateSiteDialog dialog(QString(), nullptr, QStringLiteral("старий"));
+        EXPECT_EQ(dialog.edSupport->text(), QStringLiteral("старий"));
+        dialog.edSupport->setText(QStringLiteral("  vidil.kadriv@univ.edu.ua "));
+        state.Update.SupportContact = dialog.supportContact();
+        ASSERT_EQ(TSettingsStore(state).SaveSettings(), QString());
+    }
+    TAppState reread(FoldersIn(dir));
+    TSettingsStore(reread).LoadSettings(false);
+    EXPECT_EQ(reread.Update.SupportContact, QStringLiteral("vidil.kadriv@univ.edu.ua"));
 }
 
 // The environment variable that points every window test at a closed port,

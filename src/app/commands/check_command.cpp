@@ -1,11 +1,13 @@
 #include "app/commands/commands.h"
 
-#include "app/commands/cli.h"
-#include "app/commands/group_command.h"
-#include "check/group_check.h"
-#include "settings/folders.h"
-#include "shareddata/shared_data.h"
 #include "state/app_state.h"
+#include "app/commands/cli.h"
+#include "journal/journal_check.h"
+#include "journal/print_journal.h"
+#include "app/commands/group_command.h"
+#include "settings/folders.h"
+#include "check/group_check.h"
+#include "shareddata/shared_data.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -18,7 +20,7 @@ namespace blanker {
 namespace {
 const QString kCheckUsage = QStringLiteral(
     "Використання: blanker check ВІДОМІСТЬ... [--layout МАКЕТ.mkt] [--shared ДАНІ.shd|auto] [--school НАЗВА] [--json]\n"
-    "З кількома відомостями кожна група бере свої спільні дані (ВІДОМІСТЬ.shd поруч із нею), інакше типові.\n");
+    "Кожна група бере свої спільні дані (ВІДОМІСТЬ.shd поруч із нею), інакше типові; --shared дає один файл усім.\n");
 } // namespace
 
 int RunCheckCommand(const QStringList &args)
@@ -62,7 +64,8 @@ int RunCheckCommand(const QStringList &args)
             summaries << QStringLiteral("%1: не прочитано").arg(name);
             continue;
         }
-        const TGroupCheck check = CheckGroup(state, shared);
+        TGroupCheck check = CheckGroup(state, shared);
+        CheckAgainstJournal(check, state, TPrintJournal::DefaultPath(state.Folders));
         errors = errors || check.Errors > 0;
         const QString sharedName = QFileInfo(sharedUsed).fileName();
         if (json) {

@@ -5,7 +5,10 @@
 #include "text/text_utils.h"
 #include "version.h"
 
+#include <QByteArray>
+
 #include <cstdio>
+#include <cstdlib>
 
 namespace blanker {
 
@@ -81,8 +84,10 @@ const QList<TCliCommand> &CliCommands()
          "--force: записати поверх файлу, що не є PDF)",
          RunPdfCommand, true},
         {"print", "ВІДОМІСТЬ [--printer ПРИНТЕР]",
-         "надрукувати показану сторінку всієї групи одним завданням (також --spread title|back, --reverse і "
-         "параметри pdf, крім -o)",
+         "надрукувати розворот усієї групи одним завданням і записати аркуші до журналу друку "
+         "(--spread title|back|both, типово title; з both після титулів питає в терміналі, чи перевернуто стос, "
+         "--no-pause: не чекати; --reprint: надрукувати й аркуші, надруковані раніше; також --reverse, "
+         "--with-blank, --layout МАКЕТ, --shared ФАЙЛ.shd, --school ТЕКСТ, --graduates 1,3-5)",
          RunPrintCommand, true},
         {"check", "ВІДОМІСТЬ [--json]",
          "перевірити всю групу перед друком: помилки й попередження (також --layout МАКЕТ, --shared ФАЙЛ.shd, "
@@ -90,9 +95,16 @@ const QList<TCliCommand> &CliCommands()
          RunCheckCommand, true},
         {"fit-layout", "СКАН -o ВИХІД.mkt",
          "підігнати лінії макета до скану порожнього бланка (також --layout МАКЕТ.mkt, --spread title|back, "
-         "--dpi N); виводить переміщені й не знайдені лінії; код 0 — підігнано хоч одну лінію, 1 — жодної, "
-         "2 — скан чи макет не прочитано",
+         "--dpi N, --force); виводить, як знайдено аркуш, переміщені й не знайдені лінії; код 0 — підігнано, "
+         "1 — не знайдено жодної лінії, 2 — скан чи макет не прочитано, 3 — підгонка сумнівна (макет записано "
+         "лише з --force)",
          RunFitLayoutCommand, true},
+        {"calibrate", "СКАН [--printer ПРИНТЕР] [--save]",
+         "прочитати корекцію принтера зі скану тестової розмітки (також --dpi N, --json); з --save — зберегти її "
+         "для принтера (без --printer — типового); --test-sheet ФАЙЛ.pdf записує тестову розмітку; код 0 — "
+         "корекцію знайдено, 1 — мітки не знайдено або аркуш надруковано з масштабом чи поворотом, 2 — скан не "
+         "прочитано",
+         RunCalibrateCommand, true},
         {"journal", "[--from ДАТА] [--to ДАТА] [--group ГРУПА]",
          "показати журнал друку бланків або записати його у файл (також --graduate ТЕКСТ, --xlsx ФАЙЛ.xlsx "
          "або --csv ФАЙЛ.csv)",
@@ -133,6 +145,57 @@ QString HelpText()
     text += QStringLiteral("\nПосібник користувача: %1\n(у вікні програми його відкриває клавіша F1).\n")
                 .arg(ManualIndexFile(ExecutableDir()));
     return text;
+}
+
+QString UnknownCommandText(const QString &word)
+{
+    const QString what = word.startsWith(u'-') ? QStringLiteral("Невідома команда: «%1».").arg(word)
+                                               : QStringLiteral("Невідома команда: «%1» (і файлу з такою назвою немає).")
+                                                     .arg(word);
+    return what + QStringLiteral("\n\n") + HelpText();
+}
+
+bool DisplayAvailable()
+{
+#ifdef Q_OS_WIN
+    // Windows always has its desktop; only X11 and Wayland name theirs.
+    return true;
+#endif
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+QString NoDisplayText()
+{
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString why = display.isEmpty() || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+        ? QStringLiteral("Вікно програми не відкрити: немає дисплея (так буває під час роботи через SSH або в "
+                         "текстовій консолі).")
+        : QStringLiteral("Вікно програми не відкрити: дисплей «%1» недоступний.").arg(display);
+    return why + QStringLiteral("\nБез вікна працюють команди, їх перелік дає blanker --help.\n");
+}
+
+namespace {
+void FilterQtMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        // Qt gives up when no platform plugin starts: no display to show on.
+        if (message.contains(QLatin1String("platform plugin"))) {
+            PrintErr(NoDisplayText());
+            std::_Exit(2);
+        }
+        PrintErr(QStringLiteral("Бланкер зупинився через внутрішню помилку бібліотеки Qt.\nДокладніше: %1\n").arg(message));
+        return; // Qt aborts
+    }
+    static const bool shown = qEnvironmentVariableIntValue("BLANKER_QT_MESSAGES") != 0;
+    if (shown)
+        PrintErr(message + u'\n');
+}
+} // namespace
+
+void InstallQtMessageFilter()
+{
+    qInstallMessageHandler(FilterQtMessage);
 }
 
 } // namespace blanker

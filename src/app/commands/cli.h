@@ -22,6 +22,19 @@ const TCliCommand *FindCliCommand(const QStringList &args);
 
 QString HelpText();
 QString VersionText();
+// A first word that is neither a command nor a file: what it is and the
+// commands there are.
+QString UnknownCommandText(const QString &word);
+// Whether the window has a display to open on (or a platform chosen in
+// QT_QPA_PLATFORM); and what is said when it has none.
+bool DisplayAvailable();
+QString NoDisplayText();
+// Qt's own messages are kept off the terminal (BLANKER_QT_MESSAGES=1 lets
+// them through for a developer). A fatal one ends the program with a
+// Ukrainian message: without a platform to show the window on (a display
+// that cannot be reached), the text of NoDisplayText() and exit status 2
+// instead of an abort.
+void InstallQtMessageFilter();
 
 // Text as a terminal shows it: a CR (alone or before LF) becomes a line
 // break, other control characters U+FFFD, so that texts from files can

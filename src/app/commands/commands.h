@@ -34,5 +34,12 @@ int RunCheckCommand(const QStringList &args);
 // [--dpi N]`: the lines of that spread fitted to a scan of the empty blank;
 // 0 when at least one line was fitted, 1 when none, 2 on unreadable input.
 int RunFitLayoutCommand(const QStringList &args);
+// `blanker calibrate SCAN [--printer NAME] [--dpi N] [--json] [--save]`: the
+// printer correction read from a scan of the printed test sheet, saved for
+// the printer (the named one, else the system's default) with --save; 0
+// when the correction may be taken, 1 when the marks were not found or the
+// page was printed scaled or turned (nothing saved), 2 on unreadable input.
+// `blanker calibrate --test-sheet OUT.pdf` writes the test sheet.
+int RunCalibrateCommand(const QStringList &args);
 
 } // namespace blanker

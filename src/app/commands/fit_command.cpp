@@ -6,9 +6,11 @@
 #include "layout/line_set.h"
 #include "scan/blank_scan.h"
 #include "scan/scan_fit.h"
+#include "scan/scan_reader.h"
 #include "settings/folders.h"
 #include "shareddata/shared_data.h"
 #include "state/app_state.h"
+#include "text/locale_format.h"
 #include "text/text_encoding.h"
 
 #include <QFileInfo>
@@ -17,8 +19,13 @@ namespace blanker {
 
 namespace {
 const QString kUsage = QStringLiteral(
-    "Використання: blanker fit-layout СКАН -o ВИХІД.mkt [--layout МАКЕТ.mkt] [--spread title|back] [--dpi N]\n"
-    "СКАН: PNG, JPEG, TIFF або PDF (перша сторінка) порожнього бланка.\n");
+    "Використання: blanker fit-layout СКАН -o ВИХІД.mkt [--layout МАКЕТ.mkt] [--spread title|back] [--dpi N] "
+    "[--force]\n"
+    "СКАН: PNG, JPEG, TIFF, BMP або PDF (перша сторінка) порожнього бланка.\n"
+    "--dpi N: роздільність скану, коли файл її не вказує або вказує неправильно (для PDF не потрібна).\n"
+    "--force: записати макет і тоді, коли підгонка сумнівна.\n"
+    "Код виходу: 0 — підігнано; 1 — не знайдено жодної лінії; 2 — скан чи макет не прочитано; "
+    "3 — підгонка сумнівна (макет записано лише з --force).\n");
 } // namespace
 
 int RunFitLayoutCommand(const QStringList &args)
@@ -26,14 +33,21 @@ int RunFitLayoutCommand(const QStringList &args)
     TGroupArgs group; // the scan takes the place of the sheet
     group.Spread = QStringLiteral("title");
     QString output, dpiText;
+    bool hasDpi = false, force = false;
     const bool parsed = ParseGroupArgs(args, &group, [&](const QString &option, const TTakeValue &value) {
-        if (option == QLatin1String("--dpi"))
+        if (option == QLatin1String("--dpi")) {
+            hasDpi = true;
             return value(&dpiText);
+        }
+        if (option == QLatin1String("--force")) {
+            force = true;
+            return true;
+        }
         return (option == QLatin1String("-o") || option == QLatin1String("--output")) && value(&output);
     });
     // Options of the group commands that mean nothing here are refused too.
     if (!parsed || group.Sheets.size() != 1 || group.WithBlank || group.Reverse || group.HasSchool
-        || group.HasGraduates || !group.SharedFile.isEmpty()) {
+        || group.HasGraduates || group.HasShared) {
         PrintErr(kUsage);
         return 2;
     }
@@ -41,11 +55,14 @@ int RunFitLayoutCommand(const QStringList &args)
     const QString layout = group.Layout;
     const QString spread = group.Spread;
     double dpi = 0;
-    if (!dpiText.isEmpty()) {
+    if (hasDpi) {
         bool ok = false;
-        dpi = dpiText.toDouble(&ok);
-        if (!ok || dpi < 50 || dpi > 2400) {
-            PrintErr(QStringLiteral("Роздільність --dpi має бути числом від 50 до 2400, а не «%1».\n").arg(dpiText));
+        dpi = TLocaleFormat(QLocale::c()).StrToFloat(dpiText, &ok);
+        if (!ok || !IsScanDpi(dpi)) {
+            PrintErr(QStringLiteral("Роздільність --dpi має бути числом від %1 до %2, а не «%3».\n")
+                         .arg(kScanMinDpi)
+                         .arg(kScanMaxDpi)
+                         .arg(dpiText));
             return 2;
         }
     }
@@ -61,17 +78,27 @@ int RunFitLayoutCommand(const QStringList &args)
             return 2;
         }
 
-    TScanImage scan;
+    TScanFileInfo info;
     QString error;
-    if (!LoadScanImage(scanFile, &scan, &error, dpi > 0 ? dpi : 300)) {
+    if (!InspectScanFile(scanFile, &info, &error)) {
         PrintErr(error + u'\n');
         return 2;
     }
-    if (dpi <= 0)
-        dpi = scan.Dpi;
-    if (dpi <= 0) {
+    if (info.Pdf() && dpi > 0) {
+        PrintErr(QStringLiteral("Роздільність PDF визначає розмір його сторінки; --dpi не враховано.\n"));
+        dpi = 0;
+    } else if (!info.Pdf() && info.Dpi <= 0 && dpi <= 0) {
         dpi = 300;
         PrintErr(QStringLiteral("У файлі скану не вказано роздільність; взято 300 dpi (інша задається --dpi).\n"));
+    }
+    TScanImage scan;
+    if (!ReadScanImage(scanFile, dpi, &scan, &error)) {
+        PrintErr(error + u'\n');
+        return 2;
+    }
+    if (const QString problem = BlankScanProblem(scan, scanFile); !problem.isEmpty()) {
+        PrintErr(problem + u'\n');
+        return 2;
     }
 
     TAppState state(TFolders::Compute());
@@ -80,25 +107,28 @@ int RunFitLayoutCommand(const QStringList &args)
         return 2;
 
     const TPart part = spread == QLatin1String("back") ? pBack : pTitul;
-    const TScanPlacement placement = FindScanPlacement(scan.Gray, dpi);
-    const QImage sheet = StraightenedSheet(scan.Gray, dpi, placement, dpi);
-    PrintOut(QStringLiteral("Скан: %1 dpi; %2, поворот %3°.\n")
-                 .arg(dpi)
-                 .arg(placement.EdgesFound ? QStringLiteral("кут аркуша знайдено за краями паперу")
-                                           : QStringLiteral("кут скану взято за кут аркуша"))
-                 .arg(QString::number(placement.AngleDeg, 'f', 2).replace(u'.', u',')));
-    const TScanFit fit = FitLinesToSheet(state, shared, part, sheet, dpi);
+    const TScanPlacement placement = PlaceBlank(state, shared, part, scan);
+    const TScanFit fit = FitLinesToScan(state, shared, part, scan, placement);
+    const QString resolution = scan.Dpi == scan.FileDpi
+                                   ? QStringLiteral("%1 dpi").arg(scan.FileDpi)
+                                   : QStringLiteral("%1 dpi (підгонка за %2 dpi)").arg(scan.FileDpi).arg(scan.Dpi);
+    PrintOut(QStringLiteral("Скан: %1; %2.\n").arg(resolution, PlacementText(placement, scan.Dpi)));
     for (const TLineMove &m : fit.Moved)
         PrintOut(QStringLiteral("переміщено  ") + LineMoveText(m) + u'\n');
     for (const TImgLine *line : fit.NotFound)
         PrintOut(QStringLiteral("не знайдено ") + FitLineName(line) + QStringLiteral(": лінія лишається на місці\n"));
-    PrintOut(QStringLiteral("Підігнано ліній: %1 з %2 (переміщено %3).\n")
-                 .arg(fit.Found.size())
-                 .arg(fit.Found.size() + fit.NotFound.size())
-                 .arg(fit.Moved.size()));
-    if (fit.Found.isEmpty()) {
+    PrintOut(FitCountsText(fit) + u'\n');
+    if (fit.Found() == 0) {
         PrintErr(QStringLiteral("На скані не знайдено жодної лінії бланка; макет не записано.\n"));
         return 1;
+    }
+    if (fit.Doubtful()) {
+        PrintErr(QStringLiteral("Підгонка сумнівна: %1.\n").arg(fit.Doubts.join(QStringLiteral("; "))));
+        if (!force) {
+            PrintErr(QStringLiteral("Макет не записано: перевірте скан і підгонку у вікні програми (або запишіть "
+                                    "макет усе одно з --force).\n"));
+            return 3;
+        }
     }
     ApplyLineMoves(*state.Lines, fit.Moved);
     const QString written = state.Layout->SaveLayoutPackage(output, &error);
@@ -106,7 +136,7 @@ int RunFitLayoutCommand(const QStringList &args)
         PrintErr(error + u'\n');
         return 1;
     }
-    return 0;
+    return fit.Doubtful() ? 3 : 0;
 }
 
 } // namespace blanker

@@ -35,7 +35,7 @@ bool ParseGroupArgs(const QStringList &args, TGroupArgs *out,
         else if (a == QLatin1String("--layout"))
             ok = value(&out->Layout);
         else if (a == QLatin1String("--shared"))
-            ok = value(&out->SharedFile);
+            ok = out->HasShared = value(&out->SharedFile);
         else if (a == QLatin1String("--school"))
             ok = out->HasSchool = value(&out->School);
         else if (a == QLatin1String("--graduates"))
@@ -47,8 +47,9 @@ bool ParseGroupArgs(const QStringList &args, TGroupArgs *out,
         if (!ok)
             return false;
     }
-    // Several groups take each its own shared data unless one file is named.
-    if (out->SharedFile.isEmpty() && out->Sheets.size() > 1)
+    // Each group takes its own shared data (as the window does), or the
+    // default, unless one file is named: one sheet as several.
+    if (out->SharedFile.isEmpty())
         out->SharedFile = QStringLiteral("auto");
     return !out->Sheets.isEmpty();
 }
@@ -115,7 +116,7 @@ int ImportGroup(TAppState &state, const QString &sheet, const TGroupArgs &args, 
 
     if (args.HasGraduates) {
         if (!ParseGraduateList(args.Graduates, int(state.Pupils.size()), pupils)) {
-            PrintErr(QStringLiteral("Невірний список випускників «%1»: у відомості їх %2, нумерація з 1.\n")
+            PrintErr(QStringLiteral("Неправильний список випускників «%1»: у відомості їх %2, нумерація з 1.\n")
                          .arg(args.Graduates)
                          .arg(state.Pupils.size()));
             return 2;
@@ -134,18 +135,22 @@ int ImportGroup(TAppState &state, const QString &sheet, const TGroupArgs &args, 
 QString UseGroupSharedData(TSharedData &shared, const TGroupArgs &args, const QString &sheet, bool *failed)
 {
     *failed = false;
-    if (args.SharedFile != QLatin1String("auto"))
-        return args.SharedFile.isEmpty() ? shared.DefaultFileName() : args.SharedFile;
-    const QString own = TSharedData::GroupFileFor(sheet);
-    QString message;
-    if (!shared.OpenSharedData(own, &message)) {
-        PrintErr(QFileInfo(sheet).fileName() + QStringLiteral(": ") + message + u'\n');
-        *failed = true;
-        return QString();
+    const QString sheetName = QFileInfo(sheet).fileName();
+    QString used = args.SharedFile.isEmpty() ? shared.DefaultFileName() : args.SharedFile;
+    if (args.SharedFile == QLatin1String("auto")) {
+        const QString own = TSharedData::GroupFileFor(sheet);
+        QString message;
+        if (!shared.OpenSharedData(own, &message)) {
+            PrintErr(sheetName + QStringLiteral(": ") + message + u'\n');
+            *failed = true;
+            return QString();
+        }
+        if (!message.isEmpty())
+            PrintErr(sheetName + QStringLiteral(": ") + message + u'\n');
+        used = own.isEmpty() ? shared.DefaultFileName() : own;
     }
-    if (!message.isEmpty())
-        PrintErr(QFileInfo(sheet).fileName() + QStringLiteral(": ") + message + u'\n');
-    return own.isEmpty() ? shared.DefaultFileName() : own;
+    PrintErr(QStringLiteral("%1: спільні дані %2\n").arg(sheetName, QFileInfo(used).fileName()));
+    return used;
 }
 
 int PrepareGroup(TAppState &state, TSharedData &shared, const TGroupArgs &args, QList<int> *pupils)

@@ -20,13 +20,14 @@ struct TGroupArgs {
     QStringList Sheets; // in the order given; at least one after parsing
     QString Spread; // the caller sets the default
     QString Layout;
-    QString SharedFile; // "auto": each sheet's own shared data, else the default
+    QString SharedFile; // "auto" (the default): each sheet's own shared data, else the default
     QString School;
     QString Graduates;
     bool WithBlank = false;
     bool Reverse = false; // last graduate first
     bool HasSchool = false;
     bool HasGraduates = false;
+    bool HasShared = false; // --shared was given
 };
 
 // Takes the value of an option: false when it is missing.
@@ -48,11 +49,11 @@ int PrepareSession(TAppState &state, TSharedData &shared, const TGroupArgs &args
 int ImportGroup(TAppState &state, const QString &sheet, const TGroupArgs &args, QList<int> *pupils,
                 const QString &messagePrefix = QString());
 
-// The shared data of `sheet`'s group into `shared`: with "--shared auto" the
-// sheet's own file (beside it, same base name) or else the default one;
-// otherwise what the session loaded stays. Returns the file's name for the
-// command to report (empty when nothing was loaded), or sets `failed` with
-// the message printed.
+// The shared data of `sheet`'s group into `shared`: with "--shared auto"
+// (the default) the sheet's own file (beside it, same base name) or else the
+// default one; with a file named, what the session loaded stays. The file
+// used is named on stderr ("КН-41.xlsx: спільні дані КН-41.shd") and
+// returned, or `failed` is set with the message printed.
 QString UseGroupSharedData(TSharedData &shared, const TGroupArgs &args, const QString &sheet, bool *failed);
 
 // Both steps for a command that takes one sheet (the first of `args`).

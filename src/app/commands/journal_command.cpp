@@ -14,7 +14,7 @@ namespace blanker {
 namespace {
 
 const QString kJournalUsage = QStringLiteral(
-    "Використання: blanker journal [--from ДАТА] [--to ДАТА] [--group ГРУПА] [--graduate ТЕКСТ]\n"
+    "Використання: blanker journal [--from ДАТА] [--to ДАТА] [--group ГРУПА] [--graduate ТЕКСТ] [--unsettled]\n"
     "              [--xlsx ФАЙЛ.xlsx | --csv ФАЙЛ.csv]\n"
     "ДАТА: РРРР-ММ-ДД або ДД.ММ.РРРР.\n");
 
@@ -28,37 +28,65 @@ QDate ParseDate(const QString &text)
     return {};
 }
 
-// The records as a table with padded columns, newest first.
-QString JournalTable(const QList<TJournalRecord> &records)
+// The columns of the table: the texts of a record under them.
+const QStringList &TableHeads()
 {
-    const QStringList heads = {QStringLiteral("Дата і час"), QStringLiteral("Група"), QStringLiteral("Випускник"),
-                               QStringLiteral("Серія і номер"), QStringLiteral("Розворот"), QStringLiteral("Принтер"),
-                               QStringLiteral("Завдання"), QStringLiteral("Зіпсовано")};
-    QList<QStringList> rows;
-    rows.reserve(records.size());
-    for (const TJournalRecord &r : records) {
-        const QStringList t = JournalRowTexts(r);
-        rows.append({t[0], t[1], t[2], QStringLiteral("%1 %2").arg(t[3], t[4]).trimmed(), t[6], t[8], t[9],
-                     r.Spoiled ? r.SpoiledReason : QString()});
-    }
+    static const QStringList heads = {QStringLiteral("Дата і час"), QStringLiteral("Група"), QStringLiteral("Випускник"),
+                                      QStringLiteral("Серія і номер"), QStringLiteral("Розворот"), QStringLiteral("Принтер"),
+                                      QStringLiteral("Завдання"), QStringLiteral("Стан")};
+    return heads;
+}
+
+QStringList TableRow(const TJournalRecord &r, TJournalRowTexts &texts)
+{
+    const QStringList t = texts(r);
+    QString state = r.Spoiled ? QStringLiteral("зіпсовано: %1").arg(r.SpoiledReason) : QString();
+    if (r.Status != TSheetStatus::Printed)
+        state = SheetStatusName(r.Status) + (state.isEmpty() ? QString() : QStringLiteral(", ") + state);
+    return {t[0], t[1], t[2], QStringLiteral("%1 %2").arg(t[3], t[4]).trimmed(), t[6], t[8], t[9], state};
+}
+
+// The records as a table with padded columns, newest first, written as
+// they are read: a first reading measures the columns, a second prints.
+bool PrintTable(const TPrintJournal &journal, const TJournalFilter &filter, QString *error)
+{
+    const QStringList &heads = TableHeads();
     QList<qsizetype> widths;
-    for (qsizetype c = 0; c + 1 < heads.size(); ++c) {
-        qsizetype w = heads[c].size();
-        for (const QStringList &row : std::as_const(rows))
-            w = std::max(w, row[c].size());
-        widths.append(w);
-    }
+    for (const QString &h : heads)
+        widths.append(h.size());
+    TJournalRowTexts measuring;
+    if (!journal.Read(
+            filter,
+            [&](const TJournalRecord &r) {
+                const QStringList row = TableRow(r, measuring);
+                for (qsizetype c = 0; c + 1 < row.size(); ++c)
+                    widths[c] = std::max(widths[c], row[c].size());
+                return true;
+            },
+            error))
+        return false;
     QString out;
     auto line = [&](const QStringList &cells) {
         QString l;
         for (qsizetype c = 0; c < cells.size(); ++c)
             l += c + 1 < cells.size() ? cells[c].leftJustified(widths[c] + 2, u' ') : cells[c];
         out += l.trimmed() + u'\n';
+        if (out.size() > (1 << 16)) {
+            PrintOut(out);
+            out.clear();
+        }
     };
     line(heads);
-    for (const QStringList &row : std::as_const(rows))
-        line(row);
-    return out;
+    TJournalRowTexts printing;
+    const bool read = journal.Read(
+        filter,
+        [&](const TJournalRecord &r) {
+            line(TableRow(r, printing));
+            return true;
+        },
+        error);
+    PrintOut(out);
+    return read;
 }
 
 } // namespace
@@ -69,6 +97,10 @@ int RunJournalCommand(const QStringList &args)
     QString xlsx, csv;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &option = args[i];
+        if (option == QLatin1String("--unsettled")) {
+            filter.UnsettledOnly = true;
+            continue;
+        }
         const bool hasValue = i + 1 < args.size();
         QString value = hasValue ? args[i + 1] : QString();
         auto date = [&](QDate *to) {
@@ -112,6 +144,24 @@ int RunJournalCommand(const QStringList &args)
                      .arg(filter.From.toString(QStringLiteral("dd.MM.yyyy")), filter.To.toString(QStringLiteral("dd.MM.yyyy"))));
         return 2;
     }
+    // The file is of the format its option names: a name that asks for the
+    // other one is refused, a name without an extension gets it.
+    QString target = xlsx.isEmpty() ? csv : xlsx;
+    const QString format = xlsx.isEmpty() ? QStringLiteral("csv") : QStringLiteral("xlsx");
+    if (!target.isEmpty()) {
+        const QString named = ExportFormatOf(target);
+        if (!named.isEmpty() && named != format) {
+            PrintErr(QStringLiteral("Файл «%1» має розширення .%2, а --%3 записує файл .%3. Назвіть файл «%4» або "
+                                    "візьміть --%2.\n")
+                         .arg(QDir::toNativeSeparators(target), named, format,
+                              QDir::toNativeSeparators(target.left(target.size() - named.size()) + format)));
+            return 2;
+        }
+        if (named.isEmpty()) {
+            target += u'.' + format;
+            PrintErr(QStringLiteral("Файл буде названо «%1».\n").arg(QDir::toNativeSeparators(target)));
+        }
+    }
 
     // The folders and the database driver need an application object; the
     // journal needs no display.
@@ -121,32 +171,61 @@ int RunJournalCommand(const QStringList &args)
     std::unique_ptr<QCoreApplication> app;
     if (!QCoreApplication::instance())
         app = std::make_unique<QCoreApplication>(argc, argv);
+    // Read only: another copy may be printing into it this very moment.
     TPrintJournal journal(TPrintJournal::DefaultPath(TFolders::Compute()));
-    const bool open = journal.Open();
-    if (!journal.Notice().isEmpty())
-        PrintErr(journal.Notice() + u'\n');
-    if (!open) {
+    if (!journal.OpenReadOnly()) {
         PrintErr(journal.Error() + u'\n');
         return 1;
     }
-    const QList<TJournalRecord> records = journal.Records(filter);
-    const TJournalTotals totals = journal.Totals(filter);
-    const QString summary = QStringLiteral("Аркушів: %1, зіпсовано: %2 (%3).\n")
-                                .arg(totals.Sheets)
-                                .arg(totals.Spoiled)
-                                .arg(JournalFilterCaption(filter));
+    if (!journal.Exists())
+        PrintErr(QStringLiteral("Журнал друку ще не розпочато: на цьому комп’ютері нічого не друкувалося.\n"));
+    TJournalTotals totals;
     QString error;
-    if (!xlsx.isEmpty() || !csv.isEmpty()) {
-        const bool ok = xlsx.isEmpty() ? ExportJournalCsv(records, csv, &error)
-                                       : ExportJournalXlsx(records, JournalFilterCaption(filter), xlsx, &error);
+    if (!journal.Totals(filter, &totals, &error)) {
+        PrintErr(error + u'\n');
+        return 1;
+    }
+    QString summary = QStringLiteral("Аркушів: %1, зіпсовано: %2").arg(totals.Sheets).arg(totals.Spoiled);
+    if (totals.Unsettled > 0)
+        summary += QStringLiteral(", невідомо, чи надруковано: %1").arg(totals.Unsettled);
+    if (totals.NotPrinted > 0)
+        summary += QStringLiteral(", записів «не надруковано»: %1").arg(totals.NotPrinted);
+    summary += QStringLiteral(" (%1).\n").arg(JournalFilterCaption(filter));
+    if (!filter.UnsettledOnly) {
+        TJournalFilter unsettled;
+        unsettled.UnsettledOnly = true;
+        TJournalTotals open;
+        if (journal.Totals(unsettled, &open, nullptr) && open.Unsettled > 0)
+            PrintErr(QStringLiteral("У журналі є аркуші, про які невідомо, чи їх надруковано: %1 (друк перервано). "
+                                    "Перевірте їх (blanker journal --unsettled) і встановіть їхній стан у вікні "
+                                    "«Журнал друку».\n")
+                         .arg(open.Unsettled));
+    }
+    if (!target.isEmpty()) {
+        TExportResult done;
+        const bool ok = format == QLatin1String("csv")
+            ? ExportJournalCsv(RecordsOf(journal, filter), target, &error, &done)
+            : ExportJournalXlsx(RecordsOf(journal, filter), JournalFilterCaption(filter), target, &error, &done);
         if (!ok) {
             PrintErr(error + u'\n');
             return 1;
         }
-        PrintErr(QStringLiteral("Записано «%1». ").arg(QDir::toNativeSeparators(xlsx.isEmpty() ? csv : xlsx)) + summary);
+        PrintErr(QStringLiteral("Записано «%1». ").arg(QDir::toNativeSeparators(target)) + summary);
+        if (!done.Cut.isEmpty()) {
+            PrintErr(QStringLiteral("Текст %1 клітинок задовгий для Excel (найбільше %2 символів) і його обрізано:\n")
+                         .arg(done.Cut.size())
+                         .arg(kCellTextLimit));
+            for (const QString &cut : std::as_const(done.Cut))
+                PrintErr(QStringLiteral("  %1\n").arg(cut));
+            return 1;
+        }
         return 0;
     }
-    PrintOut(JournalTable(records) + u'\n' + summary);
+    if (!PrintTable(journal, filter, &error)) {
+        PrintErr(error + u'\n');
+        return 1;
+    }
+    PrintOut(u'\n' + summary);
     return 0;
 }
 

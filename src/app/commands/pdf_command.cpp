@@ -28,7 +28,7 @@ const QString kUsage = QStringLiteral(
     "       blanker pdf ВІДОМІСТЬ... --merge -o ФАЙЛ.pdf [ПАРАМЕТРИ] (групи одна за одною)\n"
     "Параметри: [--spread title|back|both] [--order interleaved|spreads] [--reverse] [--with-blank]\n"
     "       [--layout МАКЕТ] [--shared ФАЙЛ.shd|auto] [--school ТЕКСТ] [--graduates 1,3-5] [--force]\n"
-    "З кількома відомостями кожна група бере свої спільні дані (ВІДОМІСТЬ.shd поруч із нею), інакше типові.\n");
+    "Кожна група бере свої спільні дані (ВІДОМІСТЬ.shd поруч із нею), інакше типові; --shared дає один файл усім.\n");
 
 // Why the output must not be written, or empty: it is one of the inputs, a
 // symbolic link (written through, it would put the file elsewhere; --force
@@ -49,7 +49,7 @@ QString OutputRefusal(const QString &output, const QStringList &inputs, bool for
         return QString(); // the link goes, whatever it points at
     }
     if (info.fileName().toUtf8().size() > 255)
-        return QStringLiteral("Ім'я файлу «%1» задовге: файлова система приймає не більше 255 байтів.")
+        return QStringLiteral("Ім’я файлу «%1» задовге: файлова система приймає не більше 255 байтів.")
             .arg(info.fileName());
     if (info.isDir())
         return QStringLiteral("На місці файлу «%1» стоїть тека.").arg(output);
@@ -131,7 +131,7 @@ int RunPdfCommand(const QStringList &args)
     const bool toFolder = output.endsWith(u'/') || QFileInfo(output).isDir();
     if (merge && toFolder) {
         PrintErr(QStringLiteral("З --merge усі групи записуються в один файл, а «%1» — тека; вкажіть після -o "
-                                "ім'я файлу PDF.\n")
+                                "ім’я файлу PDF.\n")
                      .arg(output));
         return 2;
     }
@@ -211,13 +211,11 @@ int RunPdfCommand(const QStringList &args)
         const QString prefix = several ? sheetName + QStringLiteral(": ") : QString();
         state.Marks = settingsMarks;
         bool sharedFailed = false;
-        const QString sharedUsed = UseGroupSharedData(shared, group, sheets[i], &sharedFailed);
+        UseGroupSharedData(shared, group, sheets[i], &sharedFailed);
         if (sharedFailed) {
             ++unread;
             continue;
         }
-        if (group.SharedFile == QLatin1String("auto"))
-            PrintErr(QStringLiteral("%1: спільні дані %2\n").arg(sheetName, QFileInfo(sharedUsed).fileName()));
         QList<int> pupils;
         if (const int status = ImportGroup(state, sheets[i], group, &pupils, prefix); status == 2) {
             return 2; // a graduate list that does not fit: only with one sheet

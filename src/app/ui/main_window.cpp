@@ -24,6 +24,7 @@
 #include "window/message_box.h"
 #include "window/ribbon.h"
 #include "window/wait_panel.h"
+#include "window/elided_label.h"
 
 #include <QAction>
 #include <QApplication>
@@ -195,10 +196,13 @@ void TMainF::createRibbon()
     printMenu->addAction(action(QStringLiteral("acPrint")));
     printMenu->addAction(action(QStringLiteral("acSelectPrinter")));
     printMenu->addAction(action(QStringLiteral("acPrintGroup")));
+    printMenu->addAction(action(QStringLiteral("acPrintGroupBoth")));
+    printMenu->addAction(action(QStringLiteral("acPrintSelected")));
     printMenu->addAction(action(QStringLiteral("acCheckGroup")));
     printMenu->addAction(action(QStringLiteral("acGroupList")));
     printMenu->addAction(FPrint->journal()->JournalAction());
     menu->addAction(action(QStringLiteral("acSavePdf")));
+    menu->addAction(action(QStringLiteral("acSavePdfSelected")));
     menu->addSeparator();
     menu->addAction(action(QStringLiteral("acHelp")));
     menu->addAction(action(QStringLiteral("acCheckUpdate")));
@@ -235,6 +239,19 @@ void TMainF::createCentre()
     lbPupils->setToolTip(QStringLiteral("<b>Список випускників</b>,<br>що імпортовано з оціночної відомості MS Excel"));
     lbPupils->setMinimumWidth(120);
     lbPupils->setAccessibleName(QStringLiteral("Список випускників"));
+    // Several graduates are picked with Ctrl and Shift, or all at once, for
+    // "Друкувати вибраних"; the one clicked last is shown.
+    lbPupils->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto *selectAll = new QAction(QStringLiteral("Вибрати всіх"), lbPupils);
+    selectAll->setObjectName(QStringLiteral("acSelectAllPupils"));
+    selectAll->setShortcut(QKeySequence::SelectAll);
+    selectAll->setShortcutContext(Qt::WidgetShortcut);
+    connect(selectAll, &QAction::triggered, lbPupils, &QListWidget::selectAll);
+    FActions.insert(selectAll->objectName(), selectAll);
+    lbPupils->addAction(selectAll);
+    lbPupils->addAction(action(QStringLiteral("acPrintSelected")));
+    lbPupils->addAction(action(QStringLiteral("acSavePdfSelected")));
+    lbPupils->setContextMenuPolicy(Qt::ActionsContextMenu);
     // Whatever changes the current graduate, mouse or keys, shows it; a click
     // on the one shown only drops the active line.
     connect(lbPupils, &QListWidget::currentRowChanged, this, &TMainF::lbPupilsClick);
@@ -304,24 +321,27 @@ void TMainF::createStatusBar()
     bar->addWidget(FPreview->zoomLabel());
     // The group check's count: never cut, the other panels give way first.
     bar->addWidget(FCheck->checkStatusLabel());
+    // The printer the print commands use, with its correction.
+    bar->addWidget(FPrint->printerStatusLabel());
     // Which shared data the group uses, when it has its own.
-    lblGroupShared = new QLabel(bar);
+    lblGroupShared = new TElidedLabel(bar);
     lblGroupShared->setObjectName(QStringLiteral("lblGroupShared"));
     lblGroupShared->setAccessibleName(QStringLiteral("Спільні дані групи"));
     lblGroupShared->hide();
     bar->addWidget(lblGroupShared);
     // Passing words (a job sent): the room that is left, cut before anything else is.
-    lblStatusMessage = new QLabel(bar);
+    lblStatusMessage = new TElidedLabel(bar);
     lblStatusMessage->setObjectName(QStringLiteral("lblStatusMessage"));
-    lblStatusMessage->setMinimumWidth(1);
     bar->addWidget(lblStatusMessage, 1);
     FStatusMessageTimer = new QTimer(this);
     FStatusMessageTimer->setSingleShot(true);
-    connect(FStatusMessageTimer, &QTimer::timeout, lblStatusMessage, [this] {
-        lblStatusMessage->clear();
-        lblStatusMessage->setToolTip(QString());
-    });
+    connect(FStatusMessageTimer, &QTimer::timeout, lblStatusMessage, [this] { lblStatusMessage->setFullText(QString()); });
     bar->addWidget(FPdf->pdfSavedLabel());
+    // What stays for long gives way to what is said now: a job sent, the
+    // place of the line being moved.
+    for (TElidedLabel *lasting : {lblGroupShared, FPdf->pdfSavedLabel(), FPrint->printerStatusLabel()})
+        for (const TElidedLabel *now : {lblStatusMessage, FLines->statusLabel()})
+            lasting->giveWayTo(now);
     // No layout loaded: why nothing can be printed, and the two ways out.
     lblLayoutMissing = new QLabel(bar);
     lblLayoutMissing->setObjectName(QStringLiteral("lblLayoutMissing"));
@@ -331,7 +351,7 @@ void TMainF::createStatusBar()
     lblLayoutMissing->setText(
         QStringLiteral("Макет не завантажено: друк і збереження у PDF вимкнено. "
                        "<a href=\"open\">Відкрити макет...</a> · "
-                       "<a href=\"default\">Відновити макет за замовчуванням</a>"));
+                       "<a href=\"default\">Відновити типовий макет</a>"));
     lblLayoutMissing->setAccessibleName(QStringLiteral("Макет не завантажено"));
     connect(lblLayoutMissing, &QLabel::linkActivated, this, [this](const QString &link) {
         if (link == QLatin1String("open"))
@@ -371,14 +391,27 @@ void TMainF::SizePupilList()
 void TMainF::ShowAtStart()
 {
     FStore.LoadWindowPlacement();
-    const QRect rect = FState.WindowRect;
-    bool onScreen = false;
-    for (const QScreen *screen : QGuiApplication::screens())
-        onScreen = onScreen || (rect.isValid() && screen->availableGeometry().intersects(rect));
-    if (!onScreen) {
+    QRect rect = FState.WindowRect;
+    // The screen that holds most of the saved place; none: the window starts
+    // maximised.
+    QRect area;
+    qint64 most = 0;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect common = rect.isValid() ? screen->availableGeometry().intersected(rect) : QRect();
+        if (qint64(common.width()) * common.height() > most) {
+            most = qint64(common.width()) * common.height();
+            area = screen->availableGeometry();
+        }
+    }
+    if (area.isEmpty()) {
         showMaximized();
         return;
     }
+    // A place larger than the screen (saved by a version whose window grew
+    // by itself, or on a larger screen) is brought within it.
+    rect.setSize(rect.size().boundedTo(area.size()));
+    rect.moveLeft(std::clamp(rect.left(), area.left(), area.left() + area.width() - rect.width()));
+    rect.moveTop(std::clamp(rect.top(), area.top(), area.top() + area.height() - rect.height()));
     setGeometry(rect);
     if (FState.WindowMaximized)
         showMaximized();
@@ -410,6 +443,7 @@ void TMainF::wmDeferredStart()
     FPreview->Start();
     FSharedCommands->Start();
     FPrint->ShowPrintOptions();
+    FPrint->RestorePrinter();
     FUpdates->ShowUpdateOptions();
     ShowTips(StartTips());
     QApplication::restoreOverrideCursor();
@@ -437,7 +471,7 @@ void TMainF::closeEvent(QCloseEvent *event)
         FPendingMessages.prepend(error);
     ShowQueuedMessages();
     if (IsLayoutModified()) {
-        const auto answer = Ask(QMessageBox::Question, QStringLiteral("Зміни макету бланку не збережені! Зберегти?"),
+        const auto answer = Ask(QMessageBox::Question, QStringLiteral("Зміни макета не збережено. Зберегти?"),
                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel) {
             event->ignore();
@@ -505,8 +539,8 @@ void TMainF::lbPupilsClick()
 void TMainF::ShowGroupSharedData(const QString &fileName)
 {
     FGroupShared = fileName.isEmpty() ? QString() : QFileInfo(fileName).fileName();
-    lblGroupShared->setText(FGroupShared.isEmpty() ? QString() : QStringLiteral("Спільні дані групи: %1").arg(FGroupShared));
-    lblGroupShared->setToolTip(QDir::toNativeSeparators(fileName));
+    lblGroupShared->setFullText(FGroupShared.isEmpty() ? QString() : QStringLiteral("Спільні дані групи: %1").arg(FGroupShared));
+    lblGroupShared->setExtraTip(QDir::toNativeSeparators(fileName));
     lblGroupShared->setVisible(!FGroupShared.isEmpty());
     layoutStateChanged(); // the title
 }

@@ -12,6 +12,8 @@ class QSplitter;
 
 namespace blanker {
 
+class TElidedLabel;
+
 class TMainF : public TShellServices {
     Q_OBJECT
 public:
@@ -74,7 +76,7 @@ private:
     QRect FNormalRect;    // the window's place when last neither maximised nor full screen
     QSplitter *FCentreSplitter = nullptr;
     QLabel *lblHelp2 = nullptr;
-    QLabel *lblGroupShared = nullptr;
+    TElidedLabel *lblGroupShared = nullptr;
     QTimer *FIdleTimer = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include "window/floating_panels.h"
 #include "window/message_box.h"
 #include "window/wait_panel.h"
+#include "window/elided_label.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,14 +79,13 @@ void TShellServices::PlaceBesidePage(QWidget *w, const QRect &remembered)
 
 void TShellServices::ShowStatusMessage(const QString &text, int ms)
 {
-    lblStatusMessage->setText(text);
-    lblStatusMessage->setToolTip(text);
+    lblStatusMessage->setFullText(text);
     FStatusMessageTimer->start(ms);
 }
 
 QString TShellServices::statusMessage() const
 {
-    return lblStatusMessage->text();
+    return lblStatusMessage->fullText();
 }
 
 void TShellServices::ManagePanel(QWidget *panel, std::function<void()> cancel)
@@ -131,11 +131,24 @@ QMessageBox::StandardButton TShellServices::Ask(QMessageBox::Icon icon, const QS
     return AskHook ? AskHook(icon, text, buttons) : ShowMessageBox(DialogParent(), icon, text, buttons);
 }
 
+QMessageBox::StandardButton TShellServices::AskWithCaptions(QMessageBox::Icon icon, const QString &text,
+                                                            QMessageBox::StandardButtons buttons,
+                                                            const QMap<QMessageBox::StandardButton, QString> &captions,
+                                                            QMessageBox::StandardButton defaultButton)
+{
+    return AskHook ? AskHook(icon, text, buttons)
+                   : ShowMessageBox(DialogParent(), icon, text, buttons, captions, defaultButton);
+}
+
 QWidget *TShellServices::DialogParent()
 {
-    // Over the modal window that asks, so the box is not hidden behind it.
-    QWidget *modal = QApplication::activeModalWidget();
-    return modal ? modal : this;
+    // Over the modal window that asks, so the box is not hidden behind it;
+    // else over the window of the program the user works in (the list of
+    // several groups is a window of its own beside this one).
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    QWidget *active = QApplication::activeWindow();
+    return active && active->isVisible() ? active : this;
 }
 
 void TShellServices::ShowQueuedMessages()
@@ -209,6 +222,15 @@ QList<int> TShellServices::GroupPupils() const
     return checked.isEmpty() ? all : checked;
 }
 
+QList<int> TShellServices::SelectedPupils() const
+{
+    QList<int> selected;
+    for (int i = 0; i < lbPupils->count(); ++i)
+        if (lbPupils->item(i)->isSelected())
+            selected.append(i);
+    return selected;
+}
+
 void TShellServices::FocusPupilList()
 {
     lbPupils->setFocus();
@@ -274,7 +296,8 @@ void TShellServices::UpdateOutputActions()
 {
     const bool loaded = FState.Layout->Loaded();
     const bool printable = loaded && !FState.Pupils.isEmpty();
-    for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf"})
+    for (const char *name : {"acPrint", "acSelectPrinter", "acPrintGroup", "acPrintGroupBoth", "acPrintSelected",
+                             "acCheckGroup", "acSavePdf", "acSavePdfSelected"})
         action(QLatin1String(name))->setEnabled(printable);
     if (lblLayoutMissing) {
         lblLayoutMissing->setToolTip(FLayoutError);

@@ -22,6 +22,7 @@ class QTimer;
 
 namespace blanker {
 
+class TElidedLabel;
 class TFloatingPanels;
 class TFontCommands;
 class TGroupCheckCommands;
@@ -66,9 +67,14 @@ public:
     QPrinter *OutputPrinter() override;
     void SelectPupil(int row) override;
     QList<int> GroupPupils() const override;
+    QList<int> SelectedPupils() const override;
     void FocusPupilList() override;
     QMessageBox::StandardButton Ask(QMessageBox::Icon icon, const QString &text,
                                     QMessageBox::StandardButtons buttons) override;
+    QMessageBox::StandardButton AskWithCaptions(QMessageBox::Icon icon, const QString &text,
+                                                QMessageBox::StandardButtons buttons,
+                                                const QMap<QMessageBox::StandardButton, QString> &captions,
+                                                QMessageBox::StandardButton defaultButton) override;
     void QueueMessage(const QString &text, bool first = true) override;
     void ShowQueuedMessages() override;
     QString ChooseFile(bool save, const QString &filter, const QString &defaultSuffix = {},
@@ -122,7 +128,7 @@ protected:
     QTabWidget *sPageControl1 = nullptr;
     QListWidget *lbPupils = nullptr;
     QLabel *lblHelp1 = nullptr;
-    QLabel *lblStatusMessage = nullptr;
+    TElidedLabel *lblStatusMessage = nullptr;
     QLabel *lblLayoutMissing = nullptr;
     QTimer *FStatusMessageTimer = nullptr;
 };

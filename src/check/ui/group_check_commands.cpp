@@ -1,8 +1,11 @@
 #include "check/ui/group_check_commands.h"
 
+#include "journal/journal_check.h"
+#include "journal/print_journal.h"
+
+#include "window/wait_panel.h"
 #include "check/ui/group_check_panel.h"
 #include "layout/layout_files.h"
-#include "window/wait_panel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,14 +46,23 @@ TGroupCheckCommands::TGroupCheckCommands(TWindowServices &services)
         if (GroupCheckPanel && GroupCheckPanel->isVisible())
             CheckWholeGroup(false);
         else
-            ShowCheckStatus(CheckGroup(FState, FShared, FWindow.UnprintableMargins()));
+            ShowCheckStatus(RunCheck());
     });
+}
+
+TGroupCheck TGroupCheckCommands::RunCheck()
+{
+    // The drawing's check, and the blanks the print journal has as printed
+    // for other graduates.
+    TGroupCheck check = CheckGroup(FState, FShared, FWindow.UnprintableMargins());
+    CheckAgainstJournal(check, FState, TPrintJournal::DefaultPath(FState.Folders));
+    return check;
 }
 
 TGroupCheck TGroupCheckCommands::CheckWholeGroup(bool showPanel)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TGroupCheck check = CheckGroup(FState, FShared, FWindow.UnprintableMargins());
+    const TGroupCheck check = RunCheck();
     QApplication::restoreOverrideCursor();
     ShowCheckStatus(check);
     if (!GroupCheckPanel) {
@@ -90,7 +102,7 @@ void TGroupCheckCommands::ClearCount()
 void TGroupCheckCommands::ShowCheckStatus(const TGroupCheck &check)
 {
     FRecheckTimer->stop(); // the count is fresh
-    lblCheckStatus->setText(QStringLiteral("Перевірка групи: %1").arg(CheckSummary(check)));
+    lblCheckStatus->setText(QStringLiteral("Перевірка: %1").arg(CheckSummary(check)));
     lblCheckStatus->setToolTip(lblCheckStatus->text());
     lblCheckStatus->setStyleSheet(check.Errors > 0 ? QStringLiteral("color: #b01020;") : QString());
 }

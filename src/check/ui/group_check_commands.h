@@ -35,6 +35,7 @@ public:
     QTimer *recheckTimer() const { return FRecheckTimer; }
 
 private:
+    TGroupCheck RunCheck();
     void ShowCheckStatus(const TGroupCheck &check);
 
     TGroupCheckPanel *GroupCheckPanel = nullptr;

@@ -1,6 +1,7 @@
 #include "check/ui/group_check_panel.h"
 
 #include "help/ui/help_window.h"
+#include "window/screen_fit.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,8 +35,10 @@ TGroupCheckPanel::TGroupCheckPanel(QWidget *parent)
     tvProblems->setHeaderLabels({QStringLiteral("Випускник / рівень"), QStringLiteral("Розворот"),
                                  QStringLiteral("Поле"), QStringLiteral("Що не так")});
     tvProblems->setRootIsDecorated(true);
-    tvProblems->setUniformRowHeights(true);
-    tvProblems->setWordWrap(false);
+    // A long message wraps inside its column instead of being cut.
+    tvProblems->setUniformRowHeights(false);
+    tvProblems->setWordWrap(true);
+    tvProblems->setTextElideMode(Qt::ElideNone);
     tvProblems->header()->setStretchLastSection(true);
     tvProblems->setToolTip(QStringLiteral("Подвійне клацання показує розворот випускника з цією проблемою"));
     connect(tvProblems, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) { itemActivated(item); });
@@ -56,7 +59,7 @@ TGroupCheckPanel::TGroupCheckPanel(QWidget *parent)
     v->addLayout(buttons);
     connect(btnRecheck, &QPushButton::clicked, this, &TGroupCheckPanel::recheckRequested);
     connect(btnClose, &QPushButton::clicked, this, &QWidget::hide);
-    resize(900, 460);
+    resize(FittedToScreen(QSize(1100, 460), parent));
 }
 
 void TGroupCheckPanel::ShowCheck(const TAppState &state, const TGroupCheck &check)

@@ -1,10 +1,14 @@
 #include "grouplist/ui/group_list_window.h"
 
+#include "help/ui/help_window.h"
 #include "journal/ui/print_journal_ui.h"
 #include "print/ui/print_job.h"
+#include "print/ui/print_runner.h"
 #include "render/pdf_export.h"
 #include "render/spread_renderer.h"
 #include "text/text_encoding.h"
+#include "text/text_utils.h"
+#include "window/screen_fit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +17,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,7 +26,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace blanker {
@@ -38,29 +45,33 @@ QPushButton *Button(const QString &caption, const char *name, const QString &tip
 } // namespace
 
 TGroupListWindow::TGroupListWindow(TWindowServices &services, QWidget *parent)
-    : QDialog(parent)
+    : QWidget(parent, Qt::Window)
     , FWindow(services)
 {
     setObjectName(QStringLiteral("GroupListWindow"));
     setWindowTitle(QStringLiteral("Кілька груп"));
     setAccessibleName(QStringLiteral("Кілька груп"));
-    setModal(false);
+    // Closing the main window ends the program, this window open or not.
+    setAttribute(Qt::WA_QuitOnClose, false);
 
     btnAddSheets = Button(QStringLiteral("Додати відомості..."), "btnAddSheets",
                           QStringLiteral("Оціночні відомості груп; можна вибрати кілька одразу"));
     btnAddFolder = Button(QStringLiteral("Додати теку..."), "btnAddFolder",
                           QStringLiteral("Усі оціночні відомості вибраної теки"));
     btnRemove = Button(QStringLiteral("Прибрати"), "btnRemoveGroup", QStringLiteral("Прибрати вибрані групи зі списку"));
+    btnRecheck = Button(QStringLiteral("Перевірити знову"), "btnRecheckGroups",
+                        QStringLiteral("Прочитати налаштування й макет заново та перевірити всі групи"));
     btnOpenList = Button(QStringLiteral("Відкрити список..."), "btnOpenGroupList",
                          QStringLiteral("Список груп, збережений раніше"));
     btnSaveList = Button(QStringLiteral("Зберегти список..."), "btnSaveGroupList",
                          QStringLiteral("Шляхи до відомостей у текстовому файлі, щоб відкрити список пізніше"));
     auto *top = new QHBoxLayout;
-    for (QPushButton *b : {btnAddSheets, btnAddFolder, btnRemove})
+    for (QPushButton *b : {btnAddSheets, btnAddFolder, btnRemove, btnRecheck})
         top->addWidget(b);
     top->addStretch();
     top->addWidget(btnOpenList);
     top->addWidget(btnSaveList);
+    top->addWidget(NewHelpButton(this));
 
     tblGroups = new QTableWidget(0, colCount);
     tblGroups->setObjectName(QStringLiteral("tblGroups"));
@@ -82,15 +93,21 @@ TGroupListWindow::TGroupListWindow(TWindowServices &services, QWidget *parent)
     options->setAccessibleName(QStringLiteral("Параметри друку й PDF"));
     cbSpreads = new QComboBox;
     cbSpreads->setObjectName(QStringLiteral("cbGroupSpreads"));
-    cbSpreads->setAccessibleName(QStringLiteral("Сторінки"));
-    cbSpreads->addItems({QStringLiteral("Обидві сторінки"), QStringLiteral("Лише титульна"),
-                         QStringLiteral("Лише задня")});
+    cbSpreads->setAccessibleName(QStringLiteral("Розвороти"));
+    cbSpreads->addItems({QStringLiteral("Обидва розвороти"), QStringLiteral("Лише титул"),
+                         QStringLiteral("Лише зворот")});
     cbOrder = new QComboBox;
     cbOrder->setObjectName(QStringLiteral("cbGroupOrder"));
     cbOrder->setAccessibleName(QStringLiteral("Порядок сторінок у PDF"));
-    cbOrder->setToolTip(QStringLiteral("Порядок сторінок у PDF; на принтер ідуть спершу титули, потім звороти"));
+    cbOrder->setToolTip(QStringLiteral("Порядок сторінок у PDF"));
     cbOrder->addItems({QStringLiteral("Титул і зворот кожного поспіль"),
                        QStringLiteral("Спершу всі титули, потім усі звороти")});
+    cbPrintOrder = new QComboBox;
+    cbPrintOrder->setObjectName(QStringLiteral("cbGroupPrintOrder"));
+    cbPrintOrder->setAccessibleName(QStringLiteral("Друк обох боків"));
+    cbPrintOrder->setToolTip(QStringLiteral("Коли друкуються обидві сторінки: після титулів друк зупиняється,<br>"
+                                            "щоб перевернути стос, і лише тоді надсилає звороти"));
+    cbPrintOrder->addItems({QStringLiteral("Кожна група окремо"), QStringLiteral("Спершу титули всіх груп")});
     cbWithBlank = new QCheckBox(QStringLiteral("Разом із бланком"));
     cbWithBlank->setObjectName(QStringLiteral("cbGroupsWithBlank"));
     cbWithBlank->setAccessibleName(cbWithBlank->text());
@@ -107,7 +124,7 @@ TGroupListWindow::TGroupListWindow(TWindowServices &services, QWidget *parent)
     cbWithBlank->setChecked(FWindow.state().Print.PrintWithBlank);
     cbReverse->setChecked(FWindow.state().Print.ReverseOrder);
     auto *optionsLayout = new QGridLayout(options);
-    auto *spreadsLabel = new QLabel(QStringLiteral("Сторінки:"));
+    auto *spreadsLabel = new QLabel(QStringLiteral("Розвороти:"));
     spreadsLabel->setBuddy(cbSpreads);
     auto *orderLabel = new QLabel(QStringLiteral("Порядок у PDF:"));
     orderLabel->setBuddy(cbOrder);
@@ -119,13 +136,18 @@ TGroupListWindow::TGroupListWindow(TWindowServices &services, QWidget *parent)
     optionsLayout->addWidget(cbOrder, 1, 1);
     optionsLayout->addWidget(cbReverse, 1, 2);
     optionsLayout->addWidget(rbMerged, 1, 3);
+    auto *printOrderLabel = new QLabel(QStringLiteral("Друк обох боків:"));
+    printOrderLabel->setBuddy(cbPrintOrder);
+    optionsLayout->addWidget(printOrderLabel, 2, 0);
+    optionsLayout->addWidget(cbPrintOrder, 2, 1);
     optionsLayout->setColumnStretch(1, 1);
+    connect(cbSpreads, &QComboBox::currentIndexChanged, this, [this](int index) { cbPrintOrder->setEnabled(index == 0); });
 
     btnSaveAllPdf = Button(QStringLiteral("Зберегти всі у PDF..."), "btnSaveAllPdf",
                            QStringLiteral("Додатки всіх груп списку у PDF: файл для кожної групи або один файл"));
     btnPrintAll = Button(QStringLiteral("Друкувати всі групи"), "btnPrintAll",
-                         QStringLiteral("Аркуші всіх груп на поточний принтер: завдання для кожної групи,<br>"
-                                        "спершу титули, потім звороти"));
+                         QStringLiteral("Аркуші всіх груп на поточний принтер: завдання для кожної групи;<br>"
+                                        "після титулів — пауза, щоб перевернути стос, тоді звороти"));
     auto *output = new QHBoxLayout;
     output->addWidget(lblSummary, 1);
     output->addWidget(btnPrintAll);
@@ -157,12 +179,12 @@ TGroupListWindow::TGroupListWindow(TWindowServices &services, QWidget *parent)
         return QFileDialog::getOpenFileNames(this, QStringLiteral("Оціночні відомості груп"), QString(),
                                              QStringLiteral("Оціночні відомості (*.xlsx *.xlsm *.xls *.ods *.xltx)"));
     };
-    ChooseFolder = [this] {
-        return QFileDialog::getExistingDirectory(this, QStringLiteral("Тека з оціночними відомостями"));
+    ChooseFolder = [this](const QString &caption, const QString &start) {
+        return QFileDialog::getExistingDirectory(this, caption, start);
     };
     connect(btnAddSheets, &QPushButton::clicked, this, [this] { AddSheets(ChooseSheets()); });
     connect(btnAddFolder, &QPushButton::clicked, this, [this] {
-        const QString folder = ChooseFolder();
+        const QString folder = ChooseFolder(QStringLiteral("Тека з оціночними відомостями"), QString());
         if (!folder.isEmpty())
             AddFolder(folder);
     });
@@ -176,15 +198,38 @@ TGroupListWindow::TGroupListWindow(TWindowServices &services, QWidget *parent)
             tblGroups->removeRow(row);
         }
         FOpenedRow = -1;
+        // A blank shared with a group taken out is no longer an error.
+        FList.FindSharedBlanks();
+        for (int row = 0; row < FList.size(); ++row)
+            ShowRow(row);
         ShowSummary();
+        KeepList();
+        WatchFiles();
     });
+    connect(btnRecheck, &QPushButton::clicked, this, &TGroupListWindow::CheckAll);
     connect(btnOpenList, &QPushButton::clicked, this, &TGroupListWindow::OpenList);
     connect(btnSaveList, &QPushButton::clicked, this, &TGroupListWindow::SaveList);
     connect(btnSaveAllPdf, &QPushButton::clicked, this, &TGroupListWindow::SaveAllPdf);
     connect(btnPrintAll, &QPushButton::clicked, this, &TGroupListWindow::PrintAll);
     connect(btnStop, &QPushButton::clicked, this, [this] { FStop = true; });
     connect(tblGroups, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OpenGroup(row); });
-    resize(820, 480);
+
+    // A change on disk is looked at a moment later (an office program writes
+    // a file in several steps); the look every two seconds catches what a
+    // watcher misses (a network folder, a file replaced under it).
+    FWatcher = new QFileSystemWatcher(this);
+    FChangeTimer = new QTimer(this);
+    FChangeTimer->setSingleShot(true);
+    FChangeTimer->setInterval(500);
+    FLookTimer = new QTimer(this);
+    FLookTimer->setInterval(2000);
+    connect(FWatcher, &QFileSystemWatcher::fileChanged, FChangeTimer, qOverload<>(&QTimer::start));
+    connect(FWatcher, &QFileSystemWatcher::directoryChanged, FChangeTimer, qOverload<>(&QTimer::start));
+    connect(FChangeTimer, &QTimer::timeout, this, &TGroupListWindow::CheckStale);
+    connect(FLookTimer, &QTimer::timeout, this, &TGroupListWindow::CheckStale);
+    FLookTimer->start();
+    resize(FittedToScreen(QSize(820, 520), parent));
+    LoadKeptList();
 }
 
 TGroupListWindow::~TGroupListWindow() = default;
@@ -193,6 +238,11 @@ bool TGroupListWindow::EnsureSession()
 {
     if (FSession && FSession->Prepared())
         return true;
+    // Reading the settings lets events run: a check they start meanwhile waits.
+    if (FPreparing)
+        return false;
+    const QScopedValueRollback<bool> preparing(FPreparing, true);
+    ResetSession();
     FSession = std::make_unique<TGroupSession>(FWindow.state().Folders);
     QString error;
     if (!FSession->Prepare(&error)) {
@@ -201,6 +251,59 @@ bool TGroupListWindow::EnsureSession()
         return false;
     }
     return true;
+}
+
+QString TGroupListWindow::KeptListFile() const
+{
+    return FWindow.state().Folders.UserDataDir + QStringLiteral("group-list.txt");
+}
+
+void TGroupListWindow::KeepList()
+{
+    QString error;
+    if (FList.size() == 0 && !QFileInfo::exists(KeptListFile()))
+        return;
+    if (SaveGroupListFile(KeptListFile(), FList.Sheets(), &error) || FKeepFailureTold)
+        return;
+    FKeepFailureTold = true;
+    FWindow.Ask(QMessageBox::Warning,
+                error + QStringLiteral("\n\nСписок груп не збережеться до наступного запуску програми; щоб не втратити "
+                                       "його, збережіть список у файл («Зберегти список...»)."),
+                QMessageBox::Ok);
+}
+
+void TGroupListWindow::LoadKeptList()
+{
+    if (!QFileInfo::exists(KeptListFile()))
+        return;
+    QStringList sheets;
+    QString error;
+    if (!LoadGroupListFile(KeptListFile(), &sheets, &error)) {
+        lblProgress->setText(QStringLiteral("Список груп попереднього запуску не прочитано."));
+        lblProgress->setToolTip(error);
+        return;
+    }
+    // Shown at once, checked once the window is on screen.
+    for (const int row : FList.Add(sheets)) {
+        tblGroups->insertRow(row);
+        ShowRow(row);
+    }
+    ShowSummary();
+}
+
+void TGroupListWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, this, [this] {
+        QList<int> waiting;
+        for (int i = 0; i < FList.size(); ++i)
+            if (FList.at(i).State == TGroupState::Waiting)
+                waiting << i;
+        if (waiting.isEmpty())
+            CheckStale();
+        else
+            CheckRows(waiting);
+    });
 }
 
 void TGroupListWindow::AddSheets(const QStringList &sheets)
@@ -212,6 +315,7 @@ void TGroupListWindow::AddSheets(const QStringList &sheets)
         tblGroups->insertRow(row);
         ShowRow(row);
     }
+    KeepList();
     CheckRows(added);
 }
 
@@ -234,8 +338,10 @@ void TGroupListWindow::CheckRows(QList<int> rows)
         return;
     SetBusy(true);
     FStop = false;
-    // The printer's margins the window knows, as for one group.
+    // The printer's margins the window knows, as for one group; the
+    // institution name as the window prints it.
     const QMarginsF margins = FWindow.UnprintableMargins();
+    FSession->state().SchoolName = FWindow.state().SchoolName;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     int done = 0;
     for (const int row : std::as_const(rows)) {
@@ -252,9 +358,84 @@ void TGroupListWindow::CheckRows(QList<int> rows)
         ShowRow(row);
         ++done;
     }
+    // A blank of two groups is an error of both, the rows not checked now included.
+    FList.FindSharedBlanks();
+    for (int row = 0; row < FList.size(); ++row)
+        ShowRow(row);
     QApplication::restoreOverrideCursor();
     SetBusy(false);
     ShowSummary();
+    WatchFiles();
+}
+
+void TGroupListWindow::CheckStale()
+{
+    // Nothing checked yet (or the settings could not be read): nothing to
+    // refresh; nor while a run or its questions hold the rows.
+    if (FBusy || FAsking || FPreparing || !FSession || !isVisible() || FList.size() == 0)
+        return;
+    QList<int> rows;
+    if (FSession->SessionFilesStamp() != FSession->PreparedStamp()) {
+        ResetSession(); // the saved settings or layout changed: read anew
+        for (int i = 0; i < FList.size(); ++i)
+            rows << i;
+    } else {
+        for (int i = 0; i < FList.size(); ++i)
+            if (FSession->Stale(FList.at(i)))
+                rows << i;
+    }
+    CheckRows(rows);
+}
+
+void TGroupListWindow::CheckAll()
+{
+    if (FBusy || FList.size() == 0)
+        return;
+    ResetSession();
+    QList<int> rows;
+    for (int i = 0; i < FList.size(); ++i)
+        rows << i;
+    CheckRows(rows);
+}
+
+bool TGroupListWindow::CheckBeforeRun()
+{
+    if (FSession && FSession->SessionFilesStamp() != FSession->PreparedStamp())
+        ResetSession();
+    QList<int> rows;
+    for (int i = 0; i < FList.size(); ++i)
+        rows << i;
+    CheckRows(rows);
+    return FSession && !FStop;
+}
+
+void TGroupListWindow::WatchFiles()
+{
+    QStringList wanted;
+    const auto want = [&](const QString &path) {
+        if (!path.isEmpty() && QFileInfo::exists(path) && !wanted.contains(path))
+            wanted << path;
+    };
+    for (const TGroupEntry &g : FList.entries()) {
+        const QFileInfo sheet(g.Sheet);
+        want(g.Sheet);
+        want(sheet.dir().filePath(sheet.completeBaseName() + QStringLiteral(".shd")));
+        want(sheet.absolutePath()); // a shared-data file that appears, a sheet saved by replacing it
+    }
+    if (FSession)
+        want(FSession->shared().DefaultFileName());
+    const QStringList watched = FWatcher->files() + FWatcher->directories();
+    QStringList gone, added;
+    for (const QString &path : watched)
+        if (!wanted.contains(path))
+            gone << path;
+    for (const QString &path : std::as_const(wanted))
+        if (!watched.contains(path))
+            added << path;
+    if (!gone.isEmpty())
+        FWatcher->removePaths(gone);
+    if (!added.isEmpty())
+        FWatcher->addPaths(added);
 }
 
 void TGroupListWindow::ShowRow(int row)
@@ -279,9 +460,10 @@ void TGroupListWindow::ShowRow(int row)
                                : (g.OwnShared ? QFileInfo(g.SharedFile).fileName()
                                               : QStringLiteral("%1 (типові)").arg(QFileInfo(g.SharedFile).fileName())),
         QDir::toNativeSeparators(g.SharedFile));
-    set(colErrors, known ? QString::number(g.Errors) : QString());
+    set(colErrors, known ? QString::number(g.Errors) : QString(),
+        g.SharedBlanks.isEmpty() ? QString() : g.SharedBlanks.mid(0, 10).join(u'\n'));
     set(colWarnings, known ? QString::number(g.Warnings) : QString());
-    set(colState, GroupStateName(g.State), g.Message);
+    set(colState, GroupStateText(g), g.Message);
     const QColor ink = g.State == TGroupState::Failed || g.Errors > 0 ? QColor(0xb0, 0, 0) : palette().color(QPalette::Text);
     for (int c = 0; c < colCount; ++c)
         tblGroups->item(row, c)->setForeground(ink);
@@ -303,13 +485,14 @@ void TGroupListWindow::ShowSummary()
     btnSaveAllPdf->setEnabled(!FBusy && FList.size() > 0);
     btnPrintAll->setEnabled(!FBusy && FList.size() > 0);
     btnSaveList->setEnabled(!FBusy && FList.size() > 0);
+    btnRecheck->setEnabled(!FBusy && FList.size() > 0);
 }
 
 void TGroupListWindow::SetBusy(bool busy, const QString &text)
 {
     FBusy = busy;
-    for (QWidget *w : std::initializer_list<QWidget *>{btnAddSheets, btnAddFolder, btnRemove, btnOpenList, btnSaveList,
-                                                       btnSaveAllPdf, btnPrintAll, tblGroups})
+    for (QWidget *w : std::initializer_list<QWidget *>{btnAddSheets, btnAddFolder, btnRemove, btnRecheck, btnOpenList,
+                                                       btnSaveList, btnSaveAllPdf, btnPrintAll, tblGroups})
         w->setEnabled(!busy);
     lblProgress->setText(text);
     pbProgress->setVisible(busy);
@@ -331,15 +514,15 @@ void TGroupListWindow::OpenGroup(int row)
 
 void TGroupListWindow::changeEvent(QEvent *event)
 {
-    QDialog::changeEvent(event);
-    // Back from mending a group in the main window: its sheet and shared
-    // data may have changed.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && FOpenedRow >= 0 && !FBusy) {
-        const int row = FOpenedRow;
-        FOpenedRow = -1;
-        if (row < FList.size())
-            CheckRows({row});
-    }
+    QWidget::changeEvent(event);
+    // Back from the main window, where a group may have been mended: the
+    // group sent there is checked again, and every group whose files changed.
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || FBusy || FAsking || FPreparing)
+        return;
+    const int row = std::exchange(FOpenedRow, -1);
+    if (row >= 0 && row < FList.size())
+        CheckRows({row});
+    CheckStale();
 }
 
 void TGroupListWindow::SaveList()
@@ -370,6 +553,8 @@ void TGroupListWindow::OpenList()
     FOpenedRow = -1;
     AddSheets(sheets);
     ShowSummary();
+    KeepList();
+    WatchFiles();
 }
 
 bool TGroupListWindow::ConfirmErrors(const QList<int> &rows, bool toPdf)
@@ -378,7 +563,11 @@ bool TGroupListWindow::ConfirmErrors(const QList<int> &rows, bool toPdf)
     for (const int row : rows) {
         const TGroupEntry &g = FList.at(row);
         if (g.Errors > 0)
-            bad << QStringLiteral("• %1: помилок %2").arg(g.Name).arg(g.Errors);
+            bad << QStringLiteral("• %1: помилок %2%3")
+                       .arg(g.Name)
+                       .arg(g.Errors)
+                       .arg(g.SharedBlanks.isEmpty() ? QString() : QStringLiteral(" (") + g.SharedBlanks.first()
+                                                                           + (g.SharedBlanks.size() > 1 ? QStringLiteral(", …)") : QStringLiteral(")")));
     }
     if (bad.isEmpty())
         return true;
@@ -408,23 +597,31 @@ QList<int> TGroupListWindow::ReadableRows(QStringList *unread, const QString &no
 
 void TGroupListWindow::SaveAllPdf()
 {
-    if (FBusy || FList.size() == 0 || !EnsureSession())
+    if (FBusy || FList.size() == 0)
+        return;
+    const QScopedValueRollback<bool> asking(FAsking, true);
+    // Every group as it is now, whatever an earlier check said.
+    if (!CheckBeforeRun())
         return;
     // Groups that could not be read are named and left out.
     QStringList unread;
     const QList<int> rows = ReadableRows(&unread, QStringLiteral("зберігати"));
-    if (rows.isEmpty())
+    if (rows.isEmpty() || !FWindow.ConfirmSchoolName(true))
         return;
     const bool merged = rbMerged->isChecked();
+    // The folder of the last save, kept in the settings.
+    QString &lastFolder = FWindow.state().GroupPdfFolder;
     QString target;
     if (merged) {
+        const QString name = QStringLiteral("Групи — додатки.pdf");
         target = FWindow.ChooseFile(true, QStringLiteral("Документи PDF (*.pdf)"), QStringLiteral("pdf"),
-                                    QStringLiteral("Групи — додатки.pdf"));
+                                    lastFolder.isEmpty() ? name : QDir(lastFolder).filePath(name));
     } else {
-        target = ChooseFolder();
+        target = ChooseFolder(QStringLiteral("Тека для файлів PDF груп"), lastFolder);
     }
     if (target.isEmpty())
         return;
+    lastFolder = merged ? QFileInfo(target).absolutePath() : QFileInfo(target).absoluteFilePath();
     // A group's own files are never replaced by a PDF; PDFs already in the
     // folder are replaced only when the user says so, asked once.
     if (merged)
@@ -521,7 +718,7 @@ void TGroupListWindow::SaveAllPdf()
         }
         doneGroups << g.Name;
         if (!merged) {
-            g.State = TGroupState::SavedPdf;
+            g.SavedPdf = true;
             ShowRow(row);
         }
     }
@@ -530,7 +727,7 @@ void TGroupListWindow::SaveAllPdf()
         if (mergedPdf->Commit(&error)) {
             savedFiles << target;
             for (const int row : std::as_const(rows)) {
-                FList[row].State = TGroupState::SavedPdf;
+                FList[row].SavedPdf = true;
                 ShowRow(row);
             }
         } else {
@@ -566,151 +763,193 @@ void TGroupListWindow::SaveAllPdf()
 
 TPrintJournalUi *TGroupListWindow::journal()
 {
-    if (!FJournal && EnsureSession())
+    if (!FJournal && EnsureSession()) {
         FJournal = std::make_unique<TPrintJournalUi>(
             FSession->state(), this, [this](QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons) {
                 return FWindow.Ask(icon, text, buttons);
             });
+    }
+    if (FJournal) {
+        if (AskReprint)
+            FJournal->AskReprint = AskReprint;
+        // A journal held by another copy: waited for in the progress line, with Stop.
+        FJournal->Waiting = [this](const QString &text) {
+            lblProgress->setText(text.section(u'\n', 0, 0) + u' ' + text.section(u'\n', 1));
+            QCoreApplication::processEvents();
+            return !FStop;
+        };
+    }
     return FJournal.get();
+}
+
+void TGroupListWindow::ResetSession()
+{
+    FJournal.reset(); // it works on the session's state
+    FSession.reset();
 }
 
 void TGroupListWindow::PrintAll()
 {
-    if (FBusy || FList.size() == 0 || !EnsureSession() || !journal())
+    if (FBusy || FList.size() == 0)
+        return;
+    const QScopedValueRollback<bool> asking(FAsking, true);
+    // Every group as it is now; then the questions of one group, once for all.
+    if (!CheckBeforeRun() || !journal())
         return;
     QStringList unread;
     const QList<int> rows = ReadableRows(&unread, QStringLiteral("друкувати"));
-    if (rows.isEmpty())
-        return;
-    if (!ConfirmErrors(rows, false))
+    if (rows.isEmpty() || !FWindow.ConfirmSchoolName(false) || !ConfirmErrors(rows, false))
         return;
     QPrinter *printer = FWindow.OutputPrinter();
     if (!printer)
         return;
-    QList<TPart> spreads;
-    if (cbSpreads->currentIndex() != 2)
-        spreads << pTitul;
-    if (cbSpreads->currentIndex() != 1)
-        spreads << pBack;
+    const bool titles = cbSpreads->currentIndex() != 2;
+    const bool backs = cbSpreads->currentIndex() != 1;
     const bool withBlank = cbWithBlank->isChecked();
     const bool reverse = cbReverse->isChecked();
+    const TPrintRunOrder order = cbPrintOrder->currentIndex() == 1 ? TPrintRunOrder::TitlesFirst : TPrintRunOrder::PerGroup;
     // The printer correction as the window has it now.
     const TPrintOptions options = FWindow.state().Print;
+    QList<TPrintRunGroup> groups;
+    for (const int row : rows) {
+        const TGroupEntry &g = FList.at(row);
+        TPrintRunGroup group{g.Name, g.Sheet, {}};
+        for (int i = 0; i < g.Graduates; ++i)
+            group.Pupils << i;
+        // Last graduate first for a printer that stacks face up.
+        if (reverse)
+            std::reverse(group.Pupils.begin(), group.Pupils.end());
+        groups << group;
+    }
 
     SetBusy(true);
     FStop = false;
     TAppState &state = FSession->state();
-    QString error;
-    QStringList doneGroups, warnings;
-    int sheets = 0;
-    bool failed = false;
-    int index = 0;
-    for (const int row : std::as_const(rows)) {
-        if (failed || FStop)
-            break;
-        ++index;
-        TGroupEntry &g = FList[row];
+    TPrintRunner runner(state, *FJournal, *printer);
+    runner.LoadGroup = [&](int index, QString *error) {
+        TGroupEntry &g = FList[rows[index]];
         QString sharedUsed;
         QStringList messages;
-        if (!FSession->Load(g.Sheet, &sharedUsed, &messages, &error)) {
+        if (!FSession->Load(g.Sheet, &sharedUsed, &messages, error)) {
             g.State = TGroupState::Failed;
-            g.Message = error;
-            ShowRow(row);
-            failed = true;
-            break;
+            g.Message = *error;
+            ShowRow(rows[index]);
+            return false;
         }
-        if (!SetupPrinterPage(*printer, true, &error, state.PageHeightMm, state.PageWidthMm)) {
-            failed = true;
-            break;
+        // Changed on disk since the check a moment ago: its sheets are not
+        // the ones counted and asked about.
+        if (state.Pupils.size() != g.Graduates) {
+            *error = QStringLiteral("відомість змінилася після перевірки (випускників було %1, тепер %2); перевірте "
+                                    "групу знову.")
+                         .arg(g.Graduates)
+                         .arg(state.Pupils.size());
+            return false;
         }
-        bool groupDone = true;
-        for (const TPart spread : std::as_const(spreads)) {
-            QList<int> pupils;
-            for (int i = 0; i < state.Pupils.size(); ++i)
-                pupils << i;
-            if (reverse)
-                std::reverse(pupils.begin(), pupils.end());
-            if (!FJournal->BeforeJob(pupils, spread, printer->outputFileName().isEmpty())) {
-                FStop = true; // cancelled at the reprint question: nothing more
-                groupDone = false;
-                break;
-            }
-            if (pupils.isEmpty())
-                continue;
-            const int groupNo = index;
-            const TPrintResult result = RunPrintJob(
-                *printer, state.Draw, options, withBlank, int(pupils.size()),
-                [&](TPagePainter &painter, int page) {
-                    const int shownPupil = state.PupilIndex;
-                    const TPart shownPage = state.CurrentPage;
-                    state.PupilIndex = pupils[page];
-                    state.CurrentPage = spread;
-                    TSpreadRenderer renderer(state, FSession->shared());
-                    for (const QString &w : renderer.DrawData(painter.Canvas()))
-                        warnings << QStringLiteral("%1, %2: %3").arg(g.Name, state.Pupils[pupils[page]].FIO, w);
-                    if (withBlank)
-                        renderer.DrawBlank(painter.Canvas());
-                    state.PupilIndex = shownPupil;
-                    state.CurrentPage = shownPage;
-                },
-                [this] {
-                    QCoreApplication::processEvents();
-                    return FStop;
-                },
-                [&](int page) {
-                    lblProgress->setText(QStringLiteral("Група %1 з %2 — %3: аркуш %4 з %5")
-                                             .arg(groupNo)
-                                             .arg(rows.size())
-                                             .arg(g.Name)
-                                             .arg(page + 1)
-                                             .arg(pupils.size()));
-                    pbProgress->setRange(0, int(pupils.size()));
-                    pbProgress->setValue(page);
-                });
-            FJournal->AfterJob(result, g.Sheet, withBlank, printer->printerName());
-            sheets += result.PagesPrinted;
-            if (!result.Ok) {
-                groupDone = false;
-                if (!result.Stopped) {
-                    error = result.Error;
-                    failed = true;
-                }
-                break;
-            }
-        }
-        if (!groupDone)
-            break;
-        doneGroups << g.Name;
-        g.State = TGroupState::Printed;
-        ShowRow(row);
-    }
-    const bool stopped = FStop;
+        state.SchoolName = FWindow.state().SchoolName;
+        return true;
+    };
+    runner.DrawSheet = [&](TPagePainter &painter, int pupil, TPart spread) {
+        const int shownPupil = state.PupilIndex;
+        const TPart shownPage = state.CurrentPage;
+        state.PupilIndex = pupil;
+        state.CurrentPage = spread;
+        TSpreadRenderer renderer(state, FSession->shared());
+        const QStringList warnings = renderer.DrawData(painter.Canvas());
+        if (withBlank)
+            renderer.DrawBlank(painter.Canvas());
+        state.PupilIndex = shownPupil;
+        state.CurrentPage = shownPage;
+        return warnings;
+    };
+    runner.StopRequested = [this] {
+        QCoreApplication::processEvents();
+        return FStop;
+    };
+    runner.Progress = [&](int index, TPart spread, int sheet, int sheets, int) {
+        lblProgress->setText(QStringLiteral("Група %1 з %2 — %3, %4: аркуш %5 з %6")
+                                 .arg(index + 1)
+                                 .arg(groups.size())
+                                 .arg(groups[index].Name,
+                                      spread == pBack ? QStringLiteral("звороти") : QStringLiteral("титули"))
+                                 .arg(sheet + 1)
+                                 .arg(sheets));
+        pbProgress->setRange(0, sheets);
+        pbProgress->setValue(sheet);
+    };
+    runner.AskTurn = [&](const QString &question) {
+        lblProgress->setText(QStringLiteral("Титули надруковано; друк чекає, поки стос перевернуть."));
+        return FWindow.AskWithCaptions(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No,
+                                       {{QMessageBox::Yes, QStringLiteral("Продовжити")},
+                                        {QMessageBox::No, QStringLiteral("Зупинити")}},
+                                       QMessageBox::No)
+            == QMessageBox::Yes;
+    };
+    // The journal is asked about every group at once, before any sheet goes.
+    QStringList names;
+    for (const TPrintRunGroup &g : std::as_const(groups))
+        names << g.Name;
+    lblProgress->setText(QStringLiteral("Перевірка журналу друку: %1").arg(names.join(QStringLiteral(", "))));
+    const TPrintRunReport report = runner.Run(groups, titles, backs, order, withBlank, options, reverse);
     FStop = false;
     SetBusy(false);
 
-    QString report;
-    if (failed)
-        report = error + u'\n';
-    if (stopped || failed)
-        report += QStringLiteral("%1 Надруковано груп: %2 з %3%4; аркушів надіслано: %5.")
-                      .arg(stopped ? QStringLiteral("Зупинено.") : QString())
-                      .arg(doneGroups.size())
-                      .arg(rows.size())
-                      .arg(doneGroups.isEmpty() ? QString() : QStringLiteral(" (") + doneGroups.join(QStringLiteral(", ")) + u')')
-                      .arg(sheets);
+    QStringList done, sent, skippedGroups;
+    int skipped = 0;
+    for (int i = 0; i < groups.size(); ++i) {
+        TGroupEntry &g = FList[rows[i]];
+        if (report.TitlesSent[i] > 0)
+            g.TitlesPrinted = report.TitlesSent[i];
+        if (report.BacksSent[i] > 0)
+            g.BacksPrinted = report.BacksSent[i];
+        ShowRow(rows[i]);
+        skipped += report.Skipped[i];
+        if (report.Skipped[i] > 0)
+            skippedGroups << QStringLiteral("%1 — %2").arg(g.Name).arg(report.Skipped[i]);
+        const int asked = int(groups[i].Pupils.size()) - report.Skipped[i];
+        if (report.TitlesSent[i] + report.BacksSent[i] > 0)
+            sent << g.Name;
+        if (asked > 0 && (!titles || report.TitlesSent[i] == asked) && (!backs || report.BacksSent[i] == asked))
+            done << g.Name;
+    }
+    if (report.Cancelled) {
+        lblProgress->setText(QStringLiteral("Друк скасовано: нічого не надіслано."));
+        return;
+    }
+    QString text;
+    if (report.Failed)
+        text = report.Error + u'\n';
+    if (report.TurnDeclined)
+        text += QStringLiteral("Зупинено перед зворотами: жодного звороту не надіслано. Надіслано аркушів: %1 (титули "
+                               "груп %2).")
+                    .arg(report.Sheets)
+                    .arg(sent.join(QStringLiteral(", ")));
+    else if (report.Stopped || report.Failed)
+        text += QStringLiteral("%1 Надруковано груп: %2 з %3%4; аркушів надіслано: %5.")
+                    .arg(report.Stopped ? QStringLiteral("Зупинено.") : QString())
+                    .arg(done.size())
+                    .arg(groups.size())
+                    .arg(done.isEmpty() ? QString() : QStringLiteral(" (") + done.join(QStringLiteral(", ")) + u')')
+                    .arg(report.Sheets);
+    else if (report.Sheets == 0)
+        text = QStringLiteral("Нічого не надіслано на друк.");
     else
-        report = QStringLiteral("Надіслано на друк груп: %1, аркушів: %2 — принтер «%3».")
-                     .arg(rows.size())
-                     .arg(sheets)
-                     .arg(printer->printerName());
+        text = QStringLiteral("Надіслано на друк груп: %1, аркушів: %2 — принтер «%3».")
+                   .arg(sent.size())
+                   .arg(report.Sheets)
+                   .arg(printer->printerName());
+    if (skipped > 0)
+        text += QStringLiteral("\nПропущено як надруковані раніше: %1 (%2).")
+                    .arg(Plural(skipped, "випускник", "випускники", "випускників"),
+                         skippedGroups.join(QStringLiteral(", ")));
     if (!unread.isEmpty())
-        report += QStringLiteral("\nНе прочитано, тому пропущено: %1.").arg(unread.join(QStringLiteral(", ")));
-    if (!warnings.isEmpty())
-        report += QStringLiteral("\n\nНе все вмістилося на надруковані аркуші:\n") + warnings.join(u'\n');
-    lblProgress->setText(report.trimmed().section(u'\n', 0, 0));
-    FWindow.Ask(failed ? QMessageBox::Critical : stopped || !warnings.isEmpty() ? QMessageBox::Warning
-                                                                                  : QMessageBox::Information,
-                report.trimmed(), QMessageBox::Ok);
+        text += QStringLiteral("\nНе прочитано, тому пропущено: %1.").arg(unread.join(QStringLiteral(", ")));
+    if (!report.Warnings.isEmpty())
+        text += QStringLiteral("\n\nНе все вмістилося на надруковані аркуші:\n") + report.Warnings.join(u'\n');
+    lblProgress->setText(text.trimmed().section(u'\n', 0, 0));
+    FWindow.Ask(report.Failed                                         ? QMessageBox::Critical
+                    : report.Stopped || !report.Warnings.isEmpty() ? QMessageBox::Warning
+                                                                    : QMessageBox::Information,
+                text.trimmed(), QMessageBox::Ok);
 }
 
 } // namespace blanker

@@ -1,5 +1,6 @@
 #include "help/ui/help_window.h"
 
+#include "text/word_search.h"
 #include "window/icons.h"
 
 #include <QAction>
@@ -21,7 +22,6 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTextBlock>
-#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -30,8 +30,6 @@
 namespace blanker {
 
 namespace {
-
-const QString kRoot = QStringLiteral(":/manual/");
 
 QUrl PageUrl(const QString &name)
 {
@@ -46,68 +44,7 @@ QString PageName(const QUrl &url)
     return name;
 }
 
-QString PlainText(const QString &html)
-{
-    return QTextDocumentFragment::fromHtml(html).toPlainText();
-}
-
-QString TitleOf(const QString &html)
-{
-    static const QRegularExpression heading(QStringLiteral("<h1>(.*?)</h1>"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = heading.match(html);
-    return m.hasMatch() ? PlainText(m.captured(1)).simplified() : QString();
-}
-
-// Each chapter's text once, for the search.
-const QHash<QString, QString> &ChapterTexts()
-{
-    static const QHash<QString, QString> texts = [] {
-        QHash<QString, QString> t;
-        for (const THelpChapter &c : HelpChapters())
-            t.insert(c.Name, PlainText(HelpPageHtml(c.Name)));
-        return t;
-    }();
-    return texts;
-}
-
 } // namespace
-
-QString HelpPageHtml(const QString &name)
-{
-    QFile file(kRoot + name + QStringLiteral(".html"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
-}
-
-QList<THelpChapter> HelpChapters()
-{
-    static const QList<THelpChapter> chapters = [] {
-        QList<THelpChapter> list;
-        const QString index = HelpPageHtml(QStringLiteral("index"));
-        if (index.isEmpty())
-            return list;
-        list.append({QStringLiteral("index"), TitleOf(index), 0});
-        // The contents are the first page's links to other pages, as deep as
-        // their lists are nested.
-        static const QRegularExpression token(QStringLiteral("<(/?)ul>|<a href=\"([a-z0-9-]+)\\.html\">"));
-        int depth = 0;
-        for (auto it = token.globalMatch(index); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            if (m.captured(2).isEmpty()) {
-                depth += m.captured(1).isEmpty() ? 1 : -1;
-                continue;
-            }
-            const QString name = m.captured(2);
-            const bool seen = std::any_of(list.cbegin(), list.cend(), [&](const THelpChapter &c) { return c.Name == name; });
-            if (!seen && depth > 0)
-                list.append({name, TitleOf(HelpPageHtml(name)), depth});
-        }
-        return list;
-    }();
-    return chapters;
-}
 
 QString HelpChapterFor(const QWidget *focus, const QString &currentTab)
 {
@@ -121,6 +58,9 @@ QString HelpChapterFor(const QWidget *focus, const QString &currentTab)
         {QStringLiteral("AdaptToPrinterPanel"), QStringLiteral("printing")},
         {QStringLiteral("PdfExportPanel"), QStringLiteral("pdf")},
         {QStringLiteral("GroupCheckPanel"), QStringLiteral("check")},
+        {QStringLiteral("PrintJournalWindow"), QStringLiteral("journal")},
+        {QStringLiteral("GroupListWindow"), QStringLiteral("group-list")},
+        {QStringLiteral("ScanFitReport"), QStringLiteral("scan")},
         {QStringLiteral("AboutBox"), QStringLiteral("updates")},
         {QStringLiteral("UpdateSiteDialog"), QStringLiteral("updates")},
     };
@@ -202,7 +142,7 @@ THelpWindow::THelpWindow(QWidget *parent)
     edSearch = new QLineEdit(this);
     edSearch->setObjectName(QStringLiteral("edSearch"));
     edSearch->setAccessibleName(QStringLiteral("Пошук у довідці"));
-    edSearch->setPlaceholderText(QStringLiteral("слово чи частина слова, наприклад «калібрування»"));
+    edSearch->setPlaceholderText(QStringLiteral("слово чи кілька слів, наприклад «зіпсований аркуш»"));
     edSearch->setClearButtonEnabled(true);
     searchLabel->setBuddy(edSearch);
     bar->addWidget(edSearch, 1);
@@ -324,7 +264,7 @@ void THelpWindow::LinkClicked(const QUrl &link)
     const bool opened = OpenUrlHook ? OpenUrlHook(url) : QDesktopServices::openUrl(url);
     if (!opened)
         QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("Не вдалося відкрити посилання %1: на цьому комп'ютері не налаштовано "
+                             QStringLiteral("Не вдалося відкрити посилання %1: на цьому комп’ютері не налаштовано "
                                             "програми, яка його відкриває.")
                                  .arg(url.toDisplayString()));
 }
@@ -339,7 +279,7 @@ void THelpWindow::PageShown(const QUrl &url)
             break;
         }
     }
-    const QString title = TitleOf(HelpPageHtml(name));
+    const QString title = HelpPageTitle(name);
     setWindowTitle(title.isEmpty() ? QStringLiteral("Довідка — Бланкер")
                                    : QStringLiteral("%1 — Довідка — Бланкер").arg(title));
     MarkFound();
@@ -351,7 +291,7 @@ void THelpWindow::Search(const QString &text)
         edSearch->setText(text); // comes back here through textChanged
         return;
     }
-    FQuery = text.simplified();
+    FQuery = TWordQuery(text);
     const QSignalBlocker block(lbFound);
     lbFound->clear();
     lbFound->setVisible(!FQuery.isEmpty());
@@ -360,21 +300,8 @@ void THelpWindow::Search(const QString &text)
         MarkFound();
         return;
     }
-    struct THit {
-        THelpChapter Chapter;
-        bool InTitle;
-        int Count;
-    };
-    QList<THit> hits;
-    for (const THelpChapter &c : HelpChapters()) {
-        const int count = ChapterTexts().value(c.Name).count(FQuery, Qt::CaseInsensitive);
-        if (count > 0)
-            hits.append({c, c.Title.contains(FQuery, Qt::CaseInsensitive), count});
-    }
-    std::stable_sort(hits.begin(), hits.end(), [](const THit &a, const THit &b) {
-        return a.InTitle != b.InTitle ? a.InTitle : a.Count > b.Count;
-    });
-    for (const THit &h : hits) {
+    const QList<THelpHit> hits = SearchHelp(FQuery);
+    for (const THelpHit &h : hits) {
         auto *item = new QListWidgetItem(QStringLiteral("%1 (%2)").arg(h.Chapter.Title).arg(h.Count), lbFound);
         item->setData(Qt::UserRole, h.Chapter.Name);
         item->setToolTip(h.Chapter.Title);
@@ -392,7 +319,7 @@ void THelpWindow::MarkFound()
     if (!FQuery.isEmpty()) {
         QTextCharFormat format;
         format.setBackground(QColor(0xff, 0xe5, 0x7a));
-        for (QTextCursor c = tbPage->document()->find(FQuery); !c.isNull(); c = tbPage->document()->find(FQuery, c))
+        for (const QTextCursor &c : FindInHelpPage(*tbPage->document(), FQuery))
             marks.append({c, format});
     }
     tbPage->setExtraSelections(marks);
@@ -405,6 +332,20 @@ void THelpWindow::MarkFound()
         QScrollBar *scroll = tbPage->verticalScrollBar();
         scroll->setValue(scroll->value() + tbPage->cursorRect(first).top() - tbPage->viewport()->height() / 5);
     }
+}
+
+void THelpWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes the manual; in the search field it first empties it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (edSearch->hasFocus() && !edSearch->text().isEmpty())
+            edSearch->clear();
+        else
+            close();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool THelpWindow::eventFilter(QObject *watched, QEvent *event)

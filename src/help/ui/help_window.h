@@ -4,9 +4,11 @@
 // The manual's pages are HTML made from docs/manual/*.md at build time and
 // built into the program under ":/manual/"; no browser and no network are
 // needed. The contents tree follows the list of links of the first page
-// (index.html), nested as its lists are. The search looks through the text
-// of every chapter as it is typed; a found chapter opens with the words
-// marked. Back and forward go over the pages seen; a link to another chapter
+// (index.html), nested as its lists are (help/help_manual.h). The search looks through the text
+// of every chapter as it is typed, by words in any of their forms (all the
+// words typed, anywhere in the chapter); a found chapter opens with the
+// words marked. Escape closes the window (in a filled search field, it first
+// empties it). Back and forward go over the pages seen; a link to another chapter
 // opens it in the window, an outside link (http, mailto) goes to the desktop.
 //
 // F1 opens the chapter of what has the focus: a secondary window or panel
@@ -14,6 +16,8 @@
 // In a modal window, where the main window's F1 does not reach, THelp catches
 // the key itself, and the manual opens above that window so that it can be
 // used while the window is open.
+
+#include "help/help_manual.h"
 
 #include <QPointer>
 #include <QTextBrowser>
@@ -31,16 +35,6 @@ class QTreeWidgetItem;
 
 namespace blanker {
 
-struct THelpChapter {
-    QString Name;  // the page without ".html": "printing"
-    QString Title; // its first heading
-    int Depth = 0; // 0 for the manual's first page, 1 for its chapters, 2 below
-};
-
-// The manual's pages in the order of its contents, the first page first.
-QList<THelpChapter> HelpChapters();
-// The page's HTML from the resources; empty when there is none.
-QString HelpPageHtml(const QString &name);
 // The chapter that tells about `focus`: the first window or panel among it
 // and its parents that has a chapter, else the chapter of the ribbon tab
 // named `currentTab`, else the first page.
@@ -83,13 +77,14 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void LinkClicked(const QUrl &url);
     void PageShown(const QUrl &url);
     void MarkFound();
 
-    QString FQuery;
+    TWordQuery FQuery;
     QTimer *FRefit = nullptr;
 };
 

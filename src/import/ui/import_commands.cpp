@@ -4,6 +4,7 @@
 #include "import/grade_sheet_import.h"
 #include "layout/layout_files.h"
 #include "text/text_encoding.h"
+#include "text/text_utils.h"
 #include "window/ribbon.h"
 #include "window/wait_panel.h"
 
@@ -21,12 +22,12 @@ TImportCommands::TImportCommands(TWindowServices &services)
 {
     auto *tmpl = FWindow.makeAction(QStringLiteral("acOpenTemplate"), QStringLiteral("Створити оціночну відомість..."),
                                     QStringLiteral("<b>Створення оціночної відомості... (Ctrl+N)</b><p>Відкрити шаблон "
-                                                   "Excel для введення даних.<br>Саме цю оціночну відомость слід "
-                                                   "импортувати до програми."),
+                                                   "електронної таблиці для введення даних.<br>Саме таку оціночну відомість "
+                                                   "слід імпортувати до програми."),
                                     QKeySequence(QStringLiteral("Ctrl+N")));
     tmpl->setIconText(QStringLiteral("Створити\nвідомість"));
     auto *import = FWindow.makeAction(QStringLiteral("acImportFromExcel"), QStringLiteral("Імпортувати оціночну відомість..."),
-                                      QStringLiteral("<b>Імпорт даних з оціночної відомості MS Excel... (Ctrl+O)</b><p>"
+                                      QStringLiteral("<b>Імпорт даних з оціночної відомості... (Ctrl+O)</b><p>"
                                                      "Імпортувати дані з оціночної відомості,<br>що створена з наданого "
                                                      "шаблону"),
                                       QKeySequence(QStringLiteral("Ctrl+O")));
@@ -67,7 +68,7 @@ void TImportCommands::acImportFromExcelExecute()
 {
     FState.StopRequested = false;
     const QString file = FWindow.ChooseFile(false, QStringLiteral("Оціночні відомості (*.xlsx *.xlsm *.xls *.ods *.xltx);;"
-                                                          "Всі файли (*)"));
+                                                          "Усі файли (*)"));
     if (!file.isEmpty())
         ImportSheet(file);
 }
@@ -115,8 +116,8 @@ bool TImportCommands::ImportSheet(const QString &fileName)
 
 void TImportCommands::btnOpenTemplateClick()
 {
-    const QString path = FState.Folders.ExeDir + GradeSheetTemplateName();
-    if (!QFileInfo::exists(path)) {
+    const QString path = FindGradeSheetTemplate(FState.Folders.ExeDir);
+    if (path.isEmpty()) {
         Ask(QMessageBox::Critical, QStringLiteral("Файл шаблону не знайдено!"), QMessageBox::Ok);
         return;
     }
@@ -126,7 +127,7 @@ void TImportCommands::btnOpenTemplateClick()
     // No program here opens it: a copy where the user wants it, to be taken
     // to a computer with a spreadsheet program.
     if (Ask(QMessageBox::Question,
-            QStringLiteral("Не вдалося відкрити шаблон: на цьому комп'ютері немає програми, що відкриває файли "
+            QStringLiteral("Не вдалося відкрити шаблон: на цьому комп’ютері немає програми, що відкриває файли "
                            "«.xltx».\rЗберегти копію шаблону, щоб відкрити її в програмі електронних таблиць?"),
             QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
@@ -140,7 +141,9 @@ void TImportCommands::btnOpenTemplateClick()
     if (!source.open(QIODevice::ReadOnly) || !WriteFileAtomically(target, source.readAll(), &error)) {
         Ask(QMessageBox::Critical,
             QStringLiteral("Не вдалося зберегти копію шаблону «%1».\r%2")
-                .arg(QDir::toNativeSeparators(target), error.isEmpty() ? source.errorString() : error),
+                .arg(QDir::toNativeSeparators(target),
+                     error.isEmpty() ? WithDetail(QStringLiteral("Шаблон не вдалося прочитати."), source.errorString())
+                                     : error),
             QMessageBox::Ok);
         return;
     }

@@ -1,16 +1,19 @@
+#include "print/ui/print_job.h"
 #include "journal/ui/print_journal_ui.h"
 
 #include "journal/ui/print_journal_window.h"
-#include "print/ui/print_job.h"
 #include "window/icons.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QThread>
 #include <QWidget>
 
 namespace blanker {
 
-QString ReprintQuestionText(const QList<TReprint> &reprints, int total)
+QString ReprintQuestionText(const QList<TReprint> &reprints, int total, const QString &group)
 {
     if (total == 1 && reprints.size() == 1) {
         const TJournalRecord &b = reprints[0].Before;
@@ -24,11 +27,19 @@ QString ReprintQuestionText(const QList<TReprint> &reprints, int total)
         lines << QStringLiteral("• ") + ReprintLine(r.Before);
     if (reprints.size() > kListed)
         lines << QStringLiteral("… і ще %1").arg(reprints.size() - kListed);
-    return QStringLiteral("Уже друкувалися (не позначені зіпсованими) аркуші %1 із %2:\n%3\n\nДрукувати всіх, "
-                          "пропустити надруковані чи скасувати друк?")
+    // One group, or several named with commas.
+    const QString head = group.isEmpty()   ? QStringLiteral("Уже друкувалися")
+        : group.contains(QStringLiteral(", ")) ? QStringLiteral("Групи %1: уже друкувалися").arg(group)
+                                               : QStringLiteral("Група %1: уже друкувалися").arg(group);
+    const QString all = reprints.size() == total
+        ? QStringLiteral("\n\nУсі аркуші вже друкувалися; «Пропустити надруковані» не надрукує нічого.")
+        : QString();
+    return QStringLiteral("%1 (не позначені зіпсованими) аркуші %2 із %3:\n%4%5\n\nДрукувати всіх, пропустити "
+                          "надруковані чи скасувати друк?")
+        .arg(head)
         .arg(reprints.size())
         .arg(total)
-        .arg(lines.join(u'\n'));
+        .arg(lines.join(u'\n'), all);
 }
 
 TPrintJournalUi::TPrintJournalUi(TAppState &state, QWidget *window, TAsk ask)
@@ -60,6 +71,11 @@ TPrintJournalWindow *TPrintJournalUi::JournalWindow()
     if (!FJournalWindow) {
         FJournalWindow = new TPrintJournalWindow(TPrintJournal::DefaultPath(FState.Folders), FWindow);
         FJournalWindow->setWindowFlag(Qt::Window);
+        FJournalWindow->WindowGroup = [this] { return WindowGroup ? WindowGroup() : QString(); };
+        FJournalWindow->ReprintSpoiled = [this](const QList<TJournalRecord> &sheets) {
+            if (ReprintSpoiled)
+                ReprintSpoiled(sheets);
+        };
     }
     return FJournalWindow;
 }
@@ -86,71 +102,159 @@ TReprintAnswer TPrintJournalUi::AskReprintBox(const QString &text, bool group)
     return TReprintAnswer::Cancel;
 }
 
-bool TPrintJournalUi::BeforeJob(QList<int> &pupils, TPart spread, bool toPrinter)
+QString TPrintJournalUi::Key(int pupil, TPart spread)
 {
-    FJournal.reset();
-    FJobPupils.clear();
-    if (!toPrinter)
-        return true;
+    return QStringLiteral("%1/%2").arg(pupil).arg(int(spread));
+}
+
+bool TPrintJournalUi::OpenJournal()
+{
     auto journal = std::make_unique<TPrintJournal>(TPrintJournal::DefaultPath(FState.Folders));
+    // Another copy writing is waited for, with the wait shown.
+    journal->WhileBusy = [this](int waitedMs) {
+        const QString text = QStringLiteral("Журнал друку зайнятий іншою копією програми, яка зараз друкує.\n"
+                                            "Чекаємо, доки вона закінчить (%1 с)…")
+                                 .arg(waitedMs / 1000);
+        if (Waiting)
+            return Waiting(text);
+        QCoreApplication::processEvents();
+        return waitedMs < 30000;
+    };
     const bool open = journal->Open();
     if (!journal->Notice().isEmpty())
         FAsk(QMessageBox::Warning, journal->Notice(), QMessageBox::Ok);
     if (!open) {
-        if (FAsk(QMessageBox::Warning,
-                 journal->Error() + QStringLiteral("\n\nДрукувати без запису до журналу друку?"),
-                 QMessageBox::Yes | QMessageBox::No)
-            != QMessageBox::Yes)
-            return false;
-        return true;
-    }
-    const TJournalJob job = MakeJournalJob(FState, QString(), pupils, spread, false, QString());
-    const QList<TReprint> reprints = PrintedBefore(*journal, job.Sheets);
-    if (!reprints.isEmpty()) {
-        const bool group = pupils.size() > 1;
-        switch (AskReprint(ReprintQuestionText(reprints, int(pupils.size())), group)) {
-        case TReprintAnswer::Cancel:
-            return false;
-        case TReprintAnswer::SkipPrinted:
-            if (group) {
-                QList<int> kept;
-                qsizetype next = 0;
-                for (qsizetype i = 0; i < pupils.size(); ++i) {
-                    if (next < reprints.size() && reprints[next].Index == i) {
-                        ++next;
-                        continue;
-                    }
-                    kept.append(pupils[i]);
-                }
-                pupils = kept;
-            }
-            break;
-        case TReprintAnswer::PrintAll:
-            break;
-        }
-        if (pupils.isEmpty())
-            return false;
+        FAsk(QMessageBox::Critical, QStringLiteral("Нічого не надруковано: кожен аркуш записується до журналу друку, "
+                                                   "перш ніж піде на принтер.\n\n")
+                 + journal->Error(),
+             QMessageBox::Ok);
+        return false;
     }
     FJournal = std::move(journal);
+    return true;
+}
+
+bool TPrintJournalUi::BeginRun(const QString &group, const QList<int> &pupils, const QList<TPart> &spreads,
+                               bool toPrinter, bool *allPrinted)
+{
+    if (allPrinted)
+        *allPrinted = false;
+    EndRun();
+    FInRun = true;
+    FToPrinter = toPrinter;
+    if (!toPrinter)
+        return true;
+    if (!OpenJournal()) {
+        EndRun();
+        return false;
+    }
+    // Every sheet of the run asked about at once.
+    QList<TJournalSheet> sheets;
+    QList<QPair<int, TPart>> places;
+    for (const TPart spread : spreads) {
+        const TJournalJob job = MakeJournalJob(FState, QString(), pupils, spread, false, QString());
+        sheets += job.Sheets;
+        for (const int pupil : pupils)
+            if (pupil >= 0 && pupil < FState.Pupils.size())
+                places.append({pupil, spread});
+    }
+    QList<TReprint> reprints;
+    QString error;
+    if (!PrintedBefore(*FJournal, sheets, &reprints, &error)) {
+        FAsk(QMessageBox::Critical, QStringLiteral("Нічого не надруковано: не вдалося перевірити, чи не друкувалися "
+                                                   "ці бланки раніше.\n\n")
+                 + error,
+             QMessageBox::Ok);
+        EndRun();
+        return false;
+    }
+    if (reprints.isEmpty())
+        return true;
+    const bool manySheets = sheets.size() > 1;
+    switch (AskReprint(ReprintQuestionText(reprints, int(sheets.size()), group), manySheets)) {
+    case TReprintAnswer::Cancel:
+        EndRun();
+        return false;
+    case TReprintAnswer::SkipPrinted:
+        FSkipPrinted = manySheets;
+        if (FSkipPrinted && reprints.size() == sheets.size()) {
+            FAsk(QMessageBox::Information,
+                 QStringLiteral("%1Усі аркуші (%2) уже надруковано, тож нічого не надіслано на принтер.")
+                     .arg(group.isEmpty() ? QString() : QStringLiteral("Група %1. ").arg(group))
+                     .arg(sheets.size()),
+                 QMessageBox::Ok);
+            if (allPrinted)
+                *allPrinted = true;
+            EndRun();
+            return false;
+        }
+        break;
+    case TReprintAnswer::PrintAll:
+        break;
+    }
+    for (const TReprint &r : std::as_const(reprints))
+        FPrintedBefore.insert(Key(places[r.Index].first, places[r.Index].second), r.Before.Id);
+    return true;
+}
+
+void TPrintJournalUi::EndRun()
+{
+    FInRun = false;
+    FSingleJob = false;
+    FSkipPrinted = false;
+    FPrintedBefore.clear();
+    FRecorder.reset();
+    FJournal.reset();
+}
+
+bool TPrintJournalUi::BeforeJob(QList<int> &pupils, TPart spread, bool toPrinter)
+{
+    FRecorder.reset();
+    FJobPupils.clear();
+    if (!FInRun) {
+        if (!BeginRun(QString(), pupils, {spread}, toPrinter))
+            return false;
+        FSingleJob = true;
+    }
+    if (!toPrinter || !FToPrinter)
+        return true;
+    if (FSkipPrinted) {
+        QList<int> kept;
+        for (const int pupil : std::as_const(pupils))
+            if (!FPrintedBefore.contains(Key(pupil, spread)))
+                kept.append(pupil);
+        pupils = kept;
+    }
     FJobPupils = pupils;
     FJobSpread = spread;
     return true;
 }
 
-void TPrintJournalUi::AfterJob(const TPrintResult &result, const QString &sheetFile, bool withBlank,
-                               const QString &printer)
+const TJobHandOver *TPrintJournalUi::HandOver(const QString &sheetFile, bool withBlank, const QString &printer)
 {
-    std::unique_ptr<TPrintJournal> journal = std::move(FJournal);
-    if (!journal || !result.HandedOver)
-        return;
-    TJournalJob job = MakeJournalJob(FState, sheetFile, FJobPupils.mid(0, result.PagesPrinted), FJobSpread, withBlank,
-                                     printer);
-    job.JobNumber = LastPrintJobNumber(printer);
-    QString error;
-    if (!journal->RecordJob(job, &error))
-        FAsk(QMessageBox::Critical,
-             QStringLiteral("Аркуші надіслано на принтер, але до журналу друку не записано.\n") + error, QMessageBox::Ok);
-    journal.reset();
+    if (!FJournal || !FToPrinter)
+        return nullptr;
+    TJournalJob job = MakeJournalJob(FState, sheetFile, FJobPupils, FJobSpread, withBlank, printer);
+    // A blank printed again on purpose names the record it prints again.
+    for (qsizetype i = 0; i < job.Sheets.size() && i < FJobPupils.size(); ++i)
+        job.Sheets[i].Replaces = FPrintedBefore.value(Key(FJobPupils[i], FJobSpread));
+    FRecorder = std::make_unique<TJournalJobRecorder>(*FJournal, std::move(job));
+    TJournalJobRecorder *recorder = FRecorder.get();
+    FHandOver.Record = [recorder](int sheets, QString *error) { return recorder->Record(sheets, error); };
+    FHandOver.Numbered = [recorder](qint64 number, QString *error) { return recorder->Numbered(number, error); };
+    FHandOver.Accepted = [recorder](QString *error) { return recorder->Confirm(error); };
+    FHandOver.Withdraw = [recorder] {
+        QString ignored;
+        recorder->Withdraw(&ignored);
+    };
+    return &FHandOver;
+}
+
+void TPrintJournalUi::AfterJob()
+{
+    FRecorder.reset();
+    if (FSingleJob)
+        EndRun();
     if (FJournalWindow && FJournalWindow->isVisible())
         FJournalWindow->Refresh();
 }

@@ -1,15 +1,19 @@
 #include "journal/ui/print_journal_window.h"
 
-#include <QAbstractTableModel>
+#include "journal/spoiled_sheets.h"
+
+#include "help/ui/help_window.h"
+#include "journal/ui/journal_model.h"
+#include "text/text_utils.h"
+#include "window/screen_fit.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -23,122 +27,9 @@
 
 namespace blanker {
 
-// The records as a table: the columns of the export but the grade sheet's
-// hash and layout (in the sheet's tooltip), with the reason a sheet was
-// spoiled early on; a spoiled row is struck out in red.
-class TJournalModel : public QAbstractTableModel {
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void SetRecords(QList<TJournalRecord> records)
-    {
-        beginResetModel();
-        FRecords = std::move(records);
-        FTexts.clear();
-        endResetModel();
-    }
-    const QList<TJournalRecord> &Records() const { return FRecords; }
-
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(FRecords.size()); }
-    int columnCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(std::size(kShown));
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
-            return {};
-        return QString::fromUtf8(kHeads[section]);
-    }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= FRecords.size())
-            return {};
-        const TJournalRecord &r = FRecords[index.row()];
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::ToolTipRole: {
-            // Texts are made for the rows shown only, once each.
-            auto it = FTexts.find(r.Id);
-            if (it == FTexts.end())
-                it = FTexts.insert(r.Id, JournalRowTexts(r));
-            if (role == Qt::ToolTipRole)
-                return kShown[index.column()] == kSheetColumn
-                    ? QVariant(r.SheetFile + QStringLiteral("\nSHA-256: ") + r.SheetSha256 + QStringLiteral("\nМакет: ")
-                               + r.Layout)
-                    : QVariant();
-            return it->value(kShown[index.column()]);
-        }
-        case Qt::ForegroundRole:
-            return r.Spoiled ? QVariant(QColor(0xA0, 0, 0)) : QVariant();
-        case Qt::FontRole:
-            if (r.Spoiled) {
-                QFont f;
-                f.setStrikeOut(kShown[index.column()] < kSpoiledColumn);
-                return f;
-            }
-            return {};
-        default:
-            return {};
-        }
-    }
-
-private:
-    // Indexes into JournalColumns().
-    static constexpr int kSheetColumn = 10;
-    static constexpr int kSpoiledColumn = 14;
-    static constexpr int kShown[] = {0, 1, 2, 3, 4, 5, 6, 7, 15, 8, 9, 10, 13, 16, 17};
-
-public:
-    static constexpr const char *kHeads[] = {"Дата і час", "Група",     "Випускник", "Серія",      "Номер",
-                                             "Реєстр. №",  "Розворот",  "З бланком", "Зіпсовано",  "Принтер",
-                                             "Завдання",   "Відомість", "Надрукував", "Позначив", "Коли позначено"};
-    // Texts as wide as a column's usual content.
-    static constexpr const char *kWidest[] = {"00.00.0000 00:00:00", "КН-41-2026", "Вакуленко-Сіра Дарина Василівна",
-                                              "ВА24", "0000000", "24/0000", "Розворот", "З бланком", "зім'ятий аркуш",
-                                              "Canon_LBP6030", "Завдання", "КН-41-2026.xlsx", "Надрукував",
-                                              "Позначив", "00.00.0000 00:00:00"};
-
-private:
-    QList<TJournalRecord> FRecords;
-    mutable QHash<qint64, QStringList> FTexts;
-};
-
-namespace {
-
-// The reason for a spoiled sheet: one of the usual ones or typed.
-std::optional<QString> AskReasonDialog(QWidget *parent, const QStringList &offered)
-{
-    QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Зіпсований аркуш"));
-    auto *label = new QLabel(QStringLiteral("Причина (виберіть або введіть):"));
-    auto *reason = new QComboBox;
-    reason->setObjectName(QStringLiteral("cbReason"));
-    reason->setAccessibleName(QStringLiteral("Причина"));
-    reason->setEditable(true);
-    reason->addItems(offered);
-    label->setBuddy(reason);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Позначити"));
-    buttons->button(QDialogButtonBox::Ok)->setAccessibleName(QStringLiteral("Позначити"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Скасувати"));
-    buttons->button(QDialogButtonBox::Cancel)->setAccessibleName(QStringLiteral("Скасувати"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(label);
-    layout->addWidget(reason);
-    layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted || reason->currentText().trimmed().isEmpty())
-        return std::nullopt;
-    return reason->currentText().trimmed();
-}
-
-} // namespace
-
 QStringList TPrintJournalWindow::SpoilReasons()
 {
-    return {QStringLiteral("зім'ятий аркуш"), QStringLiteral("помилка друку"), QStringLiteral("зсув друку"),
+    return {QStringLiteral("зім’ятий аркуш"), QStringLiteral("помилка друку"), QStringLiteral("зсув друку"),
             QStringLiteral("застряг у принтері"), QStringLiteral("помилка в даних"), QStringLiteral("пляма, смуга")};
 }
 
@@ -150,7 +41,7 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
     setWindowTitle(QStringLiteral("Журнал друку"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setSizeGripEnabled(true);
-    resize(1200, 600);
+    resize(FittedToScreen(QSize(1200, 600), parent));
 
     cbGroup = new QComboBox;
     cbGroup->setObjectName(QStringLiteral("cbGroup"));
@@ -179,6 +70,10 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         d->setEnabled(false);
     }
+    cbUnsettled = new QCheckBox(QStringLiteral("Лише &невідомі"));
+    cbUnsettled->setObjectName(QStringLiteral("cbUnsettled"));
+    cbUnsettled->setAccessibleName(QStringLiteral("Лише невідомі"));
+    cbUnsettled->setToolTip(QStringLiteral("Показати лише аркуші, про які невідомо, чи їх надруковано"));
     auto *groupLabel = new QLabel(QStringLiteral("&Група:"));
     groupLabel->setBuddy(cbGroup);
     auto *graduateLabel = new QLabel(QStringLiteral("&Випускник:"));
@@ -195,6 +90,14 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
     filters->addWidget(deFrom);
     filters->addWidget(cbTo);
     filters->addWidget(deTo);
+    filters->addSpacing(12);
+    filters->addWidget(cbUnsettled);
+
+    lblUnsettled = new QLabel;
+    lblUnsettled->setObjectName(QStringLiteral("lblUnsettled"));
+    lblUnsettled->setWordWrap(true);
+    lblUnsettled->setStyleSheet(QStringLiteral("QLabel { background: #ffe0b2; color: #5d3a00; padding: 6px; }"));
+    lblUnsettled->hide();
 
     FModel = new TJournalModel(this);
     tvRecords = new QTableView;
@@ -207,13 +110,16 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
     tvRecords->setAlternatingRowColors(true);
     tvRecords->setWordWrap(false);
     tvRecords->verticalHeader()->hide();
+    // Rows of one height: the view never measures a million of them.
+    tvRecords->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tvRecords->verticalHeader()->setDefaultSectionSize(tvRecords->fontMetrics().height() + 6);
     tvRecords->horizontalHeader()->setStretchLastSection(true);
     const QFontMetrics metrics(tvRecords->font());
     const QFontMetrics headMetrics(tvRecords->horizontalHeader()->font());
+    const QStringList heads = TJournalModel::Heads(), widest = TJournalModel::Widest();
     for (int c = 0; c < FModel->columnCount(); ++c)
-        tvRecords->setColumnWidth(c, std::max(metrics.horizontalAdvance(QString::fromUtf8(TJournalModel::kWidest[c])),
-                                              headMetrics.horizontalAdvance(QString::fromUtf8(TJournalModel::kHeads[c])))
+        tvRecords->setColumnWidth(c, std::max(metrics.horizontalAdvance(widest.value(c)),
+                                              headMetrics.horizontalAdvance(heads.value(c)))
                                          + 18);
 
     lblTotals = new QLabel;
@@ -229,18 +135,27 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
         b->setAutoDefault(false);
         return b;
     };
+    btnSettle = makeButton(QStringLiteral("btnSettle"), QStringLiteral("Встановити стан..."),
+                           QStringLiteral("Вказати, що сталося з вибраними аркушами, про які невідомо, чи їх "
+                                          "надруковано: надруковано, зіпсовано чи не надруковано"));
     btnSpoil = makeButton(QStringLiteral("btnSpoil"), QStringLiteral("Позначити зіпсованим..."),
                           QStringLiteral("Позначити вибрані аркуші зіпсованими, із причиною"));
     btnUnmark = makeButton(QStringLiteral("btnUnmark"), QStringLiteral("Зняти позначку"),
                            QStringLiteral("Зняти позначку «зіпсовано» з вибраних аркушів"));
+    btnReprintSpoiled = makeButton(QStringLiteral("btnReprintSpoiled"), QStringLiteral("Друкувати зіпсовані знову"),
+                                   QStringLiteral("Надрукувати ще раз аркуші групи у вікні, позначені зіпсованими й "
+                                                  "досі не надруковані знову, кожен на своєму розвороті"));
     btnXlsx = makeButton(QStringLiteral("btnXlsx"), QStringLiteral("Експорт у Excel..."),
                          QStringLiteral("Записати показані записи у книгу Excel (.xlsx) для друку й підпису"));
     btnCsv = makeButton(QStringLiteral("btnCsv"), QStringLiteral("Експорт у CSV..."),
                         QStringLiteral("Записати показані записи у файл CSV"));
     btnClose = makeButton(QStringLiteral("btnClose"), QStringLiteral("Закрити"), QString());
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(NewHelpButton(this));
+    buttons->addWidget(btnSettle);
     buttons->addWidget(btnSpoil);
     buttons->addWidget(btnUnmark);
+    buttons->addWidget(btnReprintSpoiled);
     buttons->addStretch();
     buttons->addWidget(btnXlsx);
     buttons->addWidget(btnCsv);
@@ -248,6 +163,7 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(filters);
+    layout->addWidget(lblUnsettled);
     layout->addWidget(tvRecords, 1);
     auto *totals = new QHBoxLayout;
     totals->addWidget(lblTotals);
@@ -256,12 +172,21 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
     layout->addLayout(totals);
     layout->addLayout(buttons);
 
-    AskReason = [this](const QStringList &offered) { return AskReasonDialog(this, offered); };
+    AskReason = [this](const QList<TJournalRecord> &sheets, const QStringList &offered) {
+        return AskSpoilReason(this, sheets, offered);
+    };
+    AskSettle = [this](const QList<TJournalRecord> &sheets, const QStringList &offered) {
+        return AskSettlement(this, sheets, offered);
+    };
     AskSaveFile = [this](const QString &caption, const QString &filter, const QString &proposed) {
         return QFileDialog::getSaveFileName(this, caption, proposed, filter);
     };
     ShowError = [this](const QString &text) {
-        QMessageBox::warning(this, QStringLiteral("Журнал друку"), text);
+        const auto [shown, detail] = SplitDetail(text);
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Журнал друку"), shown, QMessageBox::Ok, this);
+        if (!detail.isEmpty())
+            box.setDetailedText(detail);
+        box.exec();
     };
 
     connect(cbGroup, &QComboBox::currentIndexChanged, this, [this] {
@@ -271,14 +196,22 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
     connect(edGraduate, &QLineEdit::textChanged, this, &TPrintJournalWindow::Refresh);
     connect(cbFrom, &QCheckBox::toggled, deFrom, &QWidget::setEnabled);
     connect(cbTo, &QCheckBox::toggled, deTo, &QWidget::setEnabled);
-    for (QCheckBox *c : {cbFrom, cbTo})
+    for (QCheckBox *c : {cbFrom, cbTo, cbUnsettled})
         connect(c, &QCheckBox::toggled, this, &TPrintJournalWindow::Refresh);
     for (QDateEdit *d : {deFrom, deTo})
         connect(d, &QDateEdit::dateChanged, this, &TPrintJournalWindow::Refresh);
     connect(tvRecords->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TPrintJournalWindow::UpdateButtons);
+    connect(btnSettle, &QPushButton::clicked, this, &TPrintJournalWindow::SettleSelected);
     connect(btnSpoil, &QPushButton::clicked, this, &TPrintJournalWindow::MarkSelected);
     connect(btnUnmark, &QPushButton::clicked, this, &TPrintJournalWindow::UnmarkSelected);
+    connect(btnReprintSpoiled, &QPushButton::clicked, this, [this] {
+        if (FOwed.isEmpty() || !ReprintSpoiled)
+            return;
+        const QList<TJournalRecord> owed = FOwed;
+        ReprintSpoiled(owed);
+        Refresh();
+    });
     connect(btnXlsx, &QPushButton::clicked, this, [this] { Export(true); });
     connect(btnCsv, &QPushButton::clicked, this, [this] { Export(false); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
@@ -293,9 +226,14 @@ void TPrintJournalWindow::showEvent(QShowEvent *event)
     Refresh();
 }
 
-const QList<TJournalRecord> &TPrintJournalWindow::Shown() const
+int TPrintJournalWindow::ShownCount() const
 {
-    return FModel->Records();
+    return FModel->rowCount();
+}
+
+const TJournalRecord *TPrintJournalWindow::ShownAt(int row) const
+{
+    return FModel->RecordAt(row);
 }
 
 TJournalFilter TPrintJournalWindow::Filter() const
@@ -307,6 +245,7 @@ TJournalFilter TPrintJournalWindow::Filter() const
         f.From = deFrom->date();
     if (cbTo->isChecked())
         f.To = deTo->date();
+    f.UnsettledOnly = cbUnsettled->isChecked();
     return f;
 }
 
@@ -328,19 +267,44 @@ void TPrintJournalWindow::FillGroups()
     FFilling = false;
 }
 
+void TPrintJournalWindow::ShowUnsettled()
+{
+    TJournalTotals all;
+    TJournalFilter unsettled;
+    unsettled.UnsettledOnly = true;
+    QString error;
+    if (!FJournal->Totals(unsettled, &all, &error) || all.Unsettled == 0) {
+        lblUnsettled->hide();
+        return;
+    }
+    lblUnsettled->setText(QStringLiteral("Невідомо, чи надруковано аркушів: %1. Друк перервано, перш ніж система друку "
+                                         "підтвердила завдання. Перевірте ці бланки, виберіть їхні рядки (вони "
+                                         "позначені помаранчевим; «Лише невідомі» покаже тільки їх) і натисніть "
+                                         "«Встановити стан...».")
+                              .arg(all.Unsettled));
+    lblUnsettled->show();
+}
+
 void TPrintJournalWindow::Refresh()
 {
     if (FFilling)
         return;
+    // A journal begun since the window looked is opened anew.
+    if (FJournal && FJournal->IsOpen() && !FJournal->Exists() && QFileInfo::exists(FPath))
+        FJournal.reset();
     if (!FJournal || !FJournal->IsOpen()) {
+        // Shown through a connection that only reads; marks go through a
+        // writer of their own (Writer()).
         FJournal = std::make_unique<TPrintJournal>(FPath);
-        const bool open = FJournal->Open(2000);
-        if (!FJournal->Notice().isEmpty())
-            ShowError(FJournal->Notice());
+        const bool open = FJournal->OpenReadOnly();
         if (!open) {
-            lblStatus->setText(FJournal->Error());
-            FModel->SetRecords({});
+            // The detail of the failure in the tip, the label in Ukrainian.
+            const auto [text, detail] = SplitDetail(FJournal->Error());
+            lblStatus->setText(text);
+            lblStatus->setToolTip(detail);
+            FModel->SetFilter(nullptr, {}, nullptr);
             lblTotals->clear();
+            lblUnsettled->hide();
             UpdateButtons();
             return;
         }
@@ -348,57 +312,135 @@ void TPrintJournalWindow::Refresh()
     }
     FillGroups();
     const TJournalFilter filter = Filter();
-    FModel->SetRecords(FJournal->Records(filter));
-    const TJournalTotals totals = FJournal->Totals(filter);
-    lblTotals->setText(QStringLiteral("Аркушів: %1, зіпсовано: %2, придатних: %3 (%4)")
+    QString error;
+    if (!FModel->SetFilter(FJournal.get(), filter, &error)) {
+        lblStatus->setText(error);
+        lblTotals->clear();
+    } else {
+        const TJournalTotals &totals = FModel->Totals();
+        QString text = QStringLiteral("Аркушів: %1, зіпсовано: %2, придатних: %3")
                            .arg(totals.Sheets)
                            .arg(totals.Spoiled)
-                           .arg(totals.Sheets - totals.Spoiled)
-                           .arg(JournalFilterCaption(filter)));
+                           .arg(totals.Sheets - totals.Spoiled - totals.Unsettled);
+        if (totals.Unsettled > 0)
+            text += QStringLiteral(", невідомо, чи надруковано: %1").arg(totals.Unsettled);
+        if (totals.NotPrinted > 0)
+            text += QStringLiteral(", записів «не надруковано»: %1").arg(totals.NotPrinted);
+        lblTotals->setText(text + QStringLiteral(" (%1)").arg(JournalFilterCaption(filter)));
+    }
+    ShowUnsettled();
     UpdateButtons();
 }
 
-QList<qint64> TPrintJournalWindow::SelectedIds(bool spoiledOnly) const
+std::unique_ptr<TPrintJournal> TPrintJournalWindow::Writer()
+{
+    auto writer = std::make_unique<TPrintJournal>(FPath);
+    const bool open = writer->Open(2000);
+    if (!writer->Notice().isEmpty())
+        ShowError(writer->Notice());
+    if (!open) {
+        ShowError(writer->Error());
+        return nullptr;
+    }
+    return writer;
+}
+
+QList<TJournalRecord> TPrintJournalWindow::Selected(const std::function<bool(const TJournalRecord &)> &which) const
+{
+    QList<TJournalRecord> out;
+    for (const QModelIndex &row : tvRecords->selectionModel()->selectedRows())
+        if (const TJournalRecord *r = FModel->RecordAt(row.row()); r && which(*r))
+            out.append(*r);
+    return out;
+}
+
+QList<qint64> TPrintJournalWindow::SelectedIds(const std::function<bool(const TJournalRecord &)> &which) const
 {
     QList<qint64> ids;
-    for (const QModelIndex &row : tvRecords->selectionModel()->selectedRows()) {
-        const TJournalRecord &r = FModel->Records()[row.row()];
-        if (!spoiledOnly || r.Spoiled)
-            ids.append(r.Id);
-    }
+    for (const TJournalRecord &r : Selected(which))
+        ids.append(r.Id);
     return ids;
 }
 
+namespace {
+bool Printable(const TJournalRecord &r)
+{
+    return !r.Spoiled && r.Status == TSheetStatus::Printed;
+}
+bool SpoiledMark(const TJournalRecord &r)
+{
+    return r.Spoiled;
+}
+bool Unsettled(const TJournalRecord &r)
+{
+    return r.Status == TSheetStatus::Sent;
+}
+} // namespace
+
 void TPrintJournalWindow::UpdateButtons()
 {
-    btnSpoil->setEnabled(!SelectedIds(false).isEmpty());
-    btnUnmark->setEnabled(!SelectedIds(true).isEmpty());
-    const bool any = !FModel->Records().isEmpty();
+    const bool selected = tvRecords->selectionModel()->hasSelection();
+    btnSettle->setEnabled(selected && !SelectedIds(Unsettled).isEmpty());
+    btnSpoil->setEnabled(selected && !SelectedIds(Printable).isEmpty());
+    btnUnmark->setEnabled(selected && !SelectedIds(SpoiledMark).isEmpty());
+    const bool any = FModel->rowCount() > 0;
     btnXlsx->setEnabled(any);
     btnCsv->setEnabled(any);
+    // The spoiled sheets of the group in the main window still owed.
+    FOwed.clear();
+    const QString group = WindowGroup ? WindowGroup() : QString();
+    if (ReprintSpoiled && FJournal && FJournal->IsOpen() && !group.isEmpty())
+        FOwed = SpoiledNotReprinted(*FJournal, group);
+    btnReprintSpoiled->setVisible(bool(ReprintSpoiled));
+    btnReprintSpoiled->setEnabled(!FOwed.isEmpty());
+    btnReprintSpoiled->setText(FOwed.isEmpty() ? QStringLiteral("Друкувати зіпсовані знову")
+                                               : QStringLiteral("Друкувати зіпсовані знову (%1)").arg(FOwed.size()));
+    btnReprintSpoiled->setAccessibleName(btnReprintSpoiled->text());
 }
 
 void TPrintJournalWindow::MarkSelected()
 {
-    const QList<qint64> ids = SelectedIds(false);
-    if (ids.isEmpty())
+    const QList<TJournalRecord> sheets = Selected(Printable);
+    if (sheets.isEmpty())
         return;
-    const std::optional<QString> reason = AskReason(SpoilReasons());
+    const std::optional<QString> reason = AskReason(sheets, SpoilReasons());
     if (!reason || reason->trimmed().isEmpty())
         return;
+    QList<qint64> ids;
+    for (const TJournalRecord &r : sheets)
+        ids.append(r.Id);
     QString error;
-    if (!FJournal->MarkSpoiled(ids, *reason, SystemUserName(), QDateTime::currentDateTime(), &error))
+    if (const auto writer = Writer();
+        writer && !writer->MarkSpoiled(ids, *reason, SystemUserName(), QDateTime::currentDateTime(), &error))
         ShowError(error);
     Refresh();
 }
 
 void TPrintJournalWindow::UnmarkSelected()
 {
-    const QList<qint64> ids = SelectedIds(true);
+    const QList<qint64> ids = SelectedIds(SpoiledMark);
     if (ids.isEmpty())
         return;
     QString error;
-    if (!FJournal->Unmark(ids, &error))
+    if (const auto writer = Writer(); writer && !writer->Unmark(ids, &error))
+        ShowError(error);
+    Refresh();
+}
+
+void TPrintJournalWindow::SettleSelected()
+{
+    const QList<TJournalRecord> sheets = Selected(Unsettled);
+    if (sheets.isEmpty())
+        return;
+    const std::optional<TSettleAnswer> answer = AskSettle(sheets, SpoilReasons());
+    if (!answer)
+        return;
+    QList<qint64> ids;
+    for (const TJournalRecord &r : sheets)
+        ids.append(r.Id);
+    QString error;
+    if (const auto writer = Writer();
+        writer && !writer->Settle(ids, answer->How, answer->Reason, SystemUserName(), QDateTime::currentDateTime(), &error))
         ShowError(error);
     Refresh();
 }
@@ -406,27 +448,47 @@ void TPrintJournalWindow::UnmarkSelected()
 void TPrintJournalWindow::Export(bool xlsx)
 {
     const TJournalFilter filter = Filter();
+    const QString suffix = xlsx ? QStringLiteral("xlsx") : QStringLiteral("csv");
     const QString base = QStringLiteral("Журнал друку %1").arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString proposed = QDir(folder).filePath(base + (xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".csv")));
+    const QString proposed = QDir(folder).filePath(base + u'.' + suffix);
     QString path = AskSaveFile(xlsx ? QStringLiteral("Експорт журналу у Excel") : QStringLiteral("Експорт журналу у CSV"),
                                xlsx ? QStringLiteral("Книга Excel (*.xlsx)") : QStringLiteral("CSV (*.csv)"), proposed);
     if (path.isEmpty())
         return;
-    const QString suffix = xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".csv");
-    if (!path.endsWith(suffix, Qt::CaseInsensitive))
-        path += suffix;
+    // The file is of the format chosen: its extension follows, and a name
+    // that asked for the other format is corrected, and said so.
+    QString corrected;
+    const QString asked = ExportFormatOf(path);
+    if (asked.isEmpty()) {
+        path += u'.' + suffix;
+    } else if (asked != suffix) {
+        path = path.left(path.size() - asked.size()) + suffix;
+        corrected = QStringLiteral(" Розширення змінено на .%1: це файл %2.")
+                        .arg(suffix, xlsx ? QStringLiteral("Excel") : QStringLiteral("CSV"));
+    }
     QString error;
-    // A whole journal of many years takes seconds as an Excel book.
+    TExportResult done;
+    // A whole journal of many years takes seconds.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = xlsx ? ExportJournalXlsx(Shown(), JournalFilterCaption(filter), path, &error)
-                         : ExportJournalCsv(Shown(), path, &error);
+    const bool ok = xlsx ? ExportJournalXlsx(RecordsOf(*FJournal, filter), JournalFilterCaption(filter), path, &error, &done)
+                         : ExportJournalCsv(RecordsOf(*FJournal, filter), path, &error, &done);
     QApplication::restoreOverrideCursor();
     if (!ok) {
         ShowError(error);
         return;
     }
-    lblStatus->setText(QStringLiteral("Записано «%1»: аркушів %2.").arg(QDir::toNativeSeparators(path)).arg(Shown().size()));
+    lblStatus->setText(QStringLiteral("Записано «%1»: аркушів %2.%3")
+                           .arg(QDir::toNativeSeparators(path))
+                           .arg(done.Rows)
+                           .arg(corrected));
+    if (!done.Cut.isEmpty())
+        ShowError(QStringLiteral("Записано «%1», але текст %2 клітинок задовгий для Excel (найбільше %3 символів) і його "
+                                 "обрізано:\n%4")
+                      .arg(QDir::toNativeSeparators(path))
+                      .arg(done.Cut.size())
+                      .arg(QLocale(QLocale::Ukrainian).toString(kCellTextLimit))
+                      .arg(done.Cut.mid(0, 10).join(u'\n')));
 }
 
 } // namespace blanker

@@ -25,17 +25,18 @@ TLayoutTab::TLayoutTab(TWindowServices &services)
     FWindow.makeAction(QStringLiteral("acSaveBlankAs"), QStringLiteral("Зберегти макет як..."), {}, {},
                        QStringLiteral("document-save-as"))
         ->setIconText(QStringLiteral("Зберегти\nмакет як"));
-    FWindow.makeAction(QStringLiteral("acSaveBlankSettings"), QStringLiteral("Зберегти зміни макету"),
-                       QStringLiteral("<b>Зберегти зміни макету</b> (Ctrl+S)"), QKeySequence(QStringLiteral("Ctrl+S")),
+    FWindow.makeAction(QStringLiteral("acSaveBlankSettings"), QStringLiteral("Зберегти зміни макета"),
+                       QStringLiteral("<b>Зберегти зміни макета</b> (Ctrl+S)"), QKeySequence(QStringLiteral("Ctrl+S")),
                        QStringLiteral("document-save"))
-        ->setIconText(QStringLiteral("Зберегти\nзміни макету"));
-    FWindow.makeAction(QStringLiteral("acRestoreDefaultBlank"), QStringLiteral("Відновити налаштування макету за замовчуванням"),
-                       {}, {}, QStringLiteral("edit-clear"))
-        ->setIconText(QStringLiteral("Макет за\nзамовчуванням"));
-    FWindow.makeAction(QStringLiteral("acBlankStructure"), QStringLiteral("Структура бланку..."),
-                       QStringLiteral("<b>Загальна структура бланка</b><p>Розташування та порядок граф<br>в різних частинах бланка"),
+        ->setIconText(QStringLiteral("Зберегти\nзміни макета"));
+    FWindow.makeAction(QStringLiteral("acRestoreDefaultBlank"), QStringLiteral("Відновити типовий макет"),
+                       QStringLiteral("<b>Типовий макет</b><p>Повернути макет, що постачається з програмою"), {},
+                       QStringLiteral("edit-clear"))
+        ->setIconText(QStringLiteral("Типовий\nмакет"));
+    FWindow.makeAction(QStringLiteral("acBlankStructure"), QStringLiteral("Структура бланка..."),
+                       QStringLiteral("<b>Загальна структура бланка</b><p>Розташування та порядок граф<br>у різних частинах бланка"),
                        {}, QStringLiteral("view-list-details"))
-        ->setIconText(QStringLiteral("Структура\nбланку"));
+        ->setIconText(QStringLiteral("Структура\nбланка"));
     connect(action(QStringLiteral("acOpenBlank")), &QAction::triggered, this, &TLayoutTab::acOpenBlankExecute);
     connect(action(QStringLiteral("acSaveBlankAs")), &QAction::triggered, this, [this] { SaveLayoutAs(); });
     connect(action(QStringLiteral("acSaveBlankSettings")), &QAction::triggered, this,
@@ -61,7 +62,7 @@ TRibbonPage *TLayoutTab::createPage(QMenu *fontsMenu)
     maket->addButton(action(QStringLiteral("acSaveBlankSettings")));
     maket->addButton(action(QStringLiteral("acSaveBlankAs")));
     maket->addButton(action(QStringLiteral("acRestoreDefaultBlank")));
-    maket->addGroup(QStringLiteral("Титульна сторінка"));
+    maket->addGroup(QStringLiteral("Титул"));
     maket->addWidget(createPartsSlider());
     maket->addGroup(QStringLiteral("Налаштування"));
     maket->addButton(action(QStringLiteral("acBlankStructure")));
@@ -74,7 +75,7 @@ TRibbonPage *TLayoutTab::createPage(QMenu *fontsMenu)
     FScanCommands = MakeScanCommands(FWindow);
     maket->addButtonColumn({action(QStringLiteral("acUndo")), action(QStringLiteral("acRedo")), FScanCommands->MenuAction()});
     FScanCommands->AttachTo(*maket);
-    lblModified = new QLabel(QStringLiteral("Зміни не збережені!"));
+    lblModified = new QLabel(QStringLiteral("Зміни не збережено!"));
     lblModified->setToolTip(QStringLiteral("Зберегти зміни макета"));
     lblModified->setCursor(Qt::PointingHandCursor);
     lblModified->installEventFilter(this);
@@ -103,9 +104,9 @@ bool TLayoutTab::eventFilter(QObject *watched, QEvent *event)
 
 bool TLayoutTab::acOpenBlankExecute()
 {
-    const QString file = FWindow.ChooseFile(false, QStringLiteral("Всі файли макету (*.mkt *.blm5 *.str);;"
-                                                                  "Файли макету версії 6 (*.mkt);;Файли структури (*.str);;"
-                                                                  "Файли макету бланку версії 5 (*.blm5);;Всі файли (*)"));
+    const QString file = FWindow.ChooseFile(false, QStringLiteral("Усі файли макета (*.mkt *.blm5 *.str);;"
+                                                                  "Файли макета версії 6 (*.mkt);;Файли структури (*.str);;"
+                                                                  "Файли макета бланка версії 5 (*.blm5);;Усі файли (*)"));
     if (file.isEmpty())
         return false;
     QString message;
@@ -118,7 +119,7 @@ bool TLayoutTab::acOpenBlankExecute()
 
 bool TLayoutTab::SaveLayoutAs()
 {
-    const QString file = FWindow.ChooseFile(true, QStringLiteral("Файли макету (*.mkt);;Всі файли (*)"), QStringLiteral("mkt"));
+    const QString file = FWindow.ChooseFile(true, QStringLiteral("Файли макета (*.mkt);;Усі файли (*)"), QStringLiteral("mkt"));
     if (file.isEmpty())
         return false;
     QString error;
@@ -149,7 +150,7 @@ void TLayoutTab::acSaveBlankSettingsExecute()
 
 void TLayoutTab::acRestoreDefaultBlankExecute()
 {
-    if (Ask(QMessageBox::Question, QStringLiteral("Ви дійсно бажаєте відновити\rналаштування макету за замовчуванням?"),
+    if (Ask(QMessageBox::Question, QStringLiteral("Відновити типовий макет?\rЛінії й структуру бланка буде замінено тими, що постачаються з програмою."),
             QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
@@ -158,7 +159,7 @@ void TLayoutTab::acRestoreDefaultBlankExecute()
         Ask(QMessageBox::Critical, error, QMessageBox::Ok);
         return;
     }
-    Ask(QMessageBox::Information, QStringLiteral("Відновлені налаштування макету за замовчуванням"), QMessageBox::Ok);
+    Ask(QMessageBox::Information, QStringLiteral("Відновлено типовий макет."), QMessageBox::Ok);
 }
 
 QWidget *TLayoutTab::createPartsSlider()
@@ -166,18 +167,18 @@ QWidget *TLayoutTab::createPartsSlider()
     auto *box = new QWidget;
     auto *h = new QHBoxLayout(box);
     h->setContentsMargins(4, 8, 4, 8);
-    h->addWidget(new QLabel(QStringLiteral("з 2-х\nчастин")));
+    h->addWidget(new QLabel(QStringLiteral("з 2\nчастин")));
     sl3parts = new QSlider(Qt::Horizontal);
     sl3parts->setObjectName(QStringLiteral("sl3parts"));
-    sl3parts->setAccessibleName(QStringLiteral("Кількість частин титульної сторінки"));
+    sl3parts->setAccessibleName(QStringLiteral("Кількість частин титулу"));
     sl3parts->setRange(0, 1);
     sl3parts->setPageStep(1);
     sl3parts->setFixedWidth(44);
     sl3parts->setValue(1);
-    sl3parts->setToolTip(QStringLiteral("<b>Кількість частин титульної сторінки</b><p>Перемикання відкриває макет "
-                                        "за замовчуванням<br>для обраної кількості частин"));
+    sl3parts->setToolTip(QStringLiteral("<b>Кількість частин титулу</b><p>Перемикання відкриває типовий макет<br>"
+                                        "для вибраної кількості частин"));
     h->addWidget(sl3parts);
-    h->addWidget(new QLabel(QStringLiteral("з 3-х\nчастин")));
+    h->addWidget(new QLabel(QStringLiteral("з 3\nчастин")));
     connect(sl3parts, &QSlider::valueChanged, this, [this](int value) {
         QString error;
         if (!FState.Layout->PartsSliderChanged(value == 1, &error) && !error.isEmpty())
@@ -213,7 +214,9 @@ void TLayoutTab::IdleUpdate()
     const bool modified = FState.Layout->Modified();
     if (lblModified)
         lblModified->setVisible(modified);
-    FStatus->setText(modified ? QStringLiteral("Зміни макету бланку не збережені!") : QString());
+    FStatus->setText(modified ? QStringLiteral("Макет не збережено") : QString());
+    FStatus->setToolTip(modified ? QStringLiteral("Зміни макета не збережено; «Зберегти зміни макета» (Ctrl+S) записує їх")
+                                 : QString());
 }
 
 void TLayoutTab::createStructureWindow()

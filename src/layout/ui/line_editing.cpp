@@ -3,6 +3,7 @@
 #include "layout/img_line.h"
 #include "layout/line_editor.h"
 #include "preview/ui/preview_panel.h"
+#include "window/elided_label.h"
 
 #include <QAction>
 #include <QLabel>
@@ -20,11 +21,10 @@ TLineEditing::TLineEditing(TWindowServices &services)
                     QStringLiteral("<b>Повторити</b> скасовану зміну макета"),
                     QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QStringLiteral("edit-redo"))
         ->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
-    FStatus = new QLabel;
+    // On a small window the place ends in "…" and its tip keeps it whole.
+    FStatus = new TElidedLabel;
     FStatus->setObjectName(QStringLiteral("statusPanel2"));
     FStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // The place may be cut on a small window: the tip keeps it whole.
-    FStatus->setMinimumWidth(1);
 }
 
 void TLineEditing::Attach(TPreviewPanel *page)
@@ -86,8 +86,11 @@ void TLineEditing::ClearActiveLine()
 
 void TLineEditing::ShowActiveLineStatus()
 {
-    FStatus->setText(ActiveLineStatus(FState.ActiveLine));
-    FStatus->setToolTip(FStatus->text());
+    const QString place = ActiveLineStatus(FState.ActiveLine);
+    FStatus->setFullText(place);
+    FStatus->setExtraTip(FState.ActiveLine ? QStringLiteral("Активна лінія макета «%1» — %2")
+                                                 .arg(FState.ActiveLine->AccessibleName(), place.section(u':', 1).trimmed())
+                                           : QString());
 }
 
 } // namespace blanker

@@ -6,10 +6,9 @@
 
 #include "window/window_services.h"
 
-class QLabel;
-
 namespace blanker {
 
+class TElidedLabel;
 class TPreviewPanel;
 
 class TLineEditing : public TWindowPart {
@@ -19,7 +18,7 @@ public:
 
     // The page whose line controls are edited.
     void Attach(TPreviewPanel *page);
-    QLabel *statusLabel() const { return FStatus; }
+    TElidedLabel *statusLabel() const { return FStatus; }
     void ClearActiveLine();
     void ShowActiveLineStatus();
 
@@ -27,7 +26,7 @@ private:
     void undoStateChanged();
 
     TPreviewPanel *FPreview = nullptr;
-    QLabel *FStatus = nullptr;
+    TElidedLabel *FStatus = nullptr;
 };
 
 } // namespace blanker

@@ -151,23 +151,23 @@ TStructureF::TStructureF(TAppState &state, const TSharedData &shared, QWidget *p
     , FShared(shared)
 {
     setObjectName(QStringLiteral("StructureF"));
-    setWindowTitle(QStringLiteral("Структура бланку"));
+    setWindowTitle(QStringLiteral("Структура бланка"));
     setModal(true);
 
     Pages = new QTabWidget(this);
     Pages->setObjectName(QStringLiteral("StructurePages"));
     Pages->addTab(createTitulPage(), QStringLiteral("Титул"));
-    Pages->addTab(createMarksPage(), QStringLiteral("Оцінки"));
+    Pages->addTab(createMarksPage(), QStringLiteral("Зворот"));
 
-    btnRestoreDefaultStructure = new QPushButton(QStringLiteral("Відновити налаштування за замовчуванням"), this);
+    btnRestoreDefaultStructure = new QPushButton(QStringLiteral("Відновити типову структуру"), this);
     btnRestoreDefaultStructure->setObjectName(QStringLiteral("btnRestoreDefaultStructure"));
-    btnRestoreDefaultStructure->setToolTip(QStringLiteral("Відновити налаштування макету <b>за замовчуванням</b>"));
+    btnRestoreDefaultStructure->setToolTip(QStringLiteral("Відновити <b>типовий</b> макет, що постачається з програмою"));
     auto *btnOpenStructure = new QPushButton(QStringLiteral("Відкрити збережене..."), this);
     btnOpenStructure->setObjectName(QStringLiteral("btnOpenStructure"));
-    btnOpenStructure->setToolTip(QStringLiteral("<b>Відкрити збережене...</b><p>Відкрити раніш збережений файл макету"));
-    auto *btnOpenSharedDataF = new QPushButton(QStringLiteral("Відкрити вікно\n\"Спільні дані\""), this);
+    btnOpenStructure->setToolTip(QStringLiteral("<b>Відкрити збережене...</b><p>Відкрити раніше збережений файл макета"));
+    auto *btnOpenSharedDataF = new QPushButton(QStringLiteral("Відкрити вікно\n«Спільні дані»"), this);
     btnOpenSharedDataF->setObjectName(QStringLiteral("btnOpenSharedDataF"));
-    btnOpenSharedDataF->setToolTip(QStringLiteral("Зберегти зміни в цьому вікні<br>та відкрити вікно \"Спільні дані\""));
+    btnOpenSharedDataF->setToolTip(QStringLiteral("Зберегти зміни в цьому вікні<br>та відкрити вікно «Спільні дані»"));
     auto *btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
@@ -216,9 +216,9 @@ QWidget *TStructureF::createTitulPage()
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("tshTitul"));
     auto *v = new QVBoxLayout(page);
-    v->addWidget(BoldLabel(QStringLiteral("Перетягніть мишею графи до потрібної частини бланку в правильному порядку.\n"
+    v->addWidget(BoldLabel(QStringLiteral("Перетягніть мишею графи до потрібної частини бланка в правильному порядку.\n"
                                           "Якщо графа не використовується, зніміть відповідний прапорець.")));
-    lblCenterHint = new QLabel(QStringLiteral("В режимі 2-хколоночного бланку\nсередній список виводиться в лівій частині"));
+    lblCenterHint = new QLabel(QStringLiteral("На бланку з 2 частин\nсередній список друкується в лівій частині"));
     lblCenterHint->setObjectName(QStringLiteral("lblCenterHint"));
     v->addWidget(lblCenterHint);
 
@@ -258,16 +258,16 @@ QWidget *TStructureF::createTitulPage()
     mmCaption = new QPlainTextEdit;
     mmCaption->setObjectName(QStringLiteral("mmCaption"));
     mmCaption->setAccessibleName(QStringLiteral("Назва графи"));
-    mmCaption->setToolTip(QStringLiteral("<b>Назва графи</b><p>Має значення,<br>якщо Ви друкуєте <b>на пустому бланку</b>."
+    mmCaption->setToolTip(QStringLiteral("<b>Назва графи</b><p>Має значення,<br>якщо ви друкуєте <b>на чистому аркуші</b> разом із бланком."
                                          "<br>Довгу назву можна розділяти на кілька рядків."));
     mmCaption->setTabChangesFocus(true);
     mmCaption->setFixedHeight(mmCaption->fontMetrics().lineSpacing() * 3 + 14);
     captionLabel->setBuddy(mmCaption);
     connect(mmCaption, &QPlainTextEdit::textChanged, this, &TStructureF::CaptionChanged);
-    auto *rowLabel = new QLabel(QStringLiteral("Кількість рядків в бланку\n(враховуючи рядок із назвою)"));
-    edRowCount = SpinEdit("edRowCount", kMinRows, kMaxRows, QStringLiteral("Кількість рядків в бланку"));
-    edRowCount->setToolTip(QStringLiteral("<b>Кількість рядків в бланку</b><p>Слід враховувати також рядок із назвою.<br>"
-                                          "Він <u>враховується як один рядок</u>,<br>навіть, якщо розділений на кілька рядків"));
+    auto *rowLabel = new QLabel(QStringLiteral("Кількість рядків у бланку\n(враховуючи рядок із назвою)"));
+    edRowCount = SpinEdit("edRowCount", kMinRows, kMaxRows, QStringLiteral("Кількість рядків у бланку"));
+    edRowCount->setToolTip(QStringLiteral("<b>Кількість рядків у бланку</b><p>Слід враховувати також рядок із назвою.<br>"
+                                          "Він <u>враховується як один рядок</u>,<br>навіть якщо розділений на кілька рядків"));
     rowLabel->setBuddy(edRowCount);
     connect(edRowCount, &QSpinBox::valueChanged, this, [this](int value) {
         if (TFieldPos *column = FFilling ? nullptr : SelectedColumn())
@@ -327,13 +327,13 @@ QWidget *TStructureF::createMarksPage()
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("tshMarks"));
     auto *v = new QVBoxLayout(page);
-    v->addWidget(BoldLabel(QStringLiteral("Оберіть, як виглядає сторінка з оцінками Ваших бланків:")));
+    v->addWidget(BoldLabel(QStringLiteral("Виберіть, як виглядає зворот ваших бланків:")));
 
     auto *pictures = new QHBoxLayout;
     auto addChoice = [&](int count, QRadioButton *&radio, QLabel *&picture) {
         auto *col = new QVBoxLayout;
-        const QString caption = count == 3 ? QStringLiteral("В мене такий бланк, з трьома графами:")
-                                           : QStringLiteral("В мене такий бланк, з п'ятьма графами:");
+        const QString caption = count == 3 ? QStringLiteral("У мене такий бланк, із трьома графами:")
+                                           : QStringLiteral("У мене такий бланк, із п’ятьма графами:");
         radio = new QRadioButton(caption);
         radio->setObjectName(QStringLiteral("rbMarksColCount%1").arg(count));
         radio->setAccessibleName(caption.chopped(1));
@@ -342,7 +342,7 @@ QWidget *TStructureF::createMarksPage()
         picture->setObjectName(QStringLiteral("imgMarksColCount%1").arg(count));
         picture->setFrameShape(QFrame::Box);
         picture->setCursor(Qt::PointingHandCursor);
-        picture->setAccessibleName(QStringLiteral("Таблиця оцінок на %1 колонок").arg(count));
+        picture->setAccessibleName(QStringLiteral("Таблиця оцінок на %1 граф").arg(count));
         picture->installEventFilter(this);
         col->addWidget(radio);
         col->addWidget(picture);
@@ -380,12 +380,12 @@ QWidget *TStructureF::createMarksPage()
     cbShowHourSum = new QCheckBox(QStringLiteral("Показувати сумарну кількість годин"));
     cbShowHourSum->setObjectName(QStringLiteral("cbShowHourSum"));
     cbShowHourSum->setToolTip(QStringLiteral("<b>Показувати сумарну кількість годин</b><p>на вивчення всіх дисциплін"));
-    cbShowCreditSum = new QCheckBox(QStringLiteral("Показувати сумарну кількість кредитів ECTS"));
+    cbShowCreditSum = new QCheckBox(QStringLiteral("Показувати сумарну кількість кредитів ЄКТС"));
     cbShowCreditSum->setObjectName(QStringLiteral("cbShowCreditSum"));
-    cbShowCreditSum->setToolTip(QStringLiteral("<b>Показувати сумарну кількість кредитів ECTS</b><p>на вивчення всіх "
-                                               "дисциплін.<br>Впливає тільки, якщо <u>в макеті є відповідна колонка</u><br>"
-                                               "(таблиця на 5 колонок)"));
-    cbPrintSumWord = new QCheckBox(QStringLiteral("Також друкувати слово \"ВСЬОГО\""));
+    cbShowCreditSum->setToolTip(QStringLiteral("<b>Показувати сумарну кількість кредитів ЄКТС</b><p>на вивчення всіх "
+                                               "дисциплін.<br>Впливає тільки, якщо <u>у макеті є відповідна графа</u><br>"
+                                               "(таблиця на 5 граф)"));
+    cbPrintSumWord = new QCheckBox(QStringLiteral("Також друкувати слово «ВСЬОГО»"));
     cbPrintSumWord->setObjectName(QStringLiteral("cbPrintSumWord"));
     cbPrintSumWord->setToolTip(QStringLiteral("Слід позначити, якщо<br>це слово відсутнє на самому бланку"));
     for (QCheckBox *cb : {cbShowHourSum, cbShowCreditSum, cbPrintSumWord}) {
@@ -513,8 +513,8 @@ void TStructureF::ItemChanged(QListWidgetItem *item)
 {
     if (FFilling)
         return;
-    auto *list = qobject_cast<TColumnList *>(item->listWidget());
-    CurrentFieldList = list;
+    // A box toggled leaves the editors with the selected column: the list
+    // they edit changes only with the selection (or the focus).
     TFieldPos *column = ColumnOf(item);
     if (!column)
         return;
@@ -621,7 +621,7 @@ void TStructureF::DropColumn(TColumnList *source, int sourceRow, TColumnList *ta
 void TStructureF::btnRestoreDefaultStructureClick()
 {
     if (!Ask
-        || Ask(QMessageBox::Question, QStringLiteral("Ви дійсно бажаєте відновити\rналаштування макету за замовчуванням?"),
+        || Ask(QMessageBox::Question, QStringLiteral("Відновити типовий макет?\rЛінії й структуру бланка буде замінено тими, що постачаються з програмою."),
                QMessageBox::Yes | QMessageBox::No)
                != QMessageBox::Yes)
         return;
@@ -656,7 +656,8 @@ bool TStructureF::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn)
         if (auto *list = qobject_cast<TColumnList *>(watched)) {
-            // One selection at a time, in the list the user is in.
+            // One selection at a time, in the list the user is in; the
+            // editors follow it (or empty when it has none).
             FFilling = true;
             for (TColumnList *other : FLists)
                 if (other != list) {
@@ -664,6 +665,8 @@ bool TStructureF::eventFilter(QObject *watched, QEvent *event)
                     other->setCurrentRow(-1);
                 }
             FFilling = false;
+            if (list != CurrentFieldList)
+                SelectColumn(list);
         }
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == imgMarksColCount3)

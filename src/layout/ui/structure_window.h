@@ -1,5 +1,5 @@
 #pragma once
-// The "Структура бланку" window: the columns of the title spread in three
+// The "Структура бланка" window: the columns of the title spread in three
 // check lists, one per part of the blank, to be dragged into place and
 // switched on and off, with the editors of the selected column (caption, row
 // count, first-line shift) and its options; and the page of the table of
@@ -69,6 +69,9 @@ public:
     TColumnList *List(int part) const;
     // The column of a list item.
     TFieldPos *ColumnOf(const QListWidgetItem *item) const;
+    // The column the editors show and edit: the selected one of the list
+    // the user is in; nullptr when there is none (the editors are disabled).
+    TFieldPos *SelectedColumn() const;
     // Moves the column at `sourceRow` of `source` to `targetRow` of `target`
     // (a row past the end: the last place), as a drop does.
     void DropColumn(TColumnList *source, int sourceRow, TColumnList *target, int targetRow);
@@ -102,7 +105,6 @@ private:
     void SumsClick();
     void SeparateDiplomNameClick();
     void btnRestoreDefaultStructureClick();
-    TFieldPos *SelectedColumn() const;
 
     TAppState &FState;
     TStructureModel &FStructure;

@@ -46,7 +46,7 @@ TRibbonPage *TMarksTab::createPage()
                                    {QStringLiteral("Дванадцять"), QStringLiteral("12 (Дванадцять)")});
     page->addWidget(rgMark12View);
     auto *names = FWindow.makeAction(QStringLiteral("acMark5Names"), QStringLiteral("Розшифровка оцінок..."),
-                             QStringLiteral("<b>Вибір варіантів розшифровки оцінок</b>(тільки для 5-бальної системи)<p>"));
+                             QStringLiteral("<b>Вибір варіантів розшифровки оцінок</b>(тільки для 5-бальної шкали)<p>"));
     names->setCheckable(true);
     names->setIconText(QStringLiteral("Розшифровка\nоцінок..."));
     names->setIcon(CommandIcon(QString(), QStringLiteral("5"), QColor(0x2e, 0x8b, 0x57)));
@@ -68,11 +68,11 @@ TRibbonPage *TMarksTab::createPage()
     scale->setIconText(QStringLiteral("Налаштування\nшкали ECTS..."));
     scale->setIcon(CommandIcon(QString(), QStringLiteral("A"), QColor(0x2f, 0x6f, 0xb7)));
     btnEctsScale = page->addButton(scale);
-    cbCreditsWithHours = new QCheckBox(Shown("Друкувати кредити\r\nECTS разом \r\nз навчальним часом"));
+    cbCreditsWithHours = new QCheckBox(Shown("Друкувати кредити\r\nЄКТС разом \r\nз навчальним часом"));
     cbCreditsWithHours->setObjectName(QStringLiteral("cbCreditsWithHours"));
-    cbCreditsWithHours->setAccessibleName(QStringLiteral("Друкувати кредити ECTS разом з навчальним часом"));
-    cbCreditsWithHours->setToolTip(Shown("<b>Друкувати кредити ECTS разом з навчальним часом</b>\r\n<p><p>Наприклад: "
-                                         "45 / 1,5.\r\n<p>Де 45 - години, а 1,5 - кредити ECTS"));
+    cbCreditsWithHours->setAccessibleName(QStringLiteral("Друкувати кредити ЄКТС разом з навчальним часом"));
+    cbCreditsWithHours->setToolTip(Shown("<b>Друкувати кредити ЄКТС разом з навчальним часом</b>\r\n<p><p>Наприклад: "
+                                         "45 / 1,5.\r\n<p>Де 45 — години, а 1,5 — кредити ЄКТС"));
     page->addWidget(cbCreditsWithHours);
 
     auto *order = new QWidget;

@@ -42,6 +42,8 @@ TPreview::TPreview(TWindowServices &services)
     FZoomLabel = new QLabel;
     FZoomLabel->setObjectName(QStringLiteral("statusPanel3"));
     FZoomLabel->setAlignment(Qt::AlignCenter);
+    FZoomLabel->setToolTip(QStringLiteral("Масштаб"));
+    FZoomLabel->setAccessibleName(QStringLiteral("Масштаб"));
 
     FFitTimer = new QTimer(this);
     FFitTimer->setSingleShot(true);
@@ -51,8 +53,10 @@ TPreview::TPreview(TWindowServices &services)
 
 void TPreview::createActions()
 {
-    auto *titul = FWindow.makeAction(QStringLiteral("acShowTitul"), QStringLiteral("Титульна сторінка"));
-    auto *back = FWindow.makeAction(QStringLiteral("acShowBack"), QStringLiteral("Задня сторінка"));
+    auto *titul = FWindow.makeAction(QStringLiteral("acShowTitul"), QStringLiteral("Титул"),
+                                     QStringLiteral("<b>Титул</b><p>Титульний бік додатка: дані випускника й закладу"));
+    auto *back = FWindow.makeAction(QStringLiteral("acShowBack"), QStringLiteral("Зворот"),
+                                    QStringLiteral("<b>Зворот</b><p>Зворотний бік додатка: дисципліни й оцінки"));
     titul->setCheckable(true);
     back->setCheckable(true);
     titul->setChecked(true);
@@ -62,14 +66,14 @@ void TPreview::createActions()
     pages->addAction(titul);
     pages->addAction(back);
     auto *blank = FWindow.makeAction(QStringLiteral("acBlankAppearance"), QStringLiteral("Показати бланк"),
-                                     QStringLiteral("<b>Показати / Сховати бланк додатку</b><p>Бланк показано сірим "
+                                     QStringLiteral("<b>Показати або сховати бланк додатка</b><p>Бланк показано сірим "
                                                     "кольором тільки на попередньому перегляді.<br>На принтер він не "
                                                     "виводиться."));
     blank->setCheckable(true);
     blank->setChecked(true);
 
     auto *titulSmall = FWindow.makeAction(QStringLiteral("acTitulSmall"), QStringLiteral("Титул"));
-    auto *backSmall = FWindow.makeAction(QStringLiteral("acBackSmall"), QStringLiteral("Оцінки"));
+    auto *backSmall = FWindow.makeAction(QStringLiteral("acBackSmall"), QStringLiteral("Зворот"));
     titulSmall->setCheckable(true);
     backSmall->setCheckable(true);
     titulSmall->setChecked(true);
@@ -87,14 +91,14 @@ void TPreview::createActions()
 
     auto *fit = FWindow.makeAction(QStringLiteral("acZoomToFit"), QStringLiteral("За розміром сторінки"),
                                    QStringLiteral("Масштаб за розміром сторінки"), {}, QStringLiteral("zoom-fit-best"));
-    auto *hundred = FWindow.makeAction(QStringLiteral("acZoomTo100"), QStringLiteral("100%"),
-                                       QStringLiteral("Масштаб 100%"), {}, QStringLiteral("zoom-original"));
+    auto *hundred = FWindow.makeAction(QStringLiteral("acZoomTo100"), QStringLiteral("100\u00A0%"),
+                                       QStringLiteral("Масштаб 100 %"), {}, QStringLiteral("zoom-original"));
     auto *in = FWindow.makeAction(QStringLiteral("acZoomIn"), QStringLiteral("Збільшити масштаб"),
                                   QStringLiteral("Збільшити масштаб"), QKeySequence::ZoomIn, QStringLiteral("zoom-in"));
     auto *out = FWindow.makeAction(QStringLiteral("acZoomOut"), QStringLiteral("Зменшити масштаб"),
                                    QStringLiteral("Зменшити масштаб"), QKeySequence::ZoomOut, QStringLiteral("zoom-out"));
     // Short faces for the status-bar buttons where the desktop theme has no icon.
-    for (auto [a, face] : {std::pair{fit, "⤢"}, std::pair{hundred, "100%"}, std::pair{in, "+"}, std::pair{out, "−"}})
+    for (auto [a, face] : {std::pair{fit, "⤢"}, std::pair{hundred, "100\u00A0%"}, std::pair{in, "+"}, std::pair{out, "−"}})
         if (a->icon().isNull())
             a->setIconText(QString::fromUtf8(face));
     connect(fit, &QAction::triggered, this, [this] {
@@ -140,7 +144,7 @@ void TPreview::createPopupMenus()
 TRibbonPage *TPreview::createViewPage(QMenu *zViewMenu)
 {
     auto *view = new TRibbonPage(QStringLiteral("tshView"));
-    view->addGroup(QStringLiteral("Сторінка"));
+    view->addGroup(QStringLiteral("Розворот"));
     view->addButton(action(QStringLiteral("acShowTitul")));
     view->addButton(action(QStringLiteral("acShowBack")));
     view->addGroup(QStringLiteral("Вигляд"));
@@ -192,7 +196,7 @@ QWidget *TPreview::createZoomControls(QWidget *parent)
     ZoomTrackBar->setPageStep(50);
     ZoomTrackBar->setValue(FZoom.Position());
     ZoomTrackBar->setFocusPolicy(Qt::NoFocus);
-    ZoomTrackBar->setFixedWidth(160);
+    ZoomTrackBar->setFixedWidth(100);
     ZoomTrackBar->setToolTip(QStringLiteral("Масштаб"));
     ZoomTrackBar->setAccessibleName(QStringLiteral("Масштаб"));
     connect(ZoomTrackBar, &QSlider::valueChanged, this, &TPreview::ZoomTrackBarChange);
@@ -307,7 +311,7 @@ void TPreview::ApplyZoom()
     if (FState.Lines && FState.Lines->Created())
         FState.Lines->ReScaleAll();
     FZoomLabel->setText(FZoom.ZoomText());
-    ZoomTrackBar->setToolTip(FZoom.ZoomText());
+    ZoomTrackBar->setToolTip(QStringLiteral("Масштаб %1").arg(FZoom.ZoomText()));
     const QSignalBlocker block(ZoomTrackBar);
     ZoomTrackBar->setValue(FZoom.Position());
 }

@@ -43,7 +43,11 @@ void TLineControl::paintEvent(QPaintEvent *)
 void TLineControl::mousePressEvent(QMouseEvent *event)
 {
     // Any button makes the line active; the page under it does not pan.
+    // The arrows then go to it, even when it was active already and the
+    // focus had left it (its spread was hidden and shown again).
     event->accept();
+    if (!hasFocus())
+        setFocus(Qt::MouseFocusReason);
     Q_EMIT pressed(FLine, event->button(), mapToParent(event->position().toPoint()));
 }
 
@@ -127,6 +131,13 @@ void TLineControl::focusInEvent(QFocusEvent *event)
 bool TLineControl::focusNextPrevChild(bool next)
 {
     auto *panel = qobject_cast<TPreviewPanel *>(parentWidget());
+    // Hidden while it has the focus (the other spread is shown): Qt hands
+    // the focus on as if by Tab, which would make the next line active by
+    // itself. The page takes it instead; no line is chosen.
+    if (panel && !isVisibleTo(panel)) {
+        panel->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
     TLineControl *to = panel ? panel->NextShownControl(this, next) : nullptr;
     if (!to)
         return QWidget::focusNextPrevChild(next);

@@ -63,6 +63,13 @@ TAdaptToPrinterPanel::TAdaptToPrinterPanel(TPrintOptions &options, QWidget *pare
     bar->addWidget(btnCloseBar);
     v->addWidget(FDragBar);
 
+    // Whose correction this is.
+    lblPrinter = new QLabel(this);
+    lblPrinter->setObjectName(QStringLiteral("lblPrinter"));
+    lblPrinter->setContentsMargins(8, 0, 8, 0);
+    lblPrinter->setTextFormat(Qt::PlainText);
+    v->addWidget(lblPrinter);
+
     auto *body = new QHBoxLayout;
     body->setContentsMargins(8, 0, 8, 0);
     v->addLayout(body, 1);
@@ -70,26 +77,37 @@ TAdaptToPrinterPanel::TAdaptToPrinterPanel(TPrintOptions &options, QWidget *pare
     auto *left = new QVBoxLayout;
     btnTestPrint = new QPushButton(Lines("Роздрукувати\r\nтестову розмітку"), this);
     btnTestPrint->setObjectName(QStringLiteral("btnTestPrint"));
+    btnTestPrint->setAccessibleName(QStringLiteral("Роздрукувати тестову розмітку"));
     left->addWidget(btnTestPrint);
     auto *instruction = new QLabel(Lines("На роздрукованій тестовій розмітці\r\nвиміряйте в міліметрах відстані\r\n"
                                          "від лівого та від верхнього країв паперу\r\nдо центрів міток"),
                                    this);
     instruction->setObjectName(QStringLiteral("lblInstruction"));
     left->addWidget(instruction);
+    btnFromScan = new QPushButton(QStringLiteral("Зі скану..."), this);
+    btnFromScan->setObjectName(QStringLiteral("btnFromScan"));
+    btnFromScan->setAccessibleName(QStringLiteral("Зі скану"));
+    btnFromScan->setToolTip(QStringLiteral("<b>Корекція зі скану</b><p>Відкрийте скан тестової розмітки (PNG, JPEG, "
+                                           "TIFF або PDF):<br>програма сама знайде мітки й запропонує корекцію"));
+    left->addWidget(btnFromScan);
     left->addStretch(1);
     body->addLayout(left);
 
     auto *group = new QGroupBox(QStringLiteral("Виміряне"), this);
     group->setObjectName(QStringLiteral("gbMeasured"));
     auto *form = new QFormLayout(group);
-    edXFact1 = makeSpin(QStringLiteral("edXFact1"), &FOptions.XFact1);
-    edYFact1 = makeSpin(QStringLiteral("edYFact1"), &FOptions.YFact1);
-    edXFact2 = makeSpin(QStringLiteral("edXFact2"), &FOptions.XFact2);
-    edYFact2 = makeSpin(QStringLiteral("edYFact2"), &FOptions.YFact2);
+    edXFact1 = makeSpin(QStringLiteral("edXFact1"));
+    edYFact1 = makeSpin(QStringLiteral("edYFact1"));
+    edXFact2 = makeSpin(QStringLiteral("edXFact2"));
+    edYFact2 = makeSpin(QStringLiteral("edYFact2"));
     form->addRow(QStringLiteral("Зліва (мітка 1)"), edXFact1);
     form->addRow(QStringLiteral("Зверху (мітка 1)"), edYFact1);
     form->addRow(QStringLiteral("Зліва (мітка 2)"), edXFact2);
     form->addRow(QStringLiteral("Зверху (мітка 2)"), edYFact2);
+    edXFact1->setAccessibleName(QStringLiteral("Зліва (мітка 1)"));
+    edYFact1->setAccessibleName(QStringLiteral("Зверху (мітка 1)"));
+    edXFact2->setAccessibleName(QStringLiteral("Зліва (мітка 2)"));
+    edYFact2->setAccessibleName(QStringLiteral("Зверху (мітка 2)"));
     body->addWidget(group);
 
     lblXcorr = new QLabel(this);
@@ -104,12 +122,31 @@ TAdaptToPrinterPanel::TAdaptToPrinterPanel(TPrintOptions &options, QWidget *pare
         v->addWidget(l);
     }
 
+    // A scan's result, until it is accepted or put away.
+    auto *scan = new QHBoxLayout;
+    scan->setContentsMargins(8, 0, 8, 0);
+    lblScanResult = new QLabel(this);
+    lblScanResult->setObjectName(QStringLiteral("lblScanResult"));
+    lblScanResult->setTextFormat(Qt::PlainText);
+    lblScanResult->setWordWrap(true);
+    lblScanResult->setFixedWidth(380);
+    lblScanResult->setAccessibleName(QStringLiteral("Результат скану"));
+    lblScanResult->hide();
+    btnAcceptScan = new QPushButton(QStringLiteral("Прийняти\nкорекцію"), this);
+    btnAcceptScan->setObjectName(QStringLiteral("btnAcceptScan"));
+    btnAcceptScan->setAccessibleName(QStringLiteral("Прийняти корекцію"));
+    btnAcceptScan->hide();
+    scan->addWidget(lblScanResult, 1);
+    scan->addWidget(btnAcceptScan, 0, Qt::AlignTop);
+    v->addLayout(scan);
+
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(8, 0, 8, 0);
     btnZeroCorrection = new QPushButton(QStringLiteral("Скинути корекцію"), this);
     btnZeroCorrection->setObjectName(QStringLiteral("btnZeroCorrection"));
     btnCalcCorrection = new QPushButton(Lines("Розрахувати\r\nкорекцію"), this);
     btnCalcCorrection->setObjectName(QStringLiteral("btnCalcCorrection"));
+    btnCalcCorrection->setAccessibleName(QStringLiteral("Розрахувати корекцію"));
     btnCloseAdaptToPrinterPanel = new QPushButton(QStringLiteral("Закрити"), this);
     btnCloseAdaptToPrinterPanel->setObjectName(QStringLiteral("btnCloseAdaptToPrinterPanel"));
     buttons->addWidget(btnZeroCorrection);
@@ -119,19 +156,18 @@ TAdaptToPrinterPanel::TAdaptToPrinterPanel(TPrintOptions &options, QWidget *pare
     v->addLayout(buttons);
 
     connect(btnTestPrint, &QPushButton::clicked, this, &TAdaptToPrinterPanel::testPrintClicked);
+    connect(btnFromScan, &QPushButton::clicked, this, &TAdaptToPrinterPanel::fromScanClicked);
     connect(btnCalcCorrection, &QPushButton::clicked, this, &TAdaptToPrinterPanel::btnCalcCorrectionClick);
     connect(btnZeroCorrection, &QPushButton::clicked, this, &TAdaptToPrinterPanel::btnZeroCorrectionClick);
+    connect(btnAcceptScan, &QPushButton::clicked, this, &TAdaptToPrinterPanel::btnAcceptScanClick);
     connect(btnCloseAdaptToPrinterPanel, &QPushButton::clicked, this, &TAdaptToPrinterPanel::closeClicked);
     connect(btnCloseBar, &QToolButton::clicked, this, &TAdaptToPrinterPanel::closeClicked);
 
-    LoadFromOptions();
-    // As large as its texts need in the desktop's font, never smaller than
-    // the classic panel.
-    setFixedSize(sizeHint().expandedTo(QSize(457, 241)));
+    SetPrinter(QString());
     hide();
 }
 
-QDoubleSpinBox *TAdaptToPrinterPanel::makeSpin(const QString &name, double *value)
+QDoubleSpinBox *TAdaptToPrinterPanel::makeSpin(const QString &name)
 {
     auto *spin = new QDoubleSpinBox(this);
     spin->setObjectName(name);
@@ -139,45 +175,113 @@ QDoubleSpinBox *TAdaptToPrinterPanel::makeSpin(const QString &name, double *valu
     spin->setSingleStep(0.1);
     spin->setRange(0, 400);
     spin->setLocale(TLocaleFormat::current().locale());
-    connect(spin, &QDoubleSpinBox::valueChanged, this, [value](double v) { *value = v; });
     return spin;
+}
+
+void TAdaptToPrinterPanel::FitSize()
+{
+    // As large as its texts need in the desktop's font, never smaller than
+    // the classic panel.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (layout())
+        layout()->activate();
+    setFixedSize(sizeHint().expandedTo(QSize(457, 241)));
+}
+
+void TAdaptToPrinterPanel::SetPrinter(const QString &printer)
+{
+    FPrinter = printer;
+    const bool any = !FPrinter.isEmpty();
+    for (QWidget *w : {static_cast<QWidget *>(btnCalcCorrection), static_cast<QWidget *>(btnZeroCorrection)})
+        w->setEnabled(any);
+    LoadFromOptions();
 }
 
 void TAdaptToPrinterPanel::LoadFromOptions()
 {
-    // Read all four first: setting one edit writes its value back at once.
-    const double x1 = FOptions.XFact1, y1 = FOptions.YFact1, x2 = FOptions.XFact2, y2 = FOptions.YFact2;
-    edXFact1->setValue(x1);
-    edYFact1->setValue(y1);
-    edXFact2->setValue(x2);
-    edYFact2->setValue(y2);
+    const TPrinterCorrection c = FOptions.Corrections.value(FPrinter);
+    edXFact1->setValue(c.XFact1);
+    edYFact1->setValue(c.YFact1);
+    edXFact2->setValue(c.XFact2);
+    edYFact2->setValue(c.YFact2);
+    FScan.reset();
+    lblScanResult->hide();
+    btnAcceptScan->hide();
     UpdateCorrectionLabels();
 }
 
 void TAdaptToPrinterPanel::UpdateCorrectionLabels()
 {
-    lblXcorr->setText(XcorrCaption(FOptions.Xcorr));
-    lblYcorr->setText(YcorrCaption(FOptions.Ycorr));
+    const TCorrection c = FOptions.CorrectionFor(FPrinter);
+    lblXcorr->setText(XcorrCaption(c.Xcorr));
+    lblYcorr->setText(YcorrCaption(c.Ycorr));
+    if (FPrinter.isEmpty())
+        lblPrinter->setText(QStringLiteral("Принтер не вибрано: корекція належить принтеру, на якому друкують."));
+    else if (!FOptions.HasCorrection(FPrinter))
+        lblPrinter->setText(QStringLiteral("Принтер «%1»: корекцію не визначено, друк без корекції.").arg(FPrinter));
+    else
+        lblPrinter->setText(QStringLiteral("Принтер «%1»").arg(FPrinter));
+    lblPrinter->setToolTip(lblPrinter->text());
+    FitSize();
+}
+
+void TAdaptToPrinterPanel::SetCorrection(const TPrinterCorrection &correction)
+{
+    if (FPrinter.isEmpty())
+        return;
+    FOptions.Corrections.insert(FPrinter, correction);
+    LoadFromOptions();
+    Q_EMIT correctionChanged(FPrinter);
 }
 
 void TAdaptToPrinterPanel::btnCalcCorrectionClick()
 {
     // The values as the edits show them, one decimal.
-    FOptions.XFact1 = edXFact1->value();
-    FOptions.YFact1 = edYFact1->value();
-    FOptions.XFact2 = edXFact2->value();
-    FOptions.YFact2 = edYFact2->value();
-    CalcCorrection(FOptions);
-    UpdateCorrectionLabels();
+    TPrinterCorrection c;
+    c.XFact1 = edXFact1->value();
+    c.YFact1 = edYFact1->value();
+    c.XFact2 = edXFact2->value();
+    c.YFact2 = edYFact2->value();
+    CalcCorrection(c);
+    SetCorrection(c);
 }
 
 void TAdaptToPrinterPanel::btnZeroCorrectionClick()
 {
-    edXFact1->setValue(kMark1Mm);
-    edXFact2->setValue(kMark2Mm);
-    edYFact1->setValue(kMark1Mm);
-    edYFact2->setValue(kMark2Mm);
-    btnCalcCorrectionClick();
+    if (FPrinter.isEmpty())
+        return;
+    // The printer prints with none, as one never calibrated.
+    FOptions.Corrections.remove(FPrinter);
+    LoadFromOptions();
+    Q_EMIT correctionChanged(FPrinter);
+}
+
+void TAdaptToPrinterPanel::ShowScanResult(const QString &scanName, double scanDpi, const TCalibration &result)
+{
+    QStringList lines{QStringLiteral("Скан «%1» (%2 dpi):").arg(scanName).arg(std::lround(scanDpi))};
+    lines += CalibrationReport(result);
+    const bool take = result.Acceptable() && !FPrinter.isEmpty();
+    if (result.Acceptable() && FPrinter.isEmpty())
+        lines << QStringLiteral("Виберіть принтер, щоб прийняти корекцію.");
+    else if (take)
+        lines << QStringLiteral("Нічого не змінено, доки корекцію не прийнято.");
+    lblScanResult->setText(lines.join(u'\n'));
+    lblScanResult->show();
+    btnAcceptScan->setVisible(take);
+    btnAcceptScan->setEnabled(take);
+    if (take)
+        FScan = result;
+    else
+        FScan.reset();
+    FitSize();
+}
+
+void TAdaptToPrinterPanel::btnAcceptScanClick()
+{
+    if (!FScan || !FScan->Acceptable())
+        return;
+    SetCorrection(CorrectionWithMeasures(FScan->XcorrMm, FScan->YcorrMm));
 }
 
 bool TAdaptToPrinterPanel::eventFilter(QObject *watched, QEvent *event)

@@ -1,4 +1,5 @@
 #include "print/ui/pdf_commands.h"
+#include "window/elided_label.h"
 
 #include "print/ui/pdf_export_panel.h"
 #include "render/pdf_export.h"
@@ -17,26 +18,50 @@ TPdfCommands::TPdfCommands(TWindowServices &services)
     : TWindowPart(services)
 {
     auto *savePdf = FWindow.makeAction(QStringLiteral("acSavePdf"), QStringLiteral("Зберегти у PDF..."),
-                                       QStringLiteral("<b>Зберегти у PDF</b><p>Сторінки вибраного випускника або всієї "
-                                                      "групи<br>(позначених у списку) одним файлом PDF,<br>такі самі, як "
-                                                      "на папері"),
+                                       QStringLiteral("<b>Зберегти у PDF</b><p>Розвороти вибраного випускника або всієї "
+                                                      "групи<br>одним файлом PDF, такі самі, як на папері"),
                                        QKeySequence(QStringLiteral("Ctrl+Shift+S")), QStringLiteral("document-save-as"));
     savePdf->setIconText(QStringLiteral("Зберегти\nу PDF..."));
     savePdf->setEnabled(false); // by the import and the layout
     connect(savePdf, &QAction::triggered, this, &TPdfCommands::acSavePdfExecute);
+    auto *saveSelected = FWindow.makeAction(
+        QStringLiteral("acSavePdfSelected"), QStringLiteral("Зберегти вибраних у PDF..."),
+        QStringLiteral("<b>Зберегти вибраних у PDF</b><p>Розвороти випускників, вибраних у списку<br>(Ctrl або Shift "
+                       "з мишею чи клавішами),<br>одним файлом PDF"),
+        {}, QStringLiteral("document-save-as"));
+    saveSelected->setEnabled(false); // by the import and the layout
+    connect(saveSelected, &QAction::triggered, this, &TPdfCommands::acSavePdfSelectedExecute);
     PdfExportPanel = new TPdfExportPanel(window());
     // The last PDF saved; a click opens it.
-    lblPdfSaved = new QLabel;
+    lblPdfSaved = new TElidedLabel;
     lblPdfSaved->setObjectName(QStringLiteral("lblPdfSaved"));
-    lblPdfSaved->setTextFormat(Qt::RichText);
-    lblPdfSaved->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    connect(lblPdfSaved, &QLabel::linkActivated, this, [this] { OpenSavedPdf(); });
+    lblPdfSaved->setClickable(true);
+    connect(lblPdfSaved, &TElidedLabel::clicked, this, [this] { OpenSavedPdf(); });
     lblPdfSaved->hide();
 }
 
 void TPdfCommands::acSavePdfExecute()
 {
-    if (FState.Pupils.isEmpty() || !FWindow.LayoutReadyForOutput() || !FWindow.ConfirmSchoolName(true))
+    SavePdf(false);
+}
+
+void TPdfCommands::acSavePdfSelectedExecute()
+{
+    SavePdf(true);
+}
+
+void TPdfCommands::SavePdf(bool selectedOnly)
+{
+    if (FState.Pupils.isEmpty())
+        return;
+    if (selectedOnly && FWindow.SelectedPupils().isEmpty()) {
+        Ask(QMessageBox::Information,
+            QStringLiteral("У списку не вибрано жодного випускника.\nВиберіть їх мишею чи клавішами з Ctrl або Shift "
+                           "(усіх — Ctrl+A)."),
+            QMessageBox::Ok);
+        return;
+    }
+    if (!FWindow.LayoutReadyForOutput() || !FWindow.ConfirmSchoolName(true))
         return;
     // Proposed beside the grade sheet, named after it.
     const QString proposed = FSheetFile.isEmpty()
@@ -57,12 +82,15 @@ void TPdfCommands::acSavePdfExecute()
             return;
         }
 
-    const QList<int> group = FWindow.GroupPupils();
-    const bool checkedOnly = group.size() < FState.Pupils.size();
+    const QList<int> group = selectedOnly ? FWindow.SelectedPupils() : FWindow.GroupPupils();
+    // Who the group's choices are about, in the panel's words.
+    const QString whom = selectedOnly                         ? QStringLiteral("вибраних випускників")
+        : group.size() < FState.Pupils.size() ? QStringLiteral("позначених випускників")
+                                              : QStringLiteral("всіх випускників");
     const int selected = FState.PupilIndex;
     const bool hasSelected = selected >= 0 && selected < FState.Pupils.size();
     PdfExportPanel->Prepare(file, hasSelected ? FState.Pupils[selected].FIO : QString(), int(group.size()),
-                            checkedOnly, FState.CurrentPage, FState.Print.ReverseOrder, FState.Print.PrintWithBlank);
+                            whom, FState.CurrentPage, FState.Print.ReverseOrder, FState.Print.PrintWithBlank);
     if (PdfExportPanel->exec() != QDialog::Accepted)
         return;
     // The order chosen here is the group's order for printing too.
@@ -108,10 +136,10 @@ void TPdfCommands::acSavePdfExecute()
 
     if (ok) {
         FSavedPdf = QFileInfo(file).absoluteFilePath();
-        lblPdfSaved->setText(QStringLiteral("PDF: <a href=\"open\">%1</a> (%2 стор.)")
-                                 .arg(QFileInfo(file).fileName().toHtmlEscaped())
-                                 .arg(PdfPageOrder(job).size()));
-        lblPdfSaved->setToolTip(QStringLiteral("Відкрити %1").arg(QDir::toNativeSeparators(FSavedPdf)));
+        lblPdfSaved->setFullText(QStringLiteral("PDF: %1 (%2\u00A0стор.)")
+                                     .arg(QFileInfo(file).fileName())
+                                     .arg(PdfPageOrder(job).size()));
+        lblPdfSaved->setExtraTip(QStringLiteral("Відкрити %1").arg(QDir::toNativeSeparators(FSavedPdf)));
         lblPdfSaved->setAccessibleName(QStringLiteral("Відкрити збережений PDF"));
         lblPdfSaved->show();
     } else if (stopped) {

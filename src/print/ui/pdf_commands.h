@@ -9,6 +9,8 @@ class QLabel;
 
 namespace blanker {
 
+class TElidedLabel;
+
 class TPdfExportPanel;
 
 class TPdfCommands : public TWindowPart {
@@ -17,19 +19,25 @@ public:
     explicit TPdfCommands(TWindowServices &services);
 
     void acSavePdfExecute();
+    // The same for the graduates selected in the list.
+    void acSavePdfSelectedExecute();
     void OpenSavedPdf();
     // The grade sheet the group came from: the PDF is proposed beside it.
     void SetSheetFile(const QString &fileName) { FSheetFile = fileName; }
     TPdfExportPanel *pdfExportPanel() const { return PdfExportPanel; }
-    QLabel *pdfSavedLabel() const { return lblPdfSaved; }
+    TElidedLabel *pdfSavedLabel() const { return lblPdfSaved; }
 
 Q_SIGNALS:
     // The order chosen in the PDF dialog is the group's order for printing too.
     void printOptionsChanged();
 
 private:
+    // The file, the pages, then the PDF: of the group, or of the graduates
+    // selected in the list.
+    void SavePdf(bool selectedOnly);
+
     TPdfExportPanel *PdfExportPanel = nullptr;
-    QLabel *lblPdfSaved = nullptr;
+    TElidedLabel *lblPdfSaved = nullptr;
     QString FSheetFile; // the grade sheet imported last
     QString FSavedPdf;  // the PDF saved last
 };

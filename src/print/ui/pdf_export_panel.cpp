@@ -67,16 +67,15 @@ TPdfExportPanel::TPdfExportPanel(QWidget *parent)
     setMinimumWidth(440);
 }
 
-void TPdfExportPanel::Prepare(const QString &fileName, const QString &selected, int groupCount, bool checkedOnly,
+void TPdfExportPanel::Prepare(const QString &fileName, const QString &selected, int groupCount, const QString &whom,
                               TPart shown, bool reverse, bool withBlank)
 {
     lblFile->setText(QStringLiteral("Файл: %1").arg(QFileInfo(fileName).fileName()));
     lblFile->setToolTip(fileName);
     const QString spread = shown == pBack ? QStringLiteral("зворот") : QStringLiteral("титул");
-    const QString whom = checkedOnly ? QStringLiteral("позначених випускників") : QStringLiteral("всіх випускників");
-    rbShownOfSelected->setText(QStringLiteral("Показану сторінку (%1) вибраного випускника: %2").arg(spread, selected));
-    rbShownOfGroup->setText(QStringLiteral("Показану сторінку (%1) %2 (%3)").arg(spread, whom).arg(groupCount));
-    rbBothOfGroup->setText(QStringLiteral("Обидві сторінки %1 (%2)").arg(whom).arg(groupCount));
+    rbShownOfSelected->setText(QStringLiteral("Показаний розворот (%1) вибраного випускника: %2").arg(spread, selected));
+    rbShownOfGroup->setText(QStringLiteral("Показаний розворот (%1) %2 (%3)").arg(spread, whom).arg(groupCount));
+    rbBothOfGroup->setText(QStringLiteral("Обидва розвороти %1 (%2)").arg(whom).arg(groupCount));
     for (QRadioButton *r : {rbShownOfSelected, rbShownOfGroup, rbBothOfGroup})
         r->setAccessibleName(r->text());
     rbShownOfSelected->setEnabled(!selected.isEmpty());

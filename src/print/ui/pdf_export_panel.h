@@ -25,9 +25,10 @@ public:
     explicit TPdfExportPanel(QWidget *parent = nullptr);
 
     // Fills the captions before the panel is shown: the file, the selected
-    // graduate, how many the group has and whether they are the checked
-    // ones, the spread shown, the reverse order and the blank.
-    void Prepare(const QString &fileName, const QString &selected, int groupCount, bool checkedOnly, TPart shown,
+    // graduate, how many the group's choices take and who they are
+    // ("всіх випускників", "вибраних випускників", ...), the spread shown,
+    // the reverse order and the blank.
+    void Prepare(const QString &fileName, const QString &selected, int groupCount, const QString &whom, TPart shown,
                  bool reverse, bool withBlank);
 
     TPdfExportChoice Choice() const;

@@ -1,5 +1,10 @@
 #include "print/ui/print_job.h"
 
+#include "print/cups_job.h"
+#ifdef Q_OS_WIN
+#include "journal/print_journal.h"
+#endif
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPageLayout>
@@ -10,7 +15,9 @@
 #include <QPrinterInfo>
 #include <QThread>
 #include <QRect>
+#include <QTemporaryDir>
 #include <exception>
+#include <optional>
 
 namespace blanker {
 
@@ -63,6 +70,69 @@ private:
     TDrawTarget FTarget;
     bool FBlank;
 };
+
+// The options Qt's own CUPS printing gives a job: the paper, the sides,
+// the orientation and the options the print engine carries. One copy: a
+// numbered blank is printed once.
+TCupsOptions CupsOptionsOf(QPrinter &printer)
+{
+    TCupsOptions options;
+    auto add = [&](const QByteArray &name, const QByteArray &value) { options.append(qMakePair(name, value)); };
+    const QPageLayout layout = printer.pageLayout();
+    add("media", layout.pageSize().key().toLocal8Bit());
+    const bool landscape = layout.orientation() == QPageLayout::Landscape;
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone:
+        add("sides", "one-sided");
+        break;
+    case QPrinter::DuplexAuto:
+        add("sides", landscape ? "two-sided-short-edge" : "two-sided-long-edge");
+        break;
+    case QPrinter::DuplexLongSide:
+        add("sides", "two-sided-long-edge");
+        break;
+    case QPrinter::DuplexShortSide:
+        add("sides", "two-sided-short-edge");
+        break;
+    }
+    if (landscape)
+        add("landscape", "");
+    if (printer.printEngine()) {
+        const QStringList extra = printer.printEngine()->property(kCupsOptions).toStringList();
+        for (qsizetype i = 0; i + 1 < extra.size(); i += 2)
+            add(extra[i].toLocal8Bit(), extra[i + 1].toLocal8Bit());
+    }
+    return options;
+}
+
+// Points a native printer at a file for the length of a job.
+class TSpoolGuard {
+public:
+    TSpoolGuard(QPrinter &printer, const QString &file)
+        : FPrinter(printer)
+    {
+        FPrinter.setOutputFileName(file);
+    }
+    ~TSpoolGuard() { Release(); }
+    void Release()
+    {
+        if (!FReleased)
+            FPrinter.setOutputFileName(QString());
+        FReleased = true;
+    }
+    TSpoolGuard(const TSpoolGuard &) = delete;
+    TSpoolGuard &operator=(const TSpoolGuard &) = delete;
+
+private:
+    QPrinter &FPrinter;
+    bool FReleased = false;
+};
+
+// `why` is a sentence of its own.
+QString NothingPrinted(const QString &printer, const QString &why)
+{
+    return QStringLiteral("Нічого не надруковано (надіслано на принтер «%1» аркушів: 0). %2").arg(printer, why);
+}
 
 QString StoppedMessage(int printed, int pages)
 {
@@ -146,33 +216,68 @@ bool SetupPrinterPage(QPrinter &printer, bool setPaper, QString *error, int widt
     return true;
 }
 
+QString CorrectionPrinterName(const QPrinter &printer)
+{
+    return printer.outputFormat() == QPrinter::NativeFormat && printer.outputFileName().isEmpty()
+        ? printer.printerName()
+        : QString();
+}
+
 TPrintResult RunPrintJob(QPrinter &printer, TDrawState &state, const TPrintOptions &options, bool withBlank,
                          int pages, const TDrawPage &drawPage, const std::function<bool()> &stopRequested,
-                         const std::function<void(int)> &progress)
+                         const std::function<void(int)> &progress, const TJobHandOver *handOver)
+{
+    return RunPrintJob(printer, state, options.CorrectionFor(CorrectionPrinterName(printer)), withBlank, pages,
+                       drawPage, stopRequested, progress, handOver);
+}
+
+TPrintResult RunPrintJob(QPrinter &printer, TDrawState &state, const TCorrection &correction, bool withBlank,
+                         int pages, const TDrawPage &drawPage, const std::function<bool()> &stopRequested,
+                         const std::function<void(int)> &progress, const TJobHandOver *handOver)
 {
     TPrintResult result;
     if (pages <= 0) {
-        result.Error = QStringLiteral("Немає що друкувати.");
+        result.Error = QStringLiteral("Немає чого друкувати.");
         return result;
     }
     TTargetGuard guard(state);
     printer.setDocName(QStringLiteral("Бланкер"));
     state.SetPrinter(printer);
-    state.Xcorr = options.Xcorr;
-    state.Ycorr = options.Ycorr;
+    state.Xcorr = correction.Xcorr;
+    state.Ycorr = correction.Ycorr;
 
     if (stopRequested && stopRequested()) {
         result.Stopped = true;
         result.Error = StoppedMessage(0, pages);
         return result;
     }
-    QPainter canvas;
-    if (!canvas.begin(&printer)) {
-        result.Error = printer.printerName().isEmpty()
-            ? QStringLiteral("Не вдалося розпочати друк: принтер не встановлено або він недоступний.")
-            : QStringLiteral("Не вдалося розпочати друк на принтері «%1».").arg(printer.printerName());
+    // A CUPS printer gets the job from the program itself: its pages are
+    // drawn into a file, which goes to the queue once it is recorded.
+    const QString printerName = printer.printerName();
+    const bool spool = printer.outputFormat() == QPrinter::NativeFormat && printer.outputFileName().isEmpty()
+        && TCupsJob::Available();
+    QTemporaryDir spoolDir;
+    if (spool && !spoolDir.isValid()) {
+        result.Error = NothingPrinted(printer.printerName(),
+                                      QStringLiteral("Не вдалося створити тимчасовий файл для завдання друку."));
         return result;
     }
+    const QString spoolFile = spool ? spoolDir.filePath(QStringLiteral("job.prn")) : QString();
+    std::optional<TSpoolGuard> spooling;
+    if (spool)
+        spooling.emplace(printer, spoolFile);
+    QPainter canvas;
+    if (!canvas.begin(&printer)) {
+        result.Error = printerName.isEmpty()
+            ? QStringLiteral("Не вдалося розпочати друк: принтер не встановлено або він недоступний.")
+            : QStringLiteral("Не вдалося розпочати друк на принтері «%1».").arg(printerName);
+        return result;
+    }
+#ifdef Q_OS_WIN
+    // The spooler made the job when the painter began: its number is read
+    // now, while the job surely is on the printer's list.
+    const qint64 spoolerJob = spool ? 0 : LastPrintJobNumber(printerName);
+#endif
     QFont font(QStringLiteral("Times New Roman"));
     PrepareDrawingFont(font);
     canvas.setFont(font);
@@ -217,23 +322,112 @@ TPrintResult RunPrintJob(QPrinter &printer, TDrawState &state, const TPrintOptio
     }
     if (result.Stopped)
         result.Error = StoppedMessage(result.PagesPrinted, pages);
+    const int drawn = result.PagesPrinted;
+    auto refuse = [&](const QString &why) {
+        result.PagesPrinted = 0;
+        result.Error = NothingPrinted(printerName, why);
+        return result;
+    };
 
-    if (!canvas.end()) {
-        result.Error = QStringLiteral("Принтер не прийняв завдання друку.");
+    if (!spool) {
+        // The platform's printing hands the job over when the painter ends:
+        // the sheets are recorded before that, and the job taken back when
+        // they cannot be.
+        QString why;
+        if (handOver && drawn > 0 && handOver->Record && !handOver->Record(drawn, &why)) {
+            printer.abort();
+            canvas.end();
+            return refuse(why);
+        }
+#ifdef Q_OS_WIN
+        result.JobNumber = spoolerJob;
+        if (handOver && drawn > 0 && spoolerJob > 0 && handOver->Numbered && !handOver->Numbered(spoolerJob, &why)) {
+            printer.abort();
+            canvas.end();
+            if (handOver->Withdraw)
+                handOver->Withdraw();
+            return refuse(why);
+        }
+#endif
+        if (!canvas.end()) {
+            if (handOver && drawn > 0 && handOver->Withdraw)
+                handOver->Withdraw();
+            result.PagesPrinted = 0;
+            result.Error = QStringLiteral("Принтер не прийняв завдання друку.");
+            return result;
+        }
+        result.HandedOver = drawn > 0;
+        // A job still being handed over: wait for it, keeping the window alive.
+        QElapsedTimer wait;
+        wait.start();
+        while (printer.printerState() == QPrinter::Active && wait.elapsed() < 300000) {
+            QThread::msleep(100);
+            QCoreApplication::processEvents();
+        }
+        if (printer.printerState() == QPrinter::Error) {
+            result.Error = QStringLiteral("Принтер повідомив про помилку друку.");
+            return result;
+        }
+        if (handOver && result.HandedOver && handOver->Accepted && !handOver->Accepted(&why))
+            result.Error = why;
+        result.Ok = result.Error.isEmpty();
         return result;
     }
-    result.HandedOver = result.PagesPrinted > 0;
-    // A job still being handed over: wait for it, keeping the window alive.
-    QElapsedTimer wait;
-    wait.start();
-    while (printer.printerState() == QPrinter::Active && wait.elapsed() < 300000) {
-        QThread::msleep(100);
-        QCoreApplication::processEvents();
-    }
-    if (printer.printerState() == QPrinter::Error) {
-        result.Error = QStringLiteral("Принтер повідомив про помилку друку.");
+
+    const bool ended = canvas.end();
+    spooling->Release();
+    if (!ended) {
+        result.PagesPrinted = 0;
+        result.Error = QStringLiteral("Не вдалося підготувати аркуші для принтера «%1».").arg(printerName);
         return result;
     }
+    if (drawn == 0)
+        return result; // nothing drawn, nothing to send
+    QString why;
+    if (handOver && handOver->Record && !handOver->Record(drawn, &why))
+        return refuse(why);
+    auto withdraw = [&] {
+        if (handOver && handOver->Withdraw)
+            handOver->Withdraw();
+    };
+    TCupsJob job(printerName, printer.docName(), CupsOptionsOf(printer));
+    if (!job.Create(&why)) {
+        withdraw();
+        return refuse(QStringLiteral("Система друку не прийняла завдання для принтера «%1»: %2.").arg(printerName, why));
+    }
+    result.JobNumber = job.Number();
+    if (handOver && handOver->Numbered && !handOver->Numbered(job.Number(), &why)) {
+        job.Cancel();
+        withdraw();
+        return refuse(why);
+    }
+    if (!job.Send(spoolFile, &why)) {
+        const QString what = QStringLiteral("Система друку не прийняла аркуші для принтера «%1» (завдання %2): %3.")
+                                 .arg(printerName)
+                                 .arg(job.Number())
+                                 .arg(why);
+        if (job.Cancel()) {
+            withdraw();
+            return refuse(what + QStringLiteral(" Завдання скасовано."));
+        }
+        // The queue may print it yet: the sheets stay recorded, unconfirmed.
+        result.PagesPrinted = drawn;
+        result.HandedOver = true;
+        result.Error = what
+            + QStringLiteral(" Завдання не вдалося скасувати, тож невідомо, чи надрукує його принтер: аркуші (%1) "
+                             "записано в журнал друку як «невідомо, чи надруковано».")
+                  .arg(drawn);
+        return result;
+    }
+    result.HandedOver = true;
+    if (handOver && handOver->Accepted && !handOver->Accepted(&why))
+        result.Error = (result.Error.isEmpty() ? QString() : result.Error + u'\n')
+            + QStringLiteral("Надіслано на принтер «%1» аркушів: %2 (завдання %3), але не підтверджено в журналі друку: %4 "
+                             "Установіть їхній стан у вікні «Журнал друку».")
+                  .arg(printerName)
+                  .arg(drawn)
+                  .arg(job.Number())
+                  .arg(why);
     result.Ok = result.Error.isEmpty();
     return result;
 }

@@ -4,8 +4,13 @@
 #include "journal/ui/print_journal_ui.h"
 #include "print/printer_adaptation.h"
 #include "print/ui/adapt_to_printer_panel.h"
+#include "print/printer_calibration.h"
 #include "print/ui/print_job.h"
+#include "print/ui/print_runner.h"
 #include "render/spread_renderer.h"
+#include "scan/scan_reader.h"
+#include "text/text_utils.h"
+#include "window/elided_label.h"
 #include "window/ribbon.h"
 #include "window/wait_panel.h"
 
@@ -13,12 +18,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStyle>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -47,7 +57,7 @@ TPrintTab::TPrintTab(TWindowServices &services)
 
     auto *print = FWindow.makeAction(QStringLiteral("acPrint"), QStringLiteral("Друк на поточний принтер"),
                                      QStringLiteral("<b>Виведення <u>на поточний</u> принтер</b><p>На принтер буде "
-                                                    "виведено<br><u>показану на даний момент сторінку</u><br>з даними "
+                                                    "виведено<br><u>показаний зараз розворот</u><br>з даними "
                                                     "виділеного зліва випускника"),
                                      QKeySequence(QStringLiteral("Ctrl+P")));
     print->setIcon(icon("document-print", QStyle::SP_DialogSaveButton));
@@ -56,26 +66,58 @@ TPrintTab::TPrintTab(TWindowServices &services)
                                              QStringLiteral("<b>Друк після діалогу вибору принтера</b>"),
                                              QKeySequence(QStringLiteral("Ctrl+Alt+P")), QStringLiteral("printer"));
     auto *printGroup = FWindow.makeAction(QStringLiteral("acPrintGroup"), QStringLiteral("Друкувати всю групу"),
-                                          QStringLiteral("<b>Друкувати всю групу</b><p>Показану сторінку всіх "
-                                                         "випускників<br>(або позначених у списку) одним завданням,<br>"
-                                                         "по аркушу на кожного"),
+                                          QStringLiteral("<b>Друкувати всю групу</b><p>Показаний розворот усіх "
+                                                         "випускників<br>одним завданням, по аркушу на кожного"),
                                           {}, QStringLiteral("document-print"));
     printGroup->setIconText(QStringLiteral("Друкувати\nвсю групу"));
+    auto *printGroupBoth = FWindow.makeAction(
+        QStringLiteral("acPrintGroupBoth"), QStringLiteral("Друкувати всю групу з обох боків"),
+        QStringLiteral("<b>Друкувати всю групу з обох боків</b><p>Титули всіх випускників,<br>"
+                       "потім пауза, щоб перевернути стос,<br>і звороти в тому самому порядку"),
+        {}, QStringLiteral("document-print"));
+    auto *printSelected = FWindow.makeAction(
+        QStringLiteral("acPrintSelected"), QStringLiteral("Друкувати вибраних"),
+        QStringLiteral("<b>Друкувати вибраних</b><p>Показаний розворот випускників, вибраних у списку<br>(Ctrl або Shift "
+                       "з мишею чи клавішами),<br>одним завданням, по аркушу на кожного"),
+        {}, QStringLiteral("document-print"));
+    connect(printSelected, &QAction::triggered, this, &TPrintTab::acPrintSelectedExecute);
     selectPrinter->setIconText(QStringLiteral("Друк із вибором\nпринтера"));
     connect(print, &QAction::triggered, this, &TPrintTab::acPrintExecute);
     connect(selectPrinter, &QAction::triggered, this, &TPrintTab::acSelectPrinterExecute);
     connect(printGroup, &QAction::triggered, this, &TPrintTab::acPrintGroupExecute);
+    connect(printGroupBoth, &QAction::triggered, this, &TPrintTab::acPrintGroupBothExecute);
     // Enabled by the import and the layout.
-    for (QAction *a : {print, selectPrinter, printGroup})
+    for (QAction *a : {print, selectPrinter, printGroup, printGroupBoth, printSelected})
         a->setEnabled(false);
 
     FJournalUi = new TPrintJournalUi(FState, window(), [this](QMessageBox::Icon icon, const QString &text,
                                                               QMessageBox::StandardButtons buttons) {
         return Ask(icon, text, buttons);
     });
+    // The journal's window prints the spoiled sheets of the group shown again.
+    FJournalUi->WindowGroup = [this] { return FSheetFile.isEmpty() ? QString() : QFileInfo(FSheetFile).completeBaseName(); };
+    FJournalUi->ReprintSpoiled = [this](const QList<TJournalRecord> &sheets) { ReprintSpoiledSheets(sheets); };
+    // A journal held by another copy: waited for on the wait panel, with Stop.
+    FJournalUi->Waiting = [this](const QString &text) {
+        ShowWait(true, text);
+        ProcessMessages();
+        return !FState.StopRequested;
+    };
     AdaptToPrinterPanel = new TAdaptToPrinterPanel(FState.Print, window());
     connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::closeClicked, this, &TPrintTab::btnCloseAdaptToPrinterPanelClick);
     connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::testPrintClicked, this, &TPrintTab::btnTestPrintClick);
+    connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::fromScanClicked, this, &TPrintTab::btnFromScanClick);
+    connect(AdaptToPrinterPanel, &TAdaptToPrinterPanel::correctionChanged, this, &TPrintTab::ShowPrinter);
+    lblPrinter = new TElidedLabel;
+    lblPrinter->setObjectName(QStringLiteral("lblPrinter"));
+    lblPrinter->setAccessibleName(QStringLiteral("Принтер"));
+    AskScanDpi = [this] {
+        bool ok = false;
+        const int dpi = QInputDialog::getInt(window(), QStringLiteral("Роздільність скану"),
+                                             QStringLiteral("У файлі не вказано роздільність.\nРоздільність скану, dpi:"),
+                                             300, int(kCalibrationMinDpi), int(kCalibrationMaxDpi), 50, &ok);
+        return ok ? dpi : 0;
+    };
     FWindow.ManagePanel(AdaptToPrinterPanel, [this] { btnCloseAdaptToPrinterPanelClick(); });
     PrintDialog = [this](QPrinter &p) {
         QPrintDialog dialog(&p, window());
@@ -100,11 +142,16 @@ TPrintTab::TPrintTab(TWindowServices &services)
     };
 }
 
-bool TPrintTab::PrintPupils(const QList<int> &asked)
+bool TPrintTab::PrintPupils(const QList<int> &pupils)
+{
+    return PrintPupils(pupils, FState.CurrentPage);
+}
+
+bool TPrintTab::PrintPupils(const QList<int> &asked, TPart part)
 {
     QList<int> pupils = asked;
     if (!DrawSpread) {
-        Ask(QMessageBox::Critical, QStringLiteral("Друк сторінок додатку в цій збірці програми недоступний."), QMessageBox::Ok);
+        Ask(QMessageBox::Critical, QStringLiteral("Друк додатка в цій збірці програми недоступний."), QMessageBox::Ok);
         return false;
     }
     for (const int i : pupils)
@@ -113,8 +160,16 @@ bool TPrintTab::PrintPupils(const QList<int> &asked)
             return false;
         }
     QPrinter &p = printer();
-    if (!FJournalUi->BeforeJob(pupils, FState.CurrentPage, p.outputFileName().isEmpty()))
+    const bool toPrinter = p.outputFileName().isEmpty();
+    // Asked once about the blanks printed before, naming the group.
+    FState.StopRequested = false;
+    if (!FJournalUi->BeginRun(QFileInfo(FSheetFile).completeBaseName(), pupils, {part}, toPrinter)
+        || !FJournalUi->BeforeJob(pupils, part, toPrinter) || pupils.isEmpty()) {
+        FJournalUi->EndRun();
+        ShowWait(false, QString());
+        FState.StopRequested = false;
         return false;
+    }
     ShowWait(true, QStringLiteral("Виведення на друк..."));
     ProcessMessages();
     FState.StopRequested = false;
@@ -122,7 +177,6 @@ bool TPrintTab::PrintPupils(const QList<int> &asked)
     QString error;
     bool ok = false;
     if (SetupPrinterPage(p, true, &error, FState.PageHeightMm, FState.PageWidthMm)) {
-        const TPart part = FState.CurrentPage;
         const bool withBlank = FState.Print.PrintWithBlank;
         const TPrintResult result = RunPrintJob(
             p, FState.Draw, FState.Print, withBlank, int(pupils.size()),
@@ -132,8 +186,8 @@ bool TPrintTab::PrintPupils(const QList<int> &asked)
                 for (const QString &warning : DrawSpread(painter, pupil, part, withBlank))
                     FPrintWarnings.append(QStringLiteral("%1, %2: %3")
                                               .arg(FState.Pupils[pupil].FIO,
-                                                   part == pBack ? QStringLiteral("задня сторінка")
-                                                                 : QStringLiteral("титульна сторінка"),
+                                                   part == pBack ? QStringLiteral("зворот")
+                                                                 : QStringLiteral("титул"),
                                                    warning));
             },
             [this] {
@@ -146,17 +200,19 @@ bool TPrintTab::PrintPupils(const QList<int> &asked)
                                              .arg(index + 1)
                                              .arg(pupils.size())
                                              .arg(FState.Pupils[pupils[index]].FIO));
-            });
+            },
+            FJournalUi->HandOver(FSheetFile, withBlank, p.printerName()));
         ok = result.Ok;
         error = result.Error;
-        FJournalUi->AfterJob(result, FSheetFile, withBlank, p.printerName());
+        FJournalUi->AfterJob();
         // Where the sheets went, for the user who looks for them.
         if (ok)
-            FWindow.ShowStatusMessage(QStringLiteral("Надіслано на друк аркушів: %1 — принтер «%2»")
+            FWindow.ShowStatusMessage(QStringLiteral("Надіслано на друк аркушів: %1 — принтер %2")
                                          .arg(pupils.size())
-                                         .arg(p.printerName()),
+                                         .arg(PrinterCorrectionCaption(FState.Print, CorrectionPrinterName(p))),
                                      30000);
     }
+    FJournalUi->EndRun();
     FState.StopRequested = false;
     ShowWait(false, QString());
     if (!error.isEmpty())
@@ -176,6 +232,70 @@ void TPrintTab::UsePrinter(const QString &name)
     printer().setOutputFileName(QString());
     printer().setPrinterName(name);
     FPrinterChosen = !name.isEmpty();
+    FState.Print.Printer = name;
+    ShowPrinter();
+}
+
+QString TPrintTab::PrinterInUse()
+{
+    return FPrinterChosen ? CorrectionPrinterName(printer()) : QPrinterInfo::defaultPrinterName();
+}
+
+void TPrintTab::RestorePrinter()
+{
+    const QString remembered = FState.Print.Printer;
+    if (!remembered.isEmpty()) {
+        if (QPrinterInfo::availablePrinterNames().contains(remembered)) {
+            printer().setOutputFileName(QString());
+            printer().setPrinterName(remembered);
+            FPrinterChosen = true;
+        } else {
+            // Said once: the printer is forgotten, the default one used.
+            FState.Print.Printer.clear();
+            FPrinterChosen = false;
+            const QString fallback = QPrinterInfo::defaultPrinterName();
+            FWindow.QueueMessage(
+                QStringLiteral("Принтера «%1», вибраного для друку раніше, у системі вже немає.\n%2")
+                    .arg(remembered, fallback.isEmpty() ? QStringLiteral("Виберіть інший принтер: «Друк із вибором "
+                                                                         "принтера...».")
+                                                        : QStringLiteral("Друк піде на типовий принтер «%1»; інший "
+                                                                         "можна вибрати: «Друк із вибором принтера...».")
+                                                              .arg(fallback)),
+                false);
+        }
+    }
+    const QString inUse = PrinterInUse();
+    if (AssignUnassignedCorrection(FState.Print, inUse))
+        FWindow.ShowStatusMessage(QStringLiteral("Корекцію принтера з попередніх налаштувань віднесено до принтера «%1»: "
+                                                 "тепер кожен принтер має свою.")
+                                      .arg(inUse),
+                                  30000);
+    ShowPrinter();
+}
+
+void TPrintTab::ShowPrinter()
+{
+    const QString inUse = PrinterInUse();
+    QString text;
+    if (FPrinterChosen && inUse.isEmpty())
+        text = QStringLiteral("Друк у файл, без корекції");
+    else if (inUse.isEmpty())
+        text = QStringLiteral("Принтера немає");
+    else
+        text = QStringLiteral("Принтер ") + PrinterCorrectionCaption(FState.Print, inUse);
+    lblPrinter->setFullText(text);
+    const TCorrection c = FState.Print.CorrectionFor(inUse);
+    lblPrinter->setExtraTip(inUse.isEmpty() ? QString()
+                            : FState.Print.HasCorrection(inUse)
+                                ? QStringLiteral("Друк іде на принтер «%1» з його корекцією: %2, %3.")
+                                      .arg(inUse, XcorrCaption(c.Xcorr).toLower(), YcorrCaption(c.Ycorr).toLower())
+                                : QStringLiteral("Для принтера «%1» корекцію не визначено: друк без корекції.\n"
+                                                 "Визначити її: «Підлаштування до принтера» на вкладці «Друк».")
+                                      .arg(inUse));
+    if (AdaptToPrinterPanel->Printer() != inUse)
+        AdaptToPrinterPanel->SetPrinter(inUse);
+    else
+        AdaptToPrinterPanel->UpdateCorrectionLabels();
 }
 
 bool TPrintTab::ChoosePrinter()
@@ -184,13 +304,36 @@ bool TPrintTab::ChoosePrinter()
     if (!PrintDialog || !PrintDialog(p))
         return false;
     FPrinterChosen = !p.printerName().isEmpty() || !p.outputFileName().isEmpty();
+    // A printer is kept for the next run; a file is not a printer.
+    if (!CorrectionPrinterName(p).isEmpty())
+        FState.Print.Printer = p.printerName();
+    ShowPrinter();
     return FPrinterChosen;
 }
 
 bool TPrintTab::EnsurePrinterChosen()
 {
-    if (FPrinterChosen)
-        return true;
+    if (FPrinterChosen) {
+        // A printer chosen earlier may have gone from the system since.
+        const QString chosen = CorrectionPrinterName(printer());
+        if (chosen.isEmpty() || QPrinterInfo::availablePrinterNames().contains(chosen))
+            return true;
+        FPrinterChosen = false;
+        FState.Print.Printer.clear();
+        ShowPrinter();
+        const QString fallback = QPrinterInfo::defaultPrinterName();
+        if (fallback.isEmpty()) {
+            Ask(QMessageBox::Warning,
+                QStringLiteral("Принтера «%1», вибраного для друку, у системі вже немає.").arg(chosen), QMessageBox::Ok);
+        } else if (Ask(QMessageBox::Question,
+                       QStringLiteral("Принтера «%1», вибраного для друку, у системі вже немає.\nДрукувати на типовий "
+                                      "принтер «%2»?")
+                           .arg(chosen, fallback),
+                       QMessageBox::Yes | QMessageBox::No)
+                   != QMessageBox::Yes) {
+            return false;
+        }
+    }
     // Until the user chooses in the program, the system's default printer
     // as it is now (it may have changed since the last sheet), never a queue
     // the print system happened to list first.
@@ -245,14 +388,14 @@ void TPrintTab::acSelectPrinterExecute()
         acPrintExecute();
 }
 
-void TPrintTab::acPrintGroupExecute()
+QList<int> TPrintTab::GroupToPrint()
 {
     QList<int> pupils = FWindow.GroupPupils();
     // Last graduate first for a printer that stacks face up.
     if (FState.Print.ReverseOrder)
         std::reverse(pupils.begin(), pupils.end());
     if (pupils.isEmpty() || !FWindow.LayoutReadyForOutput() || !FWindow.ConfirmSchoolName(false) || !EnsurePrinterChosen())
-        return;
+        return {};
     // Blanks are numbered and dear: errors found beforehand are asked about.
     const TGroupCheck check = FWindow.CheckWholeGroup(false);
     if (check.Errors > 0
@@ -264,9 +407,215 @@ void TPrintTab::acPrintGroupExecute()
                QMessageBox::Yes | QMessageBox::No)
                != QMessageBox::Yes) {
         FWindow.CheckWholeGroup(true);
+        return {};
+    }
+    return pupils;
+}
+
+void TPrintTab::acPrintGroupExecute()
+{
+    const QList<int> pupils = GroupToPrint();
+    if (!pupils.isEmpty())
+        PrintPupils(pupils);
+}
+
+void TPrintTab::acPrintGroupBothExecute()
+{
+    const QList<int> pupils = GroupToPrint();
+    if (pupils.isEmpty())
+        return;
+    if (!DrawSpread) {
+        Ask(QMessageBox::Critical, QStringLiteral("Друк сторінок додатку в цій збірці програми недоступний."), QMessageBox::Ok);
         return;
     }
+    QPrinter &p = printer();
+    const bool withBlank = FState.Print.PrintWithBlank;
+    const TPrintRunGroup group{QFileInfo(FSheetFile).completeBaseName(), FSheetFile, pupils};
+    TPrintRunner runner(FState, *FJournalUi, p);
+    runner.DrawSheet = [&](TPagePainter &painter, int pupil, TPart spread) {
+        return DrawSpread(painter, pupil, spread, withBlank);
+    };
+    runner.StopRequested = [this] {
+        ProcessMessages();
+        return FState.StopRequested;
+    };
+    runner.Progress = [&](int, TPart spread, int sheet, int sheets, int pupil) {
+        FWindow.waitPanel()->setStatus(QStringLiteral("Друк %1: %2 з %3\n%4")
+                                           .arg(spread == pBack ? QStringLiteral("зворотів") : QStringLiteral("титулів"))
+                                           .arg(sheet + 1)
+                                           .arg(sheets)
+                                           .arg(FState.Pupils[pupil].FIO));
+    };
+    runner.AskTurn = [&](const QString &question) {
+        ShowWait(false, QString());
+        const bool go = FWindow.AskWithCaptions(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No,
+                                                {{QMessageBox::Yes, QStringLiteral("Продовжити")},
+                                                 {QMessageBox::No, QStringLiteral("Зупинити")}},
+                                                QMessageBox::No)
+            == QMessageBox::Yes;
+        if (go) {
+            ShowWait(true, QStringLiteral("Виведення на друк..."));
+            ProcessMessages();
+        }
+        return go;
+    };
+    ShowWait(true, QStringLiteral("Виведення на друк..."));
+    ProcessMessages();
+    FState.StopRequested = false;
+    const TPrintRunReport report =
+        runner.Run({group}, true, true, TPrintRunOrder::PerGroup, withBlank, FState.Print, FState.Print.ReverseOrder);
+    FState.StopRequested = false;
+    ShowWait(false, QString());
+    // Where the sheets went, for the user who looks for them.
+    if (report.Sheets > 0)
+        FWindow.ShowStatusMessage(QStringLiteral("Надіслано на друк аркушів: %1 (титулів %2, зворотів %3) — принтер %4")
+                                      .arg(report.Sheets)
+                                      .arg(report.TitlesSent.value(0))
+                                      .arg(report.BacksSent.value(0))
+                                      .arg(PrinterCorrectionCaption(FState.Print, CorrectionPrinterName(p))),
+                                  30000);
+    if (report.Failed)
+        Ask(QMessageBox::Critical, report.Error, QMessageBox::Ok);
+    else if (report.TurnDeclined)
+        Ask(QMessageBox::Information,
+            QStringLiteral("Зупинено перед зворотами: надруковано титулів %1, жодного звороту не надіслано.\n"
+                           "Звороти цих аркушів можна надрукувати пізніше: покажіть зворот і натисніть "
+                           "«Друкувати всю групу».")
+                .arg(report.TitlesSent.value(0)),
+            QMessageBox::Ok);
+    else if (report.Stopped)
+        Ask(QMessageBox::Warning,
+            QStringLiteral("Друк зупинено: надіслано титулів %1, зворотів %2.")
+                .arg(report.TitlesSent.value(0))
+                .arg(report.BacksSent.value(0)),
+            QMessageBox::Ok);
+    // Every graduate left out: said, as a run of one spread says it.
+    if (report.Sheets == 0 && !report.Failed && !report.Cancelled && report.Skipped.value(0) == group.Pupils.size())
+        Ask(QMessageBox::Information,
+            QStringLiteral("%1Усіх випускників (%2) пропущено як надрукованих раніше, тож нічого не надіслано на "
+                           "принтер.")
+                .arg(group.Name.isEmpty() ? QString() : QStringLiteral("Група %1. ").arg(group.Name))
+                .arg(group.Pupils.size()),
+            QMessageBox::Ok);
+    else if (report.Skipped.value(0) > 0)
+        FWindow.ShowStatusMessage(QStringLiteral("Пропущено як надруковані раніше: %1")
+                                      .arg(Plural(report.Skipped.value(0), "випускник", "випускники", "випускників")),
+                                  30000);
+    // Subjects left off a sheet are never dropped silently: one list for the run.
+    if (!report.Warnings.isEmpty())
+        Ask(QMessageBox::Warning, QStringLiteral("Не все вмістилося на надруковані аркуші:\n\n") + report.Warnings.join(u'\n'),
+            QMessageBox::Ok);
+    FWindow.ShowQueuedMessages();
+}
+
+bool TPrintTab::ConfirmSheetErrors(const QList<int> &pupils, TPart part)
+{
+    const TGroupCheck check = FWindow.CheckWholeGroup(false);
+    QList<const TCheckProblem *> errors;
+    int sheets = 0;
+    for (const TCheckProblem &p : check.Problems) {
+        if (p.Level != TCheckLevel::Error || (p.Spread != part && p.Spread != pNone))
+            continue;
+        if (p.Pupil < 0 || pupils.contains(p.Pupil))
+            errors.append(&p);
+    }
+    for (const int pupil : pupils)
+        if (!SheetErrors(check, pupil, part).isEmpty())
+            ++sheets;
+    if (errors.isEmpty())
+        return true;
+    if (Ask(QMessageBox::Warning,
+            QStringLiteral("Перевірка знайшла помилок на аркушах, що друкуватимуться: %1 (аркушів із помилками: %2 із "
+                           "%3).\nДрукувати все одно?")
+                .arg(errors.size())
+                .arg(sheets)
+                .arg(pupils.size()),
+            QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes)
+        return true;
+    FWindow.CheckWholeGroup(true);
+    return false;
+}
+
+void TPrintTab::acPrintSelectedExecute()
+{
+    QList<int> pupils = FWindow.SelectedPupils();
+    if (pupils.isEmpty()) {
+        Ask(QMessageBox::Information,
+            QStringLiteral("У списку не вибрано жодного випускника.\nВиберіть їх мишею чи клавішами з Ctrl або Shift "
+                           "(усіх — Ctrl+A)."),
+            QMessageBox::Ok);
+        return;
+    }
+    // Last graduate first for a printer that stacks face up.
+    if (FState.Print.ReverseOrder)
+        std::reverse(pupils.begin(), pupils.end());
+    if (!FWindow.LayoutReadyForOutput() || !FWindow.ConfirmSchoolName(false) || !EnsurePrinterChosen()
+        || !ConfirmSheetErrors(pupils, FState.CurrentPage))
+        return;
     PrintPupils(pupils);
+}
+
+void TPrintTab::ReprintSpoiledSheets(const QList<TJournalRecord> &sheets)
+{
+    // Each sheet to the graduate of the group in the window: by the blank's
+    // series and number, or by name for a sheet printed without them.
+    QList<int> titles, backs;
+    QStringList lines, missing;
+    for (const TJournalRecord &r : sheets) {
+        const TJournalSheet &s = r.Sheet;
+        const bool numbered = !s.Seria.isEmpty() || !s.Number.isEmpty();
+        int pupil = -1;
+        for (int i = 0; i < FState.Pupils.size() && pupil < 0; ++i) {
+            const TPupil &p = FState.Pupils[i];
+            if (numbered ? p.Seria == s.Seria && p.Number == s.Number : p.FIO == s.Graduate)
+                pupil = i;
+        }
+        const QString spread = s.Spread == pBack ? QStringLiteral("зворот") : QStringLiteral("титул");
+        const QString blank = numbered ? QStringLiteral(", бланк %1 %2").arg(s.Seria, s.Number) : QString();
+        if (pupil < 0) {
+            missing << QStringLiteral("• %1, %2%3").arg(s.Graduate, spread, blank);
+            continue;
+        }
+        QList<int> &to = s.Spread == pBack ? backs : titles;
+        if (to.contains(pupil))
+            continue;
+        to.append(pupil);
+        lines << QStringLiteral("• %1, %2%3%4")
+                     .arg(FState.Pupils[pupil].FIO, spread, blank,
+                          r.SpoiledReason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(r.SpoiledReason));
+    }
+    const QString group = QFileInfo(FSheetFile).completeBaseName();
+    const QString notHere = missing.isEmpty()
+        ? QString()
+        : QStringLiteral("\n\nУ групі у вікні немає (відомість змінилася?), їх не надруковано:\n") + missing.join(u'\n');
+    if (lines.isEmpty()) {
+        Ask(QMessageBox::Information, QStringLiteral("Немає зіпсованих аркушів групи %1, які можна надрукувати знову.%2")
+                                          .arg(group, notHere),
+            QMessageBox::Ok);
+        return;
+    }
+    if (Ask(QMessageBox::Question,
+            QStringLiteral("Надрукувати знову зіпсовані аркуші групи %1 (%2), кожен на своєму розвороті?\n%3%4")
+                .arg(group)
+                .arg(lines.size())
+                .arg(lines.join(u'\n'), notHere),
+            QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    if (!FWindow.LayoutReadyForOutput() || !FWindow.ConfirmSchoolName(false) || !EnsurePrinterChosen())
+        return;
+    // In list order (last first for a printer that stacks face up); the
+    // titles first, then the backs.
+    for (QList<int> *list : {&titles, &backs}) {
+        std::sort(list->begin(), list->end());
+        if (FState.Print.ReverseOrder)
+            std::reverse(list->begin(), list->end());
+    }
+    if (!titles.isEmpty() && !PrintPupils(titles, pTitul))
+        return;
+    if (!backs.isEmpty())
+        PrintPupils(backs, pBack);
 }
 
 void TPrintTab::acAdaptToPrinterExecute()
@@ -280,6 +629,7 @@ void TPrintTab::acAdaptToPrinterExecute()
     const QRect client = FWindow.ClientArea();
     AdaptToPrinterPanel->move(client.left() + client.width() / 2 - AdaptToPrinterPanel->width() / 2,
                               client.top() + client.height() / 2 - AdaptToPrinterPanel->height() / 2);
+    ShowPrinter();
     AdaptToPrinterPanel->LoadFromOptions();
     AdaptToPrinterPanel->raise();
     AdaptToPrinterPanel->edXFact1->setFocus();
@@ -301,10 +651,13 @@ void TPrintTab::btnTestPrintClick()
     QString error;
     // The test sheet goes on the printer's own paper; only landscape is set.
     if (SetupPrinterPage(p, false, &error)) {
+        // Without any correction: the sheet shows where the printer itself
+        // puts a page, which is what the correction is to undo.
         const TDtkFont fontOthers = FState.FontOthers;
-        const TPrintResult result = RunPrintJob(p, FState.Draw, FState.Print, false, 1,
-                                                [&fontOthers](TPagePainter &painter, int) {
-                                                    DrawTestSheet(painter, fontOthers);
+        const QString name = CorrectionPrinterName(p);
+        const TPrintResult result = RunPrintJob(p, FState.Draw, TCorrection(), false, 1,
+                                                [&](TPagePainter &painter, int) {
+                                                    DrawTestSheet(painter, fontOthers, name);
                                                 });
         error = result.Error;
     }
@@ -313,14 +666,60 @@ void TPrintTab::btnTestPrintClick()
         Ask(QMessageBox::Critical, error, QMessageBox::Ok);
 }
 
+void TPrintTab::btnFromScanClick()
+{
+    const QString file = FWindow.ChooseFile(false, QStringLiteral("Скани (*.png *.jpg *.jpeg *.tif *.tiff *.bmp *.pdf);;"
+                                                                  "Усі файли (*)"));
+    if (file.isEmpty())
+        return;
+    // The same reader, formats and bounds as a scanned blank.
+    TScanFileInfo info;
+    QString error;
+    if (!InspectScanFile(file, &info, &error)) {
+        Ask(QMessageBox::Warning, error, QMessageBox::Ok);
+        return;
+    }
+    double dpi = 0;
+    if (!info.Pdf() && info.Dpi <= 0) {
+        dpi = AskScanDpi ? AskScanDpi() : 0;
+        if (dpi <= 0)
+            return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TScanImage scan;
+    const bool read = ReadScanImage(file, dpi, &scan, &error);
+    QApplication::restoreOverrideCursor();
+    if (!read) {
+        Ask(QMessageBox::Warning, error, QMessageBox::Ok);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TCalibration result = MeasureTestSheet(scan.Gray, scan.Dpi);
+    // Measured at the reader's working resolution; said as the scan's own.
+    if (scan.FileDpi > 0)
+        result.Dpi = scan.FileDpi;
+    QApplication::restoreOverrideCursor();
+    AdaptToPrinterPanel->ShowScanResult(QFileInfo(file).fileName(), scan.FileDpi > 0 ? scan.FileDpi : scan.Dpi, result);
+}
+
 TPrintTab::~TPrintTab() = default;
 
 TRibbonPage *TPrintTab::createPage()
 {
     auto *print = new TRibbonPage(QStringLiteral("tshPrint"));
     print->addGroup(QStringLiteral("Друк"));
-    for (const char *name : {"acAdaptToPrinter", "acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf"})
-        print->addButton(action(QLatin1String(name)));
+    for (const char *name : {"acAdaptToPrinter", "acPrint", "acSelectPrinter", "acPrintGroup", "acCheckGroup", "acSavePdf"}) {
+        QToolButton *button = print->addButton(action(QLatin1String(name)));
+        // Both sides of the group under the arrow of its button.
+        if (qstrcmp(name, "acPrintGroup") == 0) {
+            auto *menu = new QMenu(button);
+            menu->addAction(action(QStringLiteral("acPrintGroup")));
+            menu->addAction(action(QStringLiteral("acPrintGroupBoth")));
+            menu->addAction(action(QStringLiteral("acPrintSelected")));
+            button->setMenu(menu);
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+    }
     // Two commands of a few uses a year, one above the other: the tab keeps
     // to a 1024-pixel window.
     print->addButtonColumn({action(QStringLiteral("acGroupList")), FJournalUi->JournalAction()});

@@ -1,20 +1,26 @@
 #pragma once
 // The "Друк" tab: one sheet on the current printer, the print dialog, the
-// whole group as one job, the printer adaptation panel with its test sheet,
-// and the print options. The printer is the system's default until the
-// print dialog chooses another; the drawing state is the preview's,
+// whole group or the graduates selected in the list as one job, the printer
+// adaptation panel with its test sheet, and the print options. The printer
+// is the system's default until the print dialog chooses another, which is
+// kept between runs (until it is gone from the system); each job takes the
+// correction of the printer it goes to, and the status bar names the
+// printer with its correction. The drawing state is the preview's,
 // switched to the printer while a job runs.
 
+#include "journal/print_journal.h"
 #include "window/window_services.h"
 
 #include <memory>
 
 class QCheckBox;
+class QLabel;
 class QPrinter;
 
 namespace blanker {
 
 class TAdaptToPrinterPanel;
+class TElidedLabel;
 class TPagePainter;
 class TPrintJournalUi;
 class TRibbonPage;
@@ -36,6 +42,15 @@ public:
     // The printer `name` from now on, as if chosen in the print dialog;
     // empty: the system's default again.
     void UsePrinter(const QString &name);
+    // The printer the print commands use now: the one chosen (empty for a
+    // file), else the system's default (empty when there is none).
+    QString PrinterInUse();
+    // At start: the printer chosen in an earlier run, unless it has gone
+    // from the system (said once, and forgotten); a correction of older
+    // settings, made when one served every printer, given to the printer in use.
+    void RestorePrinter();
+    // The status bar's label: the printer in use and its correction.
+    TElidedLabel *printerStatusLabel() const { return lblPrinter; }
     // The margins of the sheet the chosen printer cannot reach, in millimetres.
     QMarginsF UnprintableMargins();
     TAdaptToPrinterPanel *adaptToPrinterPanel() const { return AdaptToPrinterPanel; }
@@ -57,23 +72,50 @@ public:
     void acPrintExecute();
     // The print dialog, then the same on the printer chosen.
     void acSelectPrinterExecute();
-    // The shown spread of every graduate in the list, or of the checked ones
-    // when any is checked, as one job of one sheet each, in list order (last
-    // first with "У зворотному порядку").
+    // The shown spread of every graduate in the list as one job of one
+    // sheet each, in list order (last first with "У зворотному порядку").
     void acPrintGroupExecute();
+    // The same graduates on both sides: the titles, the pause to turn the
+    // stack (asked with "Продовжити" and "Зупинити"), then the backs in the
+    // order of the titles.
+    void acPrintGroupBothExecute();
+    // The same for the graduates selected in the list, with the same
+    // questions (the check's errors on their sheets).
+    void acPrintSelectedExecute();
     void acAdaptToPrinterExecute();
     void btnCloseAdaptToPrinterPanelClick();
+    // The test sheet, without correction, on the printer chosen in the
+    // print dialog, which becomes the printer in use.
     void btnTestPrintClick();
+    // A scan of the test sheet read into the panel's proposal.
+    void btnFromScanClick();
+    // The resolution of a scan whose file does not give it, in dpi; 0 when
+    // cancelled. Replaceable for tests.
+    std::function<int()> AskScanDpi;
 
 private:
     // Sheets of `pupils` as one job; false with the message shown on failure.
     bool PrintPupils(const QList<int> &pupils);
+    // The same on `part`, whatever spread is shown.
+    bool PrintPupils(const QList<int> &pupils, TPart part);
+    // The spoiled sheets of the group in the window, still owed (from the
+    // journal's window), asked once and printed again: the titles, then the
+    // backs, each on its own spread.
+    void ReprintSpoiledSheets(const QList<TJournalRecord> &sheets);
+    // The graduates of a group job in print order, once the questions before
+    // it (layout, institution name, errors, printer) are answered; empty: none.
+    QList<int> GroupToPrint();
     // With printers installed but none chosen and no default one, the print
     // dialog lets the user choose; false when it was cancelled.
     bool EnsurePrinterChosen();
     // The print dialog; true when the user chose a printer (or a file),
     // which is used from then on.
     bool ChoosePrinter();
+    // The status bar and the panel after the printer or its correction changed.
+    void ShowPrinter();
+    // Asks before printing sheets of `pupils` on `part` that the group check
+    // finds errors on; true to print.
+    bool ConfirmSheetErrors(const QList<int> &pupils, TPart part);
 
     std::unique_ptr<QPrinter> FPrinter;
     bool FPrinterChosen = false; // chosen by the user in the print dialog
@@ -84,6 +126,7 @@ private:
     QCheckBox *cbAutoNext = nullptr;
     QCheckBox *cbPrintWithBlank = nullptr;
     QCheckBox *cbReverseOrder = nullptr;
+    TElidedLabel *lblPrinter = nullptr;
 };
 
 } // namespace blanker

@@ -15,9 +15,9 @@ TFontCommands::TFontCommands(TWindowServices &services)
     : TWindowPart(services)
 {
     FWindow.makeAction(QStringLiteral("acFonts"), QStringLiteral("Шрифти..."),
-                       QStringLiteral("<b>Налаштування шрифтів...</b><p><p>Крім отримання бажаного зовнішнього вигляду,<br>"
-                                      "це може бути корисно, якщо, наприклад,<br>дуже довга назва навчального закладу<br>"
-                                      "не вміщується до бланку."),
+                       QStringLiteral("<b>Налаштування шрифтів...</b><p><p>Крім бажаного зовнішнього вигляду,<br>"
+                                      "це допомагає, якщо, наприклад,<br>дуже довга назва закладу освіти<br>"
+                                      "не вміщується на бланк."),
                        {}, QStringLiteral("preferences-desktop-font"));
     auto *z = FWindow.makeAction(QStringLiteral("acZView"), QStringLiteral("Варіанти\nнаписання Z"));
     z->setToolTip(QStringLiteral("<b>Вибір варіантів літери Z</b><p>Як буде виглядати літера Z на незаповнених рядках"));
@@ -32,9 +32,9 @@ QMenu *TFontCommands::createFontsMenu()
     auto *menu = new QMenu(window());
     menu->setObjectName(QStringLiteral("FontsMenu"));
     const std::pair<int, const char *> items[] = {
-        {2, "Прізвище, ім'я та по батькові..."}, {3, "Назва навчального закладу..."},
-        {1, "Серія та номер диплому..."}, {4, "Дисципліни та оцінки..."}, {0, nullptr},
-        {5, "Решта надписів..."}, {0, nullptr}, {-1, "Відновити всі шрифти за замовчуванням"},
+        {2, "Прізвище, ім’я та по батькові..."}, {3, "Назва закладу освіти..."},
+        {1, "Серія та номер диплома..."}, {4, "Дисципліни та оцінки..."}, {0, nullptr},
+        {5, "Решта надписів..."}, {0, nullptr}, {-1, "Відновити всі типові шрифти"},
     };
     for (const auto &[tag, caption] : items) {
         if (!caption) {
@@ -59,7 +59,7 @@ QMenu *TFontCommands::createZViewMenu()
     menu->setObjectName(QStringLiteral("ZViewMenu"));
     auto *group = new QActionGroup(menu);
     const char *const captions[4] = {"Без Z", "Одна велика Z", "Одна велика Z з поперечною рисою",
-                                     "Друкована Z в кожному пустому рядку"};
+                                     "Друкована Z у кожному порожньому рядку"};
     const char *const names[4] = {"Z1", "mBigZ", "mBigZCrossed", "mPrintedZ"};
     for (int tag = 0; tag < 4; ++tag) {
         QAction *item = menu->addAction(QString::fromUtf8(captions[tag]));
@@ -108,7 +108,7 @@ void TFontCommands::ApplyChosenFont(int tag, const QFont &font)
         target->Italic = font.italic();
     } else if (tag == -1) {
         if (Ask(QMessageBox::Question,
-                QStringLiteral("Ви дійсно бажаєте повернути\rвсі шрифти до налаштувань за замовчуванням?"),
+                QStringLiteral("Повернути всім шрифтам типові налаштування?"),
                 QMessageBox::Yes | QMessageBox::No)
             == QMessageBox::Yes)
             FState.RestoreDefaultFonts();

@@ -1,7 +1,11 @@
 #include "render/ui/font_dialog.h"
 
+#include "help/ui/help_window.h"
+
 #include <QDialogButtonBox>
 #include <QFontDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -24,7 +28,25 @@ TPrintFontDialog::TPrintFontDialog(QWidget *parent)
     connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this, &TPrintFontDialog::applied);
     auto *v = new QVBoxLayout(this);
     v->addWidget(FChooser);
-    v->addWidget(buttons);
+    auto *row = new QHBoxLayout;
+    row->addWidget(NewHelpButton(this));
+    row->addWidget(buttons, 1);
+    v->addLayout(row);
+    // The chooser is a dialog of its own: Escape would close it inside this
+    // one and leave an empty window. It closes this one, as Cancel does.
+    FChooser->installEventFilter(this);
+}
+
+bool TPrintFontDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FChooser && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            reject();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TPrintFontDialog::setCurrentFont(const QFont &font)

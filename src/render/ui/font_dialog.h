@@ -1,6 +1,7 @@
 #pragma once
 // The font dialog of the print fonts: the platform's font chooser with OK,
-// Apply and Cancel, where Apply takes the font at once and keeps the dialog open.
+// Apply and Cancel, where Apply takes the font at once and keeps the dialog
+// open. Escape anywhere in it is Cancel.
 
 #include <QDialog>
 #include <QFont>
@@ -19,6 +20,9 @@ public:
 
 Q_SIGNALS:
     void applied();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QFontDialog *FChooser;

@@ -7,6 +7,7 @@
 #include "state/app_state.h"
 #include "window/icons.h"
 #include "window/ribbon.h"
+#include "window/screen_fit.h"
 #include "window/window_services.h"
 
 #include <QAction>
@@ -44,6 +45,10 @@ TScanFitReport::TScanFitReport(QWidget *parent)
     FList = new QListWidget(this);
     FList->setObjectName(QStringLiteral("lstFitMoves"));
     FList->setAccessibleName(QStringLiteral("Переміщені й не знайдені лінії"));
+    // A line's long name and its moves wrap instead of being cut.
+    FList->setWordWrap(true);
+    FList->setTextElideMode(Qt::ElideNone);
+    FList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("btnCloseFitReport"));
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрити"));
@@ -52,23 +57,29 @@ TScanFitReport::TScanFitReport(QWidget *parent)
     layout->addWidget(FSummary);
     layout->addWidget(FList);
     layout->addWidget(buttons);
-    resize(560, 360);
+    resize(FittedToScreen(QSize(760, 380), parent));
 }
 
-void TScanFitReport::Show(const TScanFit &fit)
+void TScanFitReport::Show(const TScanFit &fit, double dpi, bool applied)
 {
     FList->clear();
     for (const TLineMove &m : fit.Moved)
         FList->addItem(LineMoveText(m));
     for (const TImgLine *line : fit.NotFound)
         FList->addItem(QStringLiteral("не знайдено: %1 — лишається на місці").arg(FitLineName(line)));
-    QString summary = QStringLiteral("Знайдено ліній: %1, з них переміщено: %2.").arg(fit.Found.size()).arg(fit.Moved.size());
-    if (!fit.NotFound.isEmpty())
-        summary += QStringLiteral(" Не знайдено на скані: %1.").arg(fit.NotFound.size());
+    QString placement = PlacementText(fit.Placement, dpi);
+    placement[0] = placement[0].toUpper();
+    QStringList summary{placement + u'.', FitCountsText(fit)};
+    if (fit.Doubtful())
+        summary << QStringLiteral("Підгонка сумнівна: %1.").arg(fit.Doubts.join(QStringLiteral("; ")));
     if (!fit.Moved.isEmpty())
-        summary += QStringLiteral(" «Скасувати» (Ctrl+Z) поверне всі лінії разом.");
-    FSummary->setText(summary);
-    FSummary->setAccessibleName(summary);
+        summary << (applied ? QStringLiteral("«Скасувати» (Ctrl+Z) поверне всі лінії разом.")
+                            : QStringLiteral("Лінії не переміщено."));
+    const QString text = summary.join(u'\n');
+    FSummary->setText(text);
+    FSummary->setAccessibleName(text);
+    setWindowTitle(applied && !fit.Moved.isEmpty() ? QStringLiteral("Лінії підігнано до скану")
+                                                    : QStringLiteral("Підгонка ліній до скану"));
     show();
     raise();
 }
@@ -233,7 +244,7 @@ void TScanCommands::Sync()
     if (FMemory.Read(ScanLayoutKey(FState), FState.CurrentPage, &remembered)) {
         TScanImage scan;
         QString error;
-        if (LoadScanImage(remembered.File, &scan, &error, remembered.Dpi)) {
+        if (ReadScanImage(remembered.File, remembered.Dpi, &scan, &error)) {
             FScan = scan;
             FSettings = remembered;
         } else if (!FReported.contains(remembered.File)) {
@@ -259,29 +270,43 @@ bool TScanCommands::HasScan()
 bool TScanCommands::OpenScan(const QString &fileName)
 {
     Sync();
-    TScanImage scan;
+    TScanFileInfo info;
     QString error;
-    if (!LoadScanImage(fileName, &scan, &error)) {
+    if (!InspectScanFile(fileName, &info, &error)) {
         if (Tell)
             Tell(QMessageBox::Warning, error);
         return false;
     }
-    if (scan.Dpi <= 0) {
-        const int dpi = AskDpi ? AskDpi() : [this] {
+    double dpi = 0;
+    if (!info.Pdf() && info.Dpi <= 0) {
+        dpi = AskDpi ? AskDpi() : [this] {
             bool ok = false;
             const int v = QInputDialog::getInt(FWindow, QStringLiteral("Роздільність скану"),
                                                QStringLiteral("У файлі не вказано роздільність.\nРоздільність скану, dpi:"),
-                                               300, 50, 2400, 1, &ok);
+                                               300, int(kScanMinDpi), int(kScanMaxDpi), 1, &ok);
             return ok ? v : 0;
         }();
         if (dpi <= 0)
             return false;
-        scan.Dpi = dpi;
+    }
+    TScanImage scan;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor); // within two seconds
+    const bool read = ReadScanImage(fileName, dpi, &scan, &error);
+    if (read)
+        error = BlankScanProblem(scan, fileName);
+    TScanPlacement placement;
+    if (read && error.isEmpty())
+        placement = PlaceBlank(FState, FShared, FState.CurrentPage, scan);
+    QGuiApplication::restoreOverrideCursor();
+    if (!read || !error.isEmpty()) {
+        if (Tell)
+            Tell(QMessageBox::Warning, error);
+        return false;
     }
     TScanSettings s;
     s.File = QFileInfo(fileName).absoluteFilePath();
-    s.Dpi = scan.Dpi;
-    s.Placement = FindScanPlacement(scan.Gray, scan.Dpi);
+    s.Dpi = scan.FileDpi;
+    s.Placement = placement;
     s.Opacity = FSettings.File.isEmpty() ? TScanSettings().Opacity : FSettings.Opacity;
     s.BlankToo = FSettings.File.isEmpty() ? TScanSettings().BlankToo : FSettings.BlankToo;
     FScan = scan;
@@ -293,6 +318,12 @@ bool TScanCommands::OpenScan(const QString &fileName)
     UpdateControls();
     if (Redraw)
         Redraw();
+    if (placement.Doubtful && Tell)
+        Tell(QMessageBox::Warning,
+             QStringLiteral("Положення аркуша на скані непевне (%1).\nПеревірте, чи лінії скану лягли під лінії "
+                            "сірого бланка; за потреби зсуньте скан («Зсув →/↓») або відкрийте скан цієї сторінки "
+                            "бланка з видимими краями аркуша (на темному тлі).")
+                 .arg(PlacementText(placement, scan.Dpi)));
     return true;
 }
 
@@ -318,7 +349,7 @@ void TScanCommands::LayoutSavedAs(const QString &oldLayoutKey)
         TScanSettings s;
         QString error;
         if (FMemory.Read(oldLayoutKey, part, &s) && !FMemory.Write(key, part, s, &error) && Tell)
-            Tell(QMessageBox::Warning, QStringLiteral("Скан бланка не запам'ятовано для макета: %1").arg(error));
+            Tell(QMessageBox::Warning, QStringLiteral("Скан бланка не запам’ятовано для макета: %1").arg(error));
     }
     // The scan on view stays; it now belongs to the new name.
     FKey = key + (FState.CurrentPage == pBack ? QStringLiteral("|back") : QStringLiteral("|title"));
@@ -328,7 +359,7 @@ void TScanCommands::Remember()
 {
     QString error;
     if (!FMemory.Write(ScanLayoutKey(FState), FState.CurrentPage, FSettings, &error) && Tell)
-        Tell(QMessageBox::Warning, QStringLiteral("Скан бланка не запам'ятовано для макета: %1").arg(error));
+        Tell(QMessageBox::Warning, QStringLiteral("Скан бланка не запам’ятовано для макета: %1").arg(error));
 }
 
 void TScanCommands::SetOpacity(int percent)
@@ -412,21 +443,42 @@ void TScanCommands::FitToScan()
         return;
     }
     const TPart part = FState.CurrentPage;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor); // under a second
-    const QImage sheet = StraightenedSheet(FScan.Gray, FScan.Dpi, FSettings.Placement, FScan.Dpi);
-    const TScanFit fit = FitLinesToSheet(FState, FShared, part, sheet, FScan.Dpi);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor); // within two seconds
+    const TScanFit fit = FitLinesToScan(FState, FShared, part, FScan, FSettings.Placement);
     QGuiApplication::restoreOverrideCursor();
-    if (fit.Found.isEmpty()) {
+    if (fit.Found() == 0) {
         if (Tell)
             Tell(QMessageBox::Warning, QStringLiteral("На скані не знайдено жодної лінії бланка; лінії макета лишилися на місці.\n"
                                                       "Перевірте, що скан — цієї сторінки бланка і що він не зсунутий."));
         return;
     }
-    QList<TLinePlace> places;
-    for (const TLineMove &m : fit.Moved)
-        places.append(TLinePlace{m.Line, m.NewX, m.NewY});
-    FState.Editor->MoveLines(places);
-    FReport->Show(fit);
+    bool apply = !fit.Moved.isEmpty();
+    if (apply && fit.Doubtful()) {
+        const QString question =
+            QStringLiteral("Підгонка сумнівна: %1.\n\nЛінії могли знайтися не на своїх місцях. Перемістити %2 "
+                           "ліній, як знайдено? Після переміщення перевірте їх на скані; «Скасувати» (Ctrl+Z) "
+                           "поверне всі разом.")
+                .arg(fit.Doubts.join(QStringLiteral("; ")))
+                .arg(fit.Moved.size());
+        apply = Confirm && Confirm(question);
+    }
+    if (apply) {
+        QList<TLinePlace> places;
+        for (const TLineMove &m : fit.Moved)
+            places.append(TLinePlace{m.Line, m.NewX, m.NewY});
+        FState.Editor->MoveLines(places);
+    }
+    // The fraction of a millimetre the lines found the sheet off by: the
+    // scan is shown where they found it.
+    if (!fit.Doubtful() && !fit.PlacementCorrectionMm.isNull()) {
+        FSettings.Placement = fit.Placement;
+        FView = QImage();
+        FViewKey.clear();
+        Remember();
+        if (Redraw)
+            Redraw();
+    }
+    FReport->Show(fit, FScan.Dpi, apply);
 }
 
 TScanCommands *MakeScanCommands(TWindowServices &window)
@@ -434,6 +486,9 @@ TScanCommands *MakeScanCommands(TWindowServices &window)
     auto *commands = new TScanCommands(window.state(), window.sharedData(), window.windowWidget());
     commands->ChooseFile = [&window](const QString &filter) { return window.ChooseFile(false, filter); };
     commands->Tell = [&window](QMessageBox::Icon icon, const QString &text) { window.Ask(icon, text, QMessageBox::Ok); };
+    commands->Confirm = [&window](const QString &question) {
+        return window.Ask(QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
     commands->Redraw = [&window] { window.RedrawPreview(); };
     return commands;
 }

@@ -1,17 +1,23 @@
 #pragma once
 // The scanned blank on the "Макет" tab: "Скан бланка..." opens a scan of the
-// empty blank for the spread shown, the preview draws it with the grey blank
-// (or in its place) at the chosen opacity, and "Підігнати лінії до скану"
-// moves the spread's lines to the rules found on it as one step of the undo
-// list, then lists the lines moved and those not found. The scan, its
-// resolution, placement and opacity are remembered per layout and spread.
+// empty blank for the spread shown (placed on the sheet by the paper's edges
+// or by the blank's own rules; a doubtful placement is told at once), the
+// preview draws it with the grey blank (or in its place) at the chosen
+// opacity, and "Підігнати лінії до скану" moves the spread's lines to the
+// rules found on it as one step of the undo list, then says how sure the fit
+// is and lists the lines moved and those not found. A fit with doubts (too
+// few lines found, the placement doubtful) moves nothing unless the user says
+// so. The scan, its resolution, placement and opacity are remembered per
+// layout and spread.
 //
 // The window gives the hooks (file choice, messages, the resolution question,
-// a redraw) and draws the scan through DrawScan right after the blank.
+// the question before a doubtful fit, a redraw) and draws the scan through
+// DrawScan right after the blank.
 
 #include "scan/blank_scan.h"
 #include "scan/scan_fit.h"
 #include "scan/scan_memory.h"
+#include "scan/scan_reader.h"
 
 #include <QDialog>
 #include <QImage>
@@ -38,12 +44,14 @@ class TWindowServices;
 class TRibbonPage;
 class TSharedData;
 
-// The short list after a fit: which lines moved by how much, which were not found.
+// The short account of a fit: how the sheet was placed, how many lines moved,
+// stayed or were not found, the doubts, which lines moved by how much and
+// which were not found; whether the moves were made.
 class TScanFitReport : public QDialog {
     Q_OBJECT
 public:
     explicit TScanFitReport(QWidget *parent = nullptr);
-    void Show(const TScanFit &fit);
+    void Show(const TScanFit &fit, double dpi, bool applied);
     QStringList Items() const;
     QString Summary() const;
 
@@ -72,6 +80,8 @@ public:
     std::function<void(QMessageBox::Icon, const QString &)> Tell;
     // The resolution for a file that gives none; 0 when the user cancels.
     std::function<int()> AskDpi;
+    // The question before a doubtful fit is applied: true to move the lines.
+    std::function<bool(const QString &question)> Confirm;
     std::function<void()> Redraw;
 
     // The scan of the shown spread at the preview's scale, over the blank

@@ -29,8 +29,8 @@ TSharedDataCommands::TSharedDataCommands(TWindowServices &services)
     shared->setIcon(QIcon::fromTheme(QStringLiteral("x-office-address-book"),
                                      QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
     auto *school = FWindow.makeAction(QStringLiteral("acSchoolName"), QStringLiteral("Назва закладу..."),
-                                      QStringLiteral("<b>Назва навчального закладу</b><p>Друкується на титульній "
-                                                     "сторінці додатку"));
+                                      QStringLiteral("<b>Назва закладу освіти</b><p>Друкується на титулі "
+                                                     "додатка"));
     school->setCheckable(true);
     connect(school, &QAction::triggered, this, &TSharedDataCommands::acSchoolNameExecute);
     createSchoolNamePanel();
@@ -90,12 +90,12 @@ void TSharedDataCommands::createSchoolNamePanel()
     panel->setObjectName(QStringLiteral("SchoolNamePanel"));
     panel->setAutoFillBackground(true);
     auto *v = new QVBoxLayout(panel);
-    v->addWidget(new QLabel(QStringLiteral("Назва навчального закладу:"), panel));
+    v->addWidget(new QLabel(QStringLiteral("Назва закладу освіти:"), panel));
     mmSchool = new QPlainTextEdit(panel);
     mmSchool->setObjectName(QStringLiteral("mmSchool"));
-    mmSchool->setToolTip(QStringLiteral("<b>Назва навчального закладу</b><p>Розриви рядків друкуються так, як введено"));
+    mmSchool->setToolTip(QStringLiteral("<b>Назва закладу освіти</b><p>Розриви рядків друкуються так, як введено"));
     mmSchool->setMinimumSize(420, 110);
-    mmSchool->setAccessibleName(QStringLiteral("Назва навчального закладу"));
+    mmSchool->setAccessibleName(QStringLiteral("Назва закладу освіти"));
     v->addWidget(mmSchool);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(NewHelpButton(panel));
@@ -176,8 +176,8 @@ bool TSharedDataCommands::ConfirmSchoolName(bool toPdf)
     if (!mmSchool->toPlainText().isEmpty())
         return true;
     return Ask(QMessageBox::Warning,
-               toPdf ? QStringLiteral("Відсутня назва навчального закладу!\r\rВсе одно зберегти у PDF?")
-                     : QStringLiteral("Відсутня назва навчального закладу!\r\rВсе одно роздрукувати?"),
+               toPdf ? QStringLiteral("Немає назви закладу освіти.\r\rУсе одно зберегти у PDF?")
+                     : QStringLiteral("Немає назви закладу освіти.\r\rУсе одно друкувати?"),
                QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes;
 }

@@ -70,7 +70,7 @@ private:
 
 namespace {
 
-const QString kFilter = QStringLiteral("Файли спільних даних (*.shd);;Всі файли (*)");
+const QString kFilter = QStringLiteral("Файли спільних даних (*.shd);;Усі файли (*)");
 
 // Where each control stands: four columns, the memos of the programme and
 // the rights on the left, the people and the dates on the right. An empty
@@ -118,14 +118,14 @@ TSharedDataF::TSharedDataF(TSharedData &data, TStructureModel &structure, QWidge
     QWidget *dateDigits = createOptionGroup(QStringLiteral("rgDateYearDigits"), QStringLiteral("Показувати"),
                                             {QStringLiteral("2-значний рік"), QStringLiteral("4-значний рік")},
                                             rgDateYearDigits);
-    QWidget *inOut = createOptionGroup(QStringLiteral("rgInOutDateLength"), QStringLiteral("В форматі"),
+    QWidget *inOut = createOptionGroup(QStringLiteral("rgInOutDateLength"), QStringLiteral("У форматі"),
                                        {QStringLiteral("01 вересня 2018 року"), QStringLiteral("01.09.2018 р.")},
                                        rgInOutDateLength);
     cbYearWord = new QCheckBox(QStringLiteral("року"), content);
     cbYearWord->setObjectName(QStringLiteral("cbYearWord"));
-    cbYearWord->setToolTip(QStringLiteral("Виводити слово \"року\" після дати"));
+    cbYearWord->setToolTip(QStringLiteral("Виводити слово «року» після дати"));
     cbYearWord->setAccessibleName(QStringLiteral("року"));
-    cbYearWord->setAccessibleDescription(QStringLiteral("Виводити слово \"року\" після дати видачі"));
+    cbYearWord->setAccessibleDescription(QStringLiteral("Виводити слово «року» після дати видачі"));
     connect(cbYearWord, &QCheckBox::clicked, this, &TSharedDataF::OptionsChanged);
     FControls.insert(Key(QStringLiteral("rgVoteYearDigits")), voteDigits);
     FControls.insert(Key(QStringLiteral("rgDateYearDigits")), dateDigits);
@@ -184,14 +184,14 @@ TSharedDataF::TSharedDataF(TSharedData &data, TStructureModel &structure, QWidge
     auto *btnOpenSharedData = new QPushButton(QStringLiteral("Відкрити збережене..."), this);
     btnOpenSharedData->setObjectName(QStringLiteral("btnOpenSharedData"));
     btnOpenSharedData->setToolTip(
-        QStringLiteral("<b>Відкрити збережене...</b><p>Відкрити раніш збережений файл спільних даних"));
+        QStringLiteral("<b>Відкрити збережене...</b><p>Відкрити раніше збережений файл спільних даних"));
     auto *btnSaveSharedData = new QPushButton(QStringLiteral("Зберегти як..."), this);
     btnSaveSharedData->setObjectName(QStringLiteral("btnSaveSharedData"));
     btnSaveSharedData->setToolTip(QStringLiteral("<b>Зберегти як...</b><p>Зберегти спільні дані до окремого файлу"));
-    btnOpenStructureF = new QPushButton(QStringLiteral("Структура бланку..."), this);
+    btnOpenStructureF = new QPushButton(QStringLiteral("Структура бланка..."), this);
     btnOpenStructureF->setObjectName(QStringLiteral("btnOpenStructureF"));
     btnOpenStructureF->setToolTip(
-        QStringLiteral("Зберегти зміни в цьому вікні<br>та відкрити вікно \"Структура бланку\""));
+        QStringLiteral("Зберегти зміни в цьому вікні<br>та відкрити вікно «Структура бланка»"));
     btnOpenStructureF->setEnabled(false);
     auto *btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnSharedDataOK"));
@@ -385,22 +385,15 @@ void TSharedDataF::FillControls()
 
 void TSharedDataF::UpdateCaptions()
 {
-    // Right part first, then centre, then left: the last column named wins.
-    for (TPosList *list : {&FStructure.RightFields, &FStructure.CenterFields, &FStructure.LeftFields})
-        for (int i = 0; i < list->Count(); ++i) {
-            const TFieldPos *field = list->GetItem(i);
-            QWidget *w = FindDataMemo(field->Name());
-            if (!w)
-                w = FindDataEdit(field->Name());
-            if (!w)
-                continue;
-            QString caption = field->Caption();
-            caption.replace(u'~', u'\n');
-            if (caption.trimmed().isEmpty())
-                continue;
-            FCaptions.value(Key(w->objectName()))->setText(caption);
-            w->setAccessibleName(OneLineName(caption));
-        }
+    for (const TSharedControl &c : FData.Controls()) {
+        QLabel *label = FCaptions.value(Key(c.Name));
+        QWidget *w = FControls.value(Key(c.Name));
+        if (!label || !w)
+            continue;
+        const QString caption = FData.ShownCaption(c.Name, FStructure);
+        label->setText(caption);
+        w->setAccessibleName(OneLineName(caption));
+    }
 }
 
 void TSharedDataF::TextChanged()
@@ -463,7 +456,7 @@ void TSharedDataF::btnOpenSharedDataClick()
     if (!Ask || !ChooseFile)
         return;
     if (Ask(QMessageBox::Warning,
-            QStringLiteral("Існуючі спільні дані будуть замінені даними з файлу!\rВи все одно бажаєте відкрити інший файл?"),
+            QStringLiteral("Показані спільні дані буде замінено даними з файлу.\rВідкрити інший файл?"),
             QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;

@@ -53,7 +53,7 @@ public:
     // The caption label above a data control.
     QLabel *CaptionOf(const QString &controlName) const;
 
-    // Whether "Структура бланку..." can be used; until the structure window
+    // Whether "Структура бланка..." can be used; until the structure window
     // is there, the button stays disabled.
     void SetStructureAvailable(bool available);
 
@@ -68,7 +68,7 @@ Q_SIGNALS:
     void wmSharedDataEnter();
     // A data control or a date option changed: the main window redraws the data.
     void wmSharedDataChanged();
-    // "Структура бланку...": after the window closed with OK, open the structure.
+    // "Структура бланка...": after the window closed with OK, open the structure.
     void wmOpenStructure();
 
 protected:

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace blanker {
@@ -22,7 +23,7 @@ QStringList TAboutBox::LibraryLicences()
     };
 }
 
-TAboutBox::TAboutBox(const QUrl &site, const QString &supportEmail, const TAboutPlaces &places,
+TAboutBox::TAboutBox(const QUrl &site, const QString &supportContact, const TAboutPlaces &places,
                      std::function<void(const QUrl &)> openUrl, QWidget *parent)
     : QDialog(parent)
 {
@@ -92,10 +93,21 @@ TAboutBox::TAboutBox(const QUrl &site, const QString &supportEmail, const TAbout
     lblSite = link(QStringLiteral("lblSite"), QStringLiteral("Сайт оновлень:"), site,
                    site.toDisplayString(QUrl::RemoveUserInfo));
     lblSite->setVisible(!site.isEmpty());
-    QUrl mail;
-    mail.setScheme(QStringLiteral("mailto"));
-    mail.setPath(supportEmail);
-    lblSupport = link(QStringLiteral("lblSupport"), QStringLiteral("Підтримка:"), mail, supportEmail);
+    static const QRegularExpression email(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    if (email.match(supportContact).hasMatch()) {
+        QUrl mail;
+        mail.setScheme(QStringLiteral("mailto"));
+        mail.setPath(supportContact);
+        lblSupport = link(QStringLiteral("lblSupport"), QStringLiteral("Підтримка:"), mail, supportContact);
+    } else {
+        lblSupport = new QLabel(QStringLiteral("Підтримка: %1").arg(supportContact), this);
+        lblSupport->setObjectName(QStringLiteral("lblSupport"));
+        lblSupport->setTextFormat(Qt::PlainText);
+        lblSupport->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        lblSupport->setAccessibleName(lblSupport->text());
+        texts->addWidget(lblSupport);
+    }
+    lblSupport->setVisible(!supportContact.isEmpty());
     top->addLayout(texts, 1);
     v->addLayout(top);
     auto *buttons = new QHBoxLayout;

@@ -16,10 +16,28 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
 
 namespace blanker {
+
+QString DownloadedText(const QString &file)
+{
+    const QString shown = QDir::toNativeSeparators(file);
+    if (!file.endsWith(QLatin1String(".deb"), Qt::CaseInsensitive))
+        return QStringLiteral("Нову версію програми завантажено у %1.\n\nЗакрийте Бланкер і відкрийте цей файл, щоб "
+                              "установити нову версію.")
+            .arg(shown);
+    // apt takes a package file by its path (one with a "/" in it).
+    QString path = QFileInfo(file).absoluteFilePath();
+    if (path.contains(u' ') || path.contains(u'\''))
+        path = u'"' + path + u'"';
+    return QStringLiteral("Нову версію програми завантажено у %1.\n\nЩоб установити її, закрийте Бланкер і виконайте в "
+                          "терміналі:\nsudo apt install %2\n(або відкрийте файл у програмі встановлення пакетів), "
+                          "а потім запустіть Бланкер знову.")
+        .arg(shown, path);
+}
 
 TUpdateCommands::TUpdateCommands(TWindowServices &services)
     : TWindowPart(services)
@@ -29,8 +47,8 @@ TUpdateCommands::TUpdateCommands(TWindowServices &services)
                                       "ви зараз працюєте"),
                        QKeySequence(QStringLiteral("F1")), QStringLiteral("help-contents"));
     FWindow.makeAction(QStringLiteral("acCheckUpdate"), QStringLiteral("Перевірити доступні оновлення зараз..."),
-                       QStringLiteral("<b>Перевірити наявність нової версії зараз!</b><p>Необхідно підключення до "
-                                      "Інтернету"),
+                       QStringLiteral("<b>Перевірити, чи є нова версія</b><p>На сайті оновлень вашої установи "
+                                      "(потрібне з’єднання з мережею)"),
                        {}, QStringLiteral("system-software-update"));
     FWindow.makeAction(QStringLiteral("acUpdateSite"), QStringLiteral("Адреса оновлень..."),
                        QStringLiteral("<b>Адреса оновлень</b><p>Сайт, на якому ваша установа розміщує<br>оновлення "
@@ -62,10 +80,11 @@ TUpdateCommands::TUpdateCommands(TWindowServices &services)
 
 void TUpdateCommands::acUpdateSiteExecute()
 {
-    auto *dialog = new TUpdateSiteDialog(FState.Update.Site, window());
+    auto *dialog = new TUpdateSiteDialog(FState.Update.Site, window(), FState.Update.SupportContact);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         FState.Update.Site = dialog->address();
+        FState.Update.SupportContact = dialog->supportContact();
         FUpdateClient->setConfig(TUpdateConfig::Default(FState.Update.Site));
         ShowUpdateSite();
     });
@@ -103,7 +122,7 @@ void TUpdateCommands::createUpdateGroup(TRibbonPage *page)
 {
     page->addGroup(QStringLiteral("Доступні оновлення"));
     const QString advice = QStringLiteral(
-        "Щоб додатки заповнювалися правильно,<br><u>напередодні</u> друку <b>обов'язково "
+        "Щоб додатки заповнювалися правильно,<br><u>напередодні</u> друку <b>обов’язково "
         "перевірте, чи є нова версія</b> програми,<br>і за потреби <b>оновіть</b> її.");
     auto *icon = imgUpdateAdvice = new QLabel;
     icon->setObjectName(QStringLiteral("imgUpdateAdvice"));
@@ -116,8 +135,9 @@ void TUpdateCommands::createUpdateGroup(TRibbonPage *page)
     cbAutoCheckUpdate = new QCheckBox(QStringLiteral("Перевіряти\nавтоматично"));
     cbAutoCheckUpdate->setObjectName(QStringLiteral("cbAutoCheckUpdate"));
     cbAutoCheckUpdate->setAccessibleName(QStringLiteral("Перевіряти автоматично"));
-    cbAutoCheckUpdate->setToolTip(QStringLiteral("Перевіряти, чи є нова версія, <b>під час кожного запуску програми "
-                                                 "(рекомендовано)</b><p>(потрібне з'єднання з Інтернетом)"));
+    cbAutoCheckUpdate->setToolTip(QStringLiteral("Перевіряти, чи є нова версія на сайті оновлень установи, <b>щоразу, "
+                                                 "коли ви повертаєтеся до програми (рекомендовано)</b><p>(потрібне "
+                                                 "з’єднання з мережею)"));
     cbAutoCheckUpdate->setChecked(FState.Update.AutoCheckUpdate);
     connect(cbAutoCheckUpdate, &QCheckBox::toggled, this, [this](bool on) { FState.Update.AutoCheckUpdate = on; });
     page->addWidget(cbAutoCheckUpdate);
@@ -175,7 +195,7 @@ void TUpdateCommands::UpdateCheckFinished(const TUpdateCheckResult &result)
     action(QStringLiteral("acCheckUpdate"))->setEnabled(true);
     if (result.Status == TCheckStatus::NoUpdate) {
         if (!silent)
-            Ask(QMessageBox::Information, QStringLiteral("Ви використовуєте саму останню версію програми"),
+            Ask(QMessageBox::Information, QStringLiteral("У вас найновіша версія програми."),
                 QMessageBox::Ok);
         return;
     }
@@ -187,8 +207,8 @@ void TUpdateCommands::UpdateCheckFinished(const TUpdateCheckResult &result)
     FWindow.ShowTab(QStringLiteral("tshHelp"));
     const QString question = result.Critical()
         ? QStringLiteral("Є доступні ВАЖЛИВІ оновлення програми!\rДля коректного заповнення додатків ВКРАЙ НЕОБХІДНО "
-                         "оновити версію!\r\rСкачати?")
-        : QStringLiteral("Є доступні оновлення програми! Рекомендується оновити версію!\r\rСкачати?");
+                         "оновити версію!\r\rЗавантажити?")
+        : QStringLiteral("Є доступні оновлення програми! Рекомендується оновити версію!\r\rЗавантажити?");
     if (Ask(QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     const QString file = FWindow.ChooseFile(true, QStringLiteral("Всі файли (*)"), {}, result.SetupFileName);
@@ -238,7 +258,7 @@ void TUpdateCommands::DownloadFinished(const TDownloadResult &result)
     FDownloadMeter.End();
     FDownloadClock.invalidate();
     action(QStringLiteral("acCheckUpdate"))->setEnabled(true);
-    const QString failed = QStringLiteral("Не вдалося скачати нову версію програми");
+    const QString failed = QStringLiteral("Не вдалося завантажити нову версію програми");
     switch (result.Status) {
     case TDownloadResult::Done:
         if (CanStartInstaller()) {
@@ -263,18 +283,14 @@ void TUpdateCommands::DownloadFinished(const TDownloadResult &result)
                     QMessageBox::Ok);
             break;
         }
-        Ask(QMessageBox::Information,
-            QStringLiteral("Нову версію програми завантажено у %1.\r\rВийдіть із програми та запустіть скачаний "
-                           "інсталятор.")
-                .arg(QDir::toNativeSeparators(FDownloadFile)),
-            QMessageBox::Ok);
+        Ask(QMessageBox::Information, DownloadedText(FDownloadFile), QMessageBox::Ok);
         break;
     case TDownloadResult::Stopped:
         Ask(QMessageBox::Warning, QStringLiteral("Завантаження зупинено"), QMessageBox::Ok);
         break;
     case TDownloadResult::IntegrityFailed:
         Ask(QMessageBox::Critical,
-            failed + QStringLiteral("\rСкачаний файл не пройшов перевірку цілісності, його не збережено."),
+            failed + QStringLiteral("\rЗавантажений файл не пройшов перевірку цілісності, його не збережено."),
             QMessageBox::Ok);
         break;
     case TDownloadResult::WriteFailed:
@@ -302,14 +318,14 @@ void TUpdateCommands::OpenUrl(const QUrl &url)
 {
     const bool opened = url.isValid() && (OpenUrlHook ? OpenUrlHook(url) : QDesktopServices::openUrl(url));
     if (!opened)
-        Ask(QMessageBox::Critical, QStringLiteral("Не вдалося відкрити адресу: на цьому комп'ютері не налаштовано програми, яка відкриває посилання (браузера)."), QMessageBox::Ok);
+        Ask(QMessageBox::Critical, QStringLiteral("Не вдалося відкрити адресу: на цьому комп’ютері не налаштовано програми, яка відкриває посилання (браузера)."), QMessageBox::Ok);
 }
 
 void TUpdateCommands::btnShowAboutClick()
 {
     // Made anew each time: the update site may have changed since.
     delete AboutBox;
-    AboutBox = new TAboutBox(FUpdateClient->config().SiteRoot, SupportEmail(),
+    AboutBox = new TAboutBox(FUpdateClient->config().SiteRoot, SupportContact(FState.Update.SupportContact),
                              {ManualIndexFile(QCoreApplication::applicationDirPath()), FState.Folders.UserDataDir},
                              [this](const QUrl &url) { OpenUrl(url); }, window());
     AboutBox->exec();

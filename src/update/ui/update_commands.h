@@ -24,6 +24,10 @@ class TUpdateClient;
 struct TDownloadResult;
 struct TUpdateCheckResult;
 
+// What to do with a new version downloaded into `file`: a Debian package is
+// installed with apt, anything else is opened.
+QString DownloadedText(const QString &file);
+
 class TUpdateCommands : public TWindowPart {
     Q_OBJECT
 public:

@@ -10,7 +10,7 @@
 
 namespace blanker {
 
-TUpdateSiteDialog::TUpdateSiteDialog(const QString &address, QWidget *parent)
+TUpdateSiteDialog::TUpdateSiteDialog(const QString &address, QWidget *parent, const QString &supportContact)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("UpdateSiteDialog"));
@@ -45,6 +45,19 @@ TUpdateSiteDialog::TUpdateSiteDialog(const QString &address, QWidget *parent)
                                 .arg(fromEnvironment));
     lblEnvironment->setVisible(!fromEnvironment.isEmpty());
     v->addWidget(lblEnvironment);
+    v->addSpacing(8);
+    auto *support = new QLabel(QStringLiteral("Контакт служби підтримки вашої установи (необов’язково; його покаже "
+                                              "вікно «Про програму»):"),
+                               this);
+    support->setWordWrap(true);
+    v->addWidget(support);
+    edSupport = new QLineEdit(supportContact, this);
+    edSupport->setObjectName(QStringLiteral("edSupportContact"));
+    edSupport->setAccessibleName(QStringLiteral("Контакт служби підтримки"));
+    edSupport->setPlaceholderText(QStringLiteral("адреса електронної пошти або телефон"));
+    edSupport->setClearButtonEnabled(true);
+    support->setBuddy(edSupport);
+    v->addWidget(edSupport);
     v->addStretch(1);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     btnOK = buttons->button(QDialogButtonBox::Ok);
@@ -62,6 +75,11 @@ TUpdateSiteDialog::TUpdateSiteDialog(const QString &address, QWidget *parent)
 QString TUpdateSiteDialog::address() const
 {
     return edAddress->text().trimmed();
+}
+
+QString TUpdateSiteDialog::supportContact() const
+{
+    return edSupport->text().simplified();
 }
 
 void TUpdateSiteDialog::Validate()
