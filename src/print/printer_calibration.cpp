@@ -1,6 +1,7 @@
 #include "print/printer_calibration.h"
 
 #include "print/printer_adaptation.h"
+#include "scan/scan_ink.h"
 #include "text/locale_format.h"
 
 #include <QJsonArray>
@@ -50,53 +51,6 @@ cv::Mat Wrap(const QImage &gray)
 {
     return cv::Mat(gray.height(), gray.width(), CV_8UC1, const_cast<uchar *>(gray.constBits()),
                    size_t(gray.bytesPerLine()));
-}
-
-// The grey level below which `fraction` of the pixels lie.
-int Percentile(const cv::Mat &m, double fraction)
-{
-    std::array<qint64, 256> hist{};
-    for (int y = 0; y < m.rows; ++y) {
-        const uchar *row = m.ptr<uchar>(y);
-        for (int x = 0; x < m.cols; ++x)
-            ++hist[row[x]];
-    }
-    const auto want = qint64(fraction * double(m.total()));
-    qint64 sum = 0;
-    for (int v = 0; v < 256; ++v) {
-        sum += hist[size_t(v)];
-        if (sum >= want)
-            return v;
-    }
-    return 255;
-}
-
-// The mean grey of a band along the image's border, 1/40 of its size wide.
-double BorderMean(const cv::Mat &m)
-{
-    const int bx = std::max(1, m.cols / 40), by = std::max(1, m.rows / 40);
-    double sum = 0;
-    qint64 n = 0;
-    auto add = [&](const cv::Rect &r) {
-        sum += cv::sum(m(r))[0];
-        n += r.area();
-    };
-    add(cv::Rect(0, 0, m.cols, by));
-    add(cv::Rect(0, m.rows - by, m.cols, by));
-    add(cv::Rect(0, by, bx, m.rows - 2 * by));
-    add(cv::Rect(m.cols - bx, by, bx, m.rows - 2 * by));
-    return n > 0 ? sum / double(n) : 255.0;
-}
-
-double Sample(const cv::Mat &m, double x, double y)
-{
-    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
-    if (x0 < 0 || y0 < 0 || x0 + 1 >= m.cols || y0 + 1 >= m.rows)
-        return -1;
-    const double fx = x - x0, fy = y - y0;
-    const double a = m.at<uchar>(y0, x0), b = m.at<uchar>(y0, x0 + 1);
-    const double c = m.at<uchar>(y0 + 1, x0), d = m.at<uchar>(y0 + 1, x0 + 1);
-    return (a * (1 - fx) + b * fx) * (1 - fy) + (c * (1 - fx) + d * fx) * fy;
 }
 
 // ---- The crosses

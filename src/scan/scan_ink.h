@@ -7,6 +7,15 @@
 
 namespace blanker {
 
+// The grey below which `fraction` of the image's pixels lie.
+int Percentile(const cv::Mat &m, double fraction);
+
+// The mean grey of a band along the image's border, 1/40 of its size wide.
+double BorderMean(const cv::Mat &m);
+
+// The grey at (x, y) between pixels, bilinear; -1 outside the image.
+double Sample(const cv::Mat &m, double x, double y);
+
 // Ink, 0 (paper) to 255: the grey image against the paper's own tone,
 // measured over squares of about 15 mm (a scan is lighter in one corner than
 // in another, a lid shows beside the sheet), less the paper's grain. `k`:
