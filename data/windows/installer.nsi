@@ -1,5 +1,5 @@
 ; The Windows installer of Бланкер, made by scripts/windows with NSIS:
-;   makensis -DVERSION=6.3.1.0 -DSOURCE=build/windows/blanker -DFILES=files.nsh -DOUTFILE=… installer.nsi
+;   makensis -DVERSION=6.3.1.0 -DSOURCE=build/windows/blanker -DFILES=files.nsh -DICON=blanker.ico -DOUTFILE=… installer.nsi
 ; FILES lists the top-level files and folders of SOURCE (as Delete and RMDir /r lines) so that the
 ; uninstaller takes away what was installed and nothing else, whatever folder was chosen.
 ; For the current user (into %LOCALAPPDATA%\Programs) or for all users (into
@@ -37,6 +37,8 @@ VIAddVersionKey /LANG=1058 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1058 "LegalCopyright" "Розробники програми ${PRODUCT}"
 
 !define MUI_ABORTWARNING
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\blanker.exe"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MULTIUSER_PAGE_INSTALLMODE

@@ -12,6 +12,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 nsis xz-utils dpkg-dev patch xvfb xauth x11-apps xdotool
+  librsvg2-bin icoutils
 )
 WIN_CACHE="${BLANKER_WINDOWS_CACHE:-$HOME/.cache/blanker-windows}"
 WIN_SHARED="$ROOT/../shared/windows"

@@ -26,4 +26,4 @@ cmake -S opencv-4.6.0 -B cvbuild -G Ninja -DCMAKE_TOOLCHAIN_FILE="$tc" -DCMAKE_B
   -DWITH_LAPACK=OFF -DWITH_PROTOBUF=OFF -DWITH_QUIRC=OFF -DWITH_TIFF=OFF -DWITH_OPENEXR=OFF -DWITH_JASPER=OFF \
   -DWITH_OPENJPEG=OFF -DWITH_WEBP=OFF -DWITH_PNG=OFF -DWITH_JPEG=OFF -DWITH_MSMF=OFF -DWITH_DSHOW=OFF \
   -DWITH_WIN32UI=OFF -DWITH_ADE=OFF
-cmake --build cvbuild --parallel 2 && cmake --install cvbuild
+cmake --build cvbuild --parallel "$(nproc)" && cmake --install cvbuild

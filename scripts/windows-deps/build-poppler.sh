@@ -24,4 +24,4 @@ cmake -S poppler-22.12.0 -B popbuild -G Ninja -DCMAKE_TOOLCHAIN_FILE="$tc" -DCMA
   -DWITH_JPEG=OFF -DWITH_Cairo=OFF -DWITH_GLIB=OFF -DBUILD_GTK_TESTS=OFF -DBUILD_QT6_TESTS=OFF -DBUILD_CPP_TESTS=OFF \
   -DBUILD_MANUAL_TESTS=OFF -DFREETYPE_INCLUDE_DIRS="$prefix/include/freetype2" \
   -DFREETYPE_LIBRARY="$prefix/lib/libfreetype.dll.a" -DFONT_CONFIGURATION=win32
-cmake --build popbuild --parallel 2 && cmake --install popbuild
+cmake --build popbuild --parallel "$(nproc)" && cmake --install popbuild

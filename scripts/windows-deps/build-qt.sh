@@ -42,6 +42,6 @@ cmake -S qtbase-everywhere-src-6.4.2 -B build -G Ninja -DCMAKE_TOOLCHAIN_FILE="$
   -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF -DFEATURE_tabletevent=OFF -DFEATURE_schannel=ON -DFEATURE_openssl=OFF \
   -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
   -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF
-cmake --build build --parallel 2
+cmake --build build --parallel "$(nproc)"
 cmake --install build
 mkdir -p "$prefix/share/licenses-qtbase" && cp qtbase-everywhere-src-6.4.2/LICENSES/* "$prefix/share/licenses-qtbase/"

@@ -14,7 +14,7 @@ apt-get -o Dir::Etc::SourceParts="$work/apt" source --download-only -q libsodium
 tar xzf libsodium_1.0.18.orig.tar.gz && tar xzf libxlsxwriter_1.1.4.orig.tar.gz
 # Debian's libsodium tarball has no configure script: make it first.
 (cd libsodium-1.0.18 && ./autogen.sh -s && ./configure --host=x86_64-w64-mingw32 --prefix="$prefix" --disable-static \
-  CC=x86_64-w64-mingw32-gcc-posix && make -j2 && make install)
+  CC=x86_64-w64-mingw32-gcc-posix && make -j"$(nproc)" && make install)
 cmake -S libxlsxwriter-RELEASE_1.1.4 -B xwbuild -G Ninja -DCMAKE_TOOLCHAIN_FILE="$tc" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=ON -DZLIB_LIBRARY="$z/lib/libzlib.dll.a" \
   -DZLIB_INCLUDE_DIR="$z/include" -DCMAKE_FIND_ROOT_PATH="/usr/x86_64-w64-mingw32;$z"

@@ -177,6 +177,22 @@ TEST_F(WindowsBuild, VersionFromTheWindowAndTheConsoleProgram)
         const TWineRun r = Wine(Exe(exe), {QStringLiteral("--version")}, FUser);
         EXPECT_EQ(r.status, 0) << exe.toStdString() << ": " << r.err.toStdString();
         EXPECT_EQ(r.Text().trimmed(), linux.Text().trimmed()) << exe.toStdString();
+        // What Explorer shows of the file: the program's icon (a group of
+        // sizes) and, in its properties, the name and the version.
+        QProcess res;
+        res.start(QStringLiteral("wrestool"), {QStringLiteral("-l"), Exe(exe)});
+        ASSERT_TRUE(res.waitForFinished(30000)) << "wrestool (icoutils) did not run";
+        const QString list = QString::fromUtf8(res.readAllStandardOutput());
+        EXPECT_TRUE(list.contains(QLatin1String("type=group_icon"))) << exe.toStdString() << ": " << list.toStdString();
+        EXPECT_GE(list.count(QLatin1String("[type=icon ")), 4) << exe.toStdString();
+        res.start(QStringLiteral("wrestool"),
+                  {QStringLiteral("-x"), QStringLiteral("--raw"), QStringLiteral("--type=16"), Exe(exe)});
+        ASSERT_TRUE(res.waitForFinished(30000));
+        const QByteArray raw = res.readAllStandardOutput();
+        const QString info = QString::fromUtf16(reinterpret_cast<const char16_t *>(raw.constData()), raw.size() / 2);
+        EXPECT_TRUE(info.contains(QStringLiteral("Бланкер"))) << exe.toStdString();
+        const QString version = linux.Text().trimmed().section(u' ', -1);
+        EXPECT_TRUE(info.contains(version)) << exe.toStdString() << ": no " << version.toStdString();
     }
 }
 
