@@ -23,7 +23,7 @@ WIN_CV="$WIN_CACHE/blanker-win-cv"       # zlib, OpenCV core and imgproc
 WIN_POP="$WIN_CACHE/blanker-win-pop"     # FreeType, poppler with its Qt 6 frontend
 WIN_LIBS="$WIN_CACHE/blanker-win-deps"   # libsodium, libxlsxwriter
 WIN_ZIP="$WIN_CACHE/blanker-win-zip"     # minizip
-WIN_IMG="$WIN_CACHE/blanker-win-img"     # libtiff, Qt's TIFF image format plugin (beside the program only)
+WIN_IMG="$WIN_CACHE/blanker-win-img"     # libjpeg, libtiff, Qt's TIFF plugin (beside the program only)
 WIN_PREFIXES="$WIN_QT;$WIN_CV;$WIN_POP;$WIN_LIBS;$WIN_ZIP"
 
 # A prefix built elsewhere names its own folder in its pkg-config files
