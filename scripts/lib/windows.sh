@@ -24,6 +24,7 @@ WIN_CV="$WIN_CACHE/blanker-win-cv"       # zlib, OpenCV core and imgproc
 WIN_POP="$WIN_CACHE/blanker-win-pop"     # FreeType, poppler with its Qt 6 frontend
 WIN_LIBS="$WIN_CACHE/blanker-win-deps"   # libsodium, libxlsxwriter
 WIN_ZIP="$WIN_CACHE/blanker-win-zip"     # minizip
+WIN_IMG="$WIN_CACHE/blanker-win-img"     # libjpeg, libtiff, Qt's TIFF plugin (beside the program only)
 WIN_PREFIXES="$WIN_QT;$WIN_CV;$WIN_POP;$WIN_LIBS;$WIN_ZIP"
 
 # A prefix built elsewhere names its own folder in its pkg-config files
@@ -76,6 +77,8 @@ ensure_windows_deps() {
   win_prefix "$WIN_LIBS" sodium1.0.18-xlsxwriter1.1.4-mingw64.tar.xz \
     "$WIN_DEPS/build-sodium-xlsxwriter.sh" "$WIN_TOOLCHAIN" "$WIN_CV" "$work/deps" "$WIN_LIBS"
   win_prefix "$WIN_ZIP" no-such-tarball "$WIN_DEPS/build-minizip.sh" "$WIN_CV" "$work/zip" "$WIN_ZIP"
+  win_prefix "$WIN_IMG" no-such-tarball \
+    "$WIN_DEPS/build-imageformats.sh" "$WIN_TOOLCHAIN" "$WIN_QT" "$WIN_CV" "$work/img" "$WIN_IMG"
   rm -rf "$work"
 }
 

@@ -10,17 +10,27 @@
 // in build/windows/wine-window; scripts/windows prepares both, so no test
 // waits for Wine's first start.
 
+#include "layout/layout_files.h"
+#include "layout/line_set.h"
+#include "scan/scan_fit.h"
+#include "shareddata/shared_data.h"
+#include "state/app_state.h"
+
 #include "blanker_run.h"
 #include "cups_pdf_queue.h"
 #include "pdf_words.h"
 #include "printed_pdf.h"
+#include "synthetic_scan.h"
+#include "test_files.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -260,6 +270,119 @@ TEST_F(WindowsBuild, PdfWordsWithinATenthOfAMillimetreOfLinux)
     }
 }
 
+// A grey scan as a TIFF of one strip holding a whole JPEG stream
+// (compression 7, as scanners save JPEG TIFFs), its resolution in the tags.
+// Qt writes TIFF only uncompressed or LZW.
+QByteArray JpegTiff(const QImage &grey)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(85);
+    if (!writer.write(grey))
+        return {};
+    if (jpeg.size() % 2)
+        jpeg.append('\0'); // the next value starts on a word
+    QByteArray tiff("II*\0", 4);
+    auto u16 = [&](quint32 v) {
+        tiff.append(char(v & 0xff));
+        tiff.append(char((v >> 8) & 0xff));
+    };
+    auto u32 = [&](quint32 v) {
+        u16(v & 0xffff);
+        u16(v >> 16);
+    };
+    const quint32 strip = 8, resolution = strip + quint32(jpeg.size()), directory = resolution + 8;
+    u32(directory);
+    tiff += jpeg;
+    u32(quint32(std::lround(grey.dotsPerMeterX() * 0.0254)));
+    u32(1);
+    enum : quint16 { kShort = 3, kLong = 4, kRational = 5 };
+    const struct {
+        quint16 tag, type;
+        quint32 value;
+    } entries[] = {
+        {256, kLong, quint32(grey.width())}, {257, kLong, quint32(grey.height())},
+        {258, kShort, 8},                    {259, kShort, 7},                    // 8 bits, JPEG
+        {262, kShort, 1},                    {273, kLong, strip},                 // black is 0
+        {277, kShort, 1},                    {278, kLong, quint32(grey.height())}, // one strip
+        {279, kLong, quint32(jpeg.size())},  {282, kRational, resolution},
+        {283, kRational, resolution},        {296, kShort, 2},                    // dots per inch
+    };
+    u16(std::size(entries));
+    for (const auto &e : entries) {
+        u16(e.tag);
+        u16(e.type);
+        u32(1);
+        if (e.type == kShort) {
+            u16(e.value);
+            u16(0);
+        } else {
+            u32(e.value);
+        }
+    }
+    u32(0);
+    return tiff;
+}
+
+// A TIFF scan of the title, LZW and JPEG inside (as scanners save them, 300
+// dpi in the tags), with one line printed lower: the Windows build reads it
+// through Qt's TIFF plugin and the libtiff and libjpeg beside it and fits the
+// layout as the Linux build does, line for line. Without the plugin or
+// libtiff's JPEG the scan would not be read at all.
+TEST_F(WindowsBuild, TiffScanFitsTheLayoutAsOnLinux)
+{
+    QImage scan;
+    {
+        blanker::TAppState state(blanker::test::FoldersIn(FTmp));
+        blanker::TSharedData shared(state);
+        state.Lines->CreateLayoutLines();
+        QString error;
+        ASSERT_TRUE(state.Layout->OpenLayoutFile(state.Folders.ExeDir + QStringLiteral("default.mkt"), true, &error))
+            << error.toStdString();
+        QCoreApplication::processEvents();
+        blanker::BlankRules(state, shared, blanker::pTitul); // the vertical lines hung as the blank hangs them
+        blanker::TImgLine *line = state.Lines->Find(QStringLiteral("SurnameLine"));
+        ASSERT_NE(line, nullptr);
+        const QList<blanker::TLineMove> moves{
+            {line, line->StoredX(), line->StoredY(), line->StoredX(), line->StoredY() + 1.4}};
+        blanker::ApplyLineMoves(*state.Lines, moves);
+        blanker::test::TScanRecipe recipe;
+        recipe.AngleDeg = 0.6;
+        recipe.Lid = blanker::test::TLid::Dark;
+        recipe.Blur = 1;
+        recipe.Noise = 10;
+        scan = blanker::test::MakeScan(state, shared, recipe).convertToFormat(QImage::Format_Grayscale8);
+        blanker::ApplyLineMoves(*state.Lines, moves, true);
+    }
+    const QString lzw = Tmp(QStringLiteral("скан титулу.tif"));
+    QImageWriter writer(lzw, "tiff");
+    writer.setCompression(1);
+    ASSERT_TRUE(writer.write(scan)) << writer.errorString().toStdString();
+    const QString jpeg = Tmp(QStringLiteral("скан JPEG.tiff"));
+    blanker::test::WriteAll(jpeg, JpegTiff(scan));
+
+    for (const QString &scanFile : {lzw, jpeg}) {
+        SCOPED_TRACE(scanFile.toStdString());
+        const QString linuxLayout = Tmp(QStringLiteral("linux.mkt"));
+        const QString windowsLayout = Tmp(QStringLiteral("Підігнаний.mkt"));
+        QFile::remove(windowsLayout);
+        const auto linux = blanker::test::RunBlanker(
+            {QStringLiteral("fit-layout"), scanFile, QStringLiteral("-o"), linuxLayout}, FUser);
+        ASSERT_EQ(linux.status, 0) << linux.err.toStdString() << linux.Text().toStdString();
+        ASSERT_TRUE(linux.Text().contains(QStringLiteral("(SurnameLine): Y"))) << linux.Text().toStdString();
+        const TWineRun windows = Wine(Exe(QStringLiteral("blanker.com")),
+                                      {QStringLiteral("fit-layout"), WinePath(scanFile), QStringLiteral("-o"),
+                                       WinePath(windowsLayout)},
+                                      FUser);
+        ASSERT_EQ(windows.status, 0) << windows.err.toStdString() << windows.Text().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(windowsLayout));
+        // The console program ends its lines as Windows does.
+        EXPECT_EQ(windows.Text().remove(u'\r').toStdString(), linux.Text().toStdString());
+    }
+}
+
 // Without BLANKER_USER_DIR the user folder is %APPDATA%\Blanker.
 TEST_F(WindowsBuild, UserFolderUnderAppData)
 {
@@ -267,12 +390,15 @@ TEST_F(WindowsBuild, UserFolderUnderAppData)
     ASSERT_EQ(where.status, 0);
     const QString appData = QString::fromLocal8Bit(where.out).trimmed();
     ASSERT_TRUE(appData.contains(QLatin1String(":\\"))) << appData.toStdString();
-    const TWineRun journal = Wine(Exe(QStringLiteral("blanker.com")), {QStringLiteral("journal")});
-    EXPECT_EQ(journal.status, 0) << journal.err.toStdString();
     const QString unixAppData = WinePrefix() + QStringLiteral("/drive_c/")
         + QString(appData.mid(3)).replace(u'\\', u'/');
+    // Whatever an earlier run left in the prefix goes first: the folder must
+    // be made by this run.
+    ASSERT_TRUE(QDir(unixAppData + QStringLiteral("/Blanker")).removeRecursively());
+    const TWineRun journal = Wine(Exe(QStringLiteral("blanker.com")), {QStringLiteral("journal")});
+    EXPECT_EQ(journal.status, 0) << journal.err.toStdString();
+    EXPECT_TRUE(journal.err.contains(QStringLiteral("Журнал друку ще не розпочато"))) << journal.err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(unixAppData + QStringLiteral("/Blanker/Temp"))) << unixAppData.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(unixAppData + QStringLiteral("/Blanker/print-journal.sqlite")));
 }
 
 // The installer installs silently for the current user; the installed
