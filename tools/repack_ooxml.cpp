@@ -11,9 +11,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
+#include "text/zip_archive.h"
 
 #include <cstdio>
 
@@ -26,44 +24,52 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: repack_ooxml [--template] IN.xlsx OUT\n");
         return 2;
     }
-    QuaZip in(args[0]);
-    if (!in.open(QuaZip::mdUnzip)) {
+    QFile inFile(args[0]);
+    blanker::TZipReader in(&inFile);
+    if (!inFile.open(QIODevice::ReadOnly) || !in.Open()) {
         std::fprintf(stderr, "repack_ooxml: cannot open %s\n", qPrintable(args[0]));
         return 1;
     }
     const QString tmp = args[1] + QStringLiteral(".tmp");
-    QFile::remove(tmp);
-    QuaZip out(tmp);
-    if (!out.open(QuaZip::mdCreate)) {
+    QFile outFile(tmp);
+    if (!outFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "repack_ooxml: cannot write %s\n", qPrintable(tmp));
+        return 1;
+    }
+    blanker::TZipWriter out(&outFile);
+    if (!out.Open()) {
         std::fprintf(stderr, "repack_ooxml: cannot write %s\n", qPrintable(tmp));
         return 1;
     }
     const QDateTime stamp(QDate(2024, 1, 1), QTime(0, 0)); // zip dates carry no zone
-    for (bool more = in.goToFirstFile(); more; more = in.goToNextFile()) {
-        const QString name = in.getCurrentFileName();
-        QuaZipFile src(&in);
-        if (!src.open(QIODevice::ReadOnly)) {
+    for (bool more = in.GoToFirst(); more; more = in.GoToNext()) {
+        blanker::TZipReader::TEntry entry;
+        if (!in.Current(&entry) || !in.OpenCurrent()) {
+            std::fprintf(stderr, "repack_ooxml: cannot read %s\n", qPrintable(entry.Name));
+            return 1;
+        }
+        const QString name = entry.Name;
+        QByteArray data;
+        char buf[65536];
+        qint64 n;
+        while ((n = in.Read(buf, sizeof buf)) > 0)
+            data.append(buf, n);
+        if (n < 0 || !in.CloseCurrent()) {
             std::fprintf(stderr, "repack_ooxml: cannot read %s\n", qPrintable(name));
             return 1;
         }
-        QByteArray data = src.readAll();
-        src.close();
         if (makeTemplate && name == QLatin1String("[Content_Types].xml"))
             data.replace("spreadsheetml.sheet.main+xml", "spreadsheetml.template.main+xml");
-        QuaZipNewInfo info(name);
-        info.dateTime = stamp;
-        QuaZipFile dst(&out);
-        if (!dst.open(QIODevice::WriteOnly, info) || dst.write(data) != data.size()) {
+        if (!out.Add({name, stamp, true, {}}, data)) {
             std::fprintf(stderr, "repack_ooxml: cannot write %s\n", qPrintable(name));
             return 1;
         }
-        dst.close();
     }
-    out.close();
-    if (out.getZipError() != 0) {
+    if (in.Failed() || !out.Close() || !outFile.flush()) {
         std::fprintf(stderr, "repack_ooxml: cannot finish %s\n", qPrintable(tmp));
         return 1;
     }
+    outFile.close();
     QFile::remove(args[1]);
     if (!QFile::rename(tmp, args[1])) {
         std::fprintf(stderr, "repack_ooxml: cannot rename to %s\n", qPrintable(args[1]));

@@ -7,7 +7,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins cmark
-  libquazip1-qt6-dev libsodium-dev libxlsxwriter-dev libqt6sql6-sqlite libqt6sql6-psql libcups2-dev
+  libminizip-dev zlib1g-dev libsodium-dev libxlsxwriter-dev libqt6sql6-sqlite libqt6sql6-psql libcups2-dev
   libopencv-imgproc-dev libpoppler-qt6-dev qt6-image-formats-plugins
   fonts-liberation2 fontconfig zip unzip qt6-translations-l10n ca-certificates
 )

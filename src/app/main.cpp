@@ -1,5 +1,7 @@
 #include "app/commands/cli.h"
+#include "app/program_arguments.h"
 #include "app/ui/main_window.h"
+#include "render/print_fonts.h"
 #include "settings/folders.h"
 #include "state/app_state.h"
 #include "version.h"
@@ -18,15 +20,15 @@ int main(int argc, char **argv)
     // Past a file-size limit (ulimit -f) a write fails with EFBIG and the save
     // reports it; the default action of the signal would kill the program
     // with the user's work in it.
+#ifdef SIGXFSZ
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    PrepareConsole();
     // Qt's own notes (a missing runtime folder, a font it substitutes, …)
     // never reach the user's terminal; the few that matter come out as the
     // program's own words.
     InstallQtMessageFilter();
-
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args.append(QString::fromLocal8Bit(argv[i]));
+    QStringList args = ProgramArguments(argc, argv);
     if (!TakeJournalOption(args))
         return 2;
 
@@ -38,6 +40,7 @@ int main(int argc, char **argv)
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral(BLANKER_LATIN_NAME));
+        UseBundledFonts(QCoreApplication::applicationDirPath());
         return command->run(args.mid(1));
     }
     // The window takes one grade sheet; any other word is a mistyped command.
@@ -52,6 +55,7 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
+    UseBundledFonts(QCoreApplication::applicationDirPath());
     InstallUkrainianQtTranslation(app);
     QCoreApplication::setApplicationName(QStringLiteral(BLANKER_LATIN_NAME));
     const TFolders folders = TFolders::Compute();

@@ -3,17 +3,16 @@
 // package access that the xlsx and ods readers share.
 
 #include "import/sheet_reader.h"
+#include "text/zip_archive.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QIODevice>
 #include <QString>
 
 #include <memory>
 
 class QFile;
-
-class QuaZip;
-class QuaZipFile;
 class QXmlStreamReader;
 
 namespace blanker {
@@ -60,10 +59,10 @@ private:
     QString FFileName;
     qint64 FBudget;
     std::unique_ptr<QFile> FArchive; // read unbuffered: see Open
-    std::unique_ptr<QuaZip> FZip;
-    std::unique_ptr<QuaZipFile> FFile;
+    std::unique_ptr<TZipReader> FZip;
     std::unique_ptr<TStream> FStream;
     QStringList FNames;
+    QHash<QString, TZipReader::TPosition> FPlaces; // by stored name
 };
 
 // Whether a number format shows a date (or a time): a built-in one by its

@@ -3,9 +3,6 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipfileinfo.h>
 
 #include <QDate>
 #include <QTime>
@@ -35,7 +32,7 @@ QString TooLargeReason()
 // of the whole package.
 class TZipPackage::TStream : public QIODevice {
 public:
-    TStream(QuaZipFile *file, qint64 *budget)
+    TStream(TZipReader *file, qint64 *budget)
         : FFile(file)
         , FBudget(budget)
     {
@@ -50,7 +47,7 @@ protected:
     {
         if (FOver || FFailed)
             return -1;
-        const qint64 n = FFile->read(data, qMin(maxSize, *FBudget + 1));
+        const qint64 n = FFile->Read(data, qMin(maxSize, *FBudget + 1));
         if (n < 0) {
             FFailed = true;
             return -1;
@@ -65,7 +62,7 @@ protected:
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
-    QuaZipFile *FFile;
+    TZipReader *FFile;
     qint64 *FBudget;
     bool FOver = false;
     bool FFailed = false;
@@ -80,11 +77,6 @@ TZipPackage::TZipPackage(const QString &fileName, qint64 maxBytes)
 TZipPackage::~TZipPackage()
 {
     FStream.reset();
-    if (FFile && FFile->isOpen())
-        FFile->close();
-    FFile.reset();
-    if (FZip)
-        FZip->close();
     FZip.reset();
     FArchive.reset();
 }
@@ -92,30 +84,36 @@ TZipPackage::~TZipPackage()
 bool TZipPackage::Open(QString *error)
 {
     FStream.reset();
-    if (FFile && FFile->isOpen())
-        FFile->close();
-    FFile.reset();
+    FZip.reset();
+    FNames.clear();
+    FPlaces.clear();
     // The zip reader seeks and then reads a damaged directory byte by byte;
     // through a buffered file every such byte would refill a whole buffer.
-    FZip.reset();
     FArchive = std::make_unique<QFile>(FFileName);
     if (!FArchive->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         *error = BrokenPackageReason();
         return false;
     }
-    FZip = std::make_unique<QuaZip>(FArchive.get());
-    if (!FZip->open(QuaZip::mdUnzip)) {
+    FZip = std::make_unique<TZipReader>(FArchive.get());
+    if (!FZip->Open()) {
         *error = BrokenPackageReason();
         return false;
     }
     // A workbook has a few dozen parts; a package of countless entries is
     // refused before its directory is even listed.
-    if (FZip->getEntriesCount() > 20000) {
+    if (FZip->EntryCount() > 20000) {
         *error = TooLargeReason();
         return false;
     }
-    FNames = FZip->getFileNameList();
-    if (FZip->getZipError() != UNZ_OK) {
+    TZipReader::TEntry entry;
+    for (bool more = FZip->GoToFirst(); more; more = FZip->GoToNext()) {
+        if (!FZip->Current(&entry))
+            break;
+        FNames.append(entry.Name);
+        if (!FPlaces.contains(entry.Name)) // the first of a name given twice, as a search from the start finds
+            FPlaces.insert(entry.Name, FZip->Position());
+    }
+    if (FZip->Failed()) {
         *error = BrokenPackageReason();
         return false;
     }
@@ -136,24 +134,22 @@ QString TZipPackage::Find(const QString &name) const
 QIODevice *TZipPackage::Stream(const QString &name, QString *error)
 {
     FStream.reset();
-    if (FFile && FFile->isOpen())
-        FFile->close();
+    FZip->CloseCurrent();
     const QString stored = Find(name);
-    if (stored.isEmpty() || !FZip->setCurrentFile(stored, QuaZip::csSensitive)) {
+    if (stored.isEmpty() || !FZip->GoTo(FPlaces.value(stored))) {
         *error = QStringLiteral("у файлі бракує частини %1").arg(name);
         return nullptr;
     }
-    QuaZipFileInfo64 info;
-    if (FZip->getCurrentFileInfo(&info) && info.isEncrypted()) {
+    TZipReader::TEntry entry;
+    if (FZip->Current(&entry) && entry.Encrypted) {
         *error = QStringLiteral("книгу захищено паролем");
         return nullptr;
     }
-    FFile = std::make_unique<QuaZipFile>(FZip.get());
-    if (!FFile->open(QIODevice::ReadOnly)) {
+    if (!FZip->OpenCurrent()) {
         *error = BrokenPackageReason();
         return nullptr;
     }
-    FStream = std::make_unique<TStream>(FFile.get(), &FBudget);
+    FStream = std::make_unique<TStream>(FZip.get(), &FBudget);
     return FStream.get();
 }
 
@@ -188,9 +184,8 @@ QString TZipPackage::StreamProblem()
         return BrokenPackageReason();
     // A part read to its end is checked against its checksum on closing;
     // one left early is not, and that is no fault.
-    const bool atEnd = FFile->atEnd();
-    FFile->close();
-    if (atEnd && FFile->getZipError() != UNZ_OK)
+    const bool atEnd = FZip->AtEnd();
+    if (!FZip->CloseCurrent() && atEnd)
         return BrokenPackageReason();
     return QString();
 }

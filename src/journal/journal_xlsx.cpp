@@ -1,13 +1,6 @@
 // The registration book of the print journal as an .xlsx, written by
-// libxlsxwriter.
-//
-// libxlsxwriter writes its zip through the system's minizip, while QuaZip
-// (linked into the same program) exports functions of the same names from its
-// own copy of minizip; linked together, the writer would call QuaZip's and
-// crash. So the library is loaded at the first export into a link-map
-// namespace of its own (dlmopen), where its names resolve to its own
-// dependencies only, and its functions are called through the pointers found
-// there.
+// libxlsxwriter (which writes its zip through minizip, the same as the
+// program's own zip code).
 
 #include "journal/print_journal.h"
 #include "text/text_encoding.h"
@@ -19,64 +12,11 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
-#include <dlfcn.h>
 #include <xlsxwriter.h>
 
 namespace blanker {
 
 namespace {
-
-#define BLANKER_XLSX_FUNCTIONS(X) \
-    X(format_set_align) \
-    X(format_set_bg_color) \
-    X(format_set_bold) \
-    X(format_set_border) \
-    X(format_set_font_color) \
-    X(format_set_font_size) \
-    X(format_set_font_strikeout) \
-    X(format_set_text_wrap) \
-    X(workbook_add_format) \
-    X(workbook_add_worksheet) \
-    X(workbook_close) \
-    X(workbook_new_opt) \
-    X(worksheet_fit_to_pages) \
-    X(worksheet_repeat_rows) \
-    X(worksheet_set_column) \
-    X(worksheet_set_footer) \
-    X(worksheet_set_landscape) \
-    X(worksheet_set_margins) \
-    X(worksheet_set_paper) \
-    X(worksheet_set_row) \
-    X(worksheet_write_blank) \
-    X(worksheet_write_number) \
-    X(worksheet_write_string)
-
-struct TXlsxWriter {
-#define BLANKER_XLSX_POINTER(name) decltype(&::name) name = nullptr;
-    BLANKER_XLSX_FUNCTIONS(BLANKER_XLSX_POINTER)
-#undef BLANKER_XLSX_POINTER
-    QString Error; // why the library could not be loaded
-};
-
-const TXlsxWriter &XlsxWriter()
-{
-    static const TXlsxWriter api = [] {
-        TXlsxWriter x;
-        void *library = dlmopen(LM_ID_NEWLM, BLANKER_XLSXWRITER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            x.Error = QString::fromLocal8Bit(dlerror());
-            return x;
-        }
-#define BLANKER_XLSX_FIND(name)                                                              \
-    x.name = reinterpret_cast<decltype(x.name)>(dlsym(library, #name));                     \
-    if (!x.name && x.Error.isEmpty())                                                        \
-        x.Error = QStringLiteral("%1: немає функції %2").arg(QLatin1String(BLANKER_XLSXWRITER_LIBRARY), QLatin1String(#name));
-        BLANKER_XLSX_FUNCTIONS(BLANKER_XLSX_FIND)
-#undef BLANKER_XLSX_FIND
-        return x;
-    }();
-    return api;
-}
 
 // Copies the finished file into `path` through QSaveFile, so the old file
 // stays whole until the new one is.
@@ -116,11 +56,6 @@ bool ExportJournalXlsx(const TRecordSource &records, const QString &caption, con
     QString dummy;
     if (!error)
         error = &dummy;
-    const TXlsxWriter &x = XlsxWriter();
-    if (!x.Error.isEmpty()) {
-        *error = QStringLiteral("Не вдалося завантажити бібліотеку запису файлів Excel (libxlsxwriter): %1").arg(x.Error);
-        return false;
-    }
     QTemporaryDir tmp;
     if (!tmp.isValid()) {
         *error = QStringLiteral("Не вдалося створити тимчасову папку для експорту.");
@@ -131,32 +66,32 @@ bool ExportJournalXlsx(const TRecordSource &records, const QString &caption, con
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows go to disk as they are written
     options.tmpdir = tmpDir.data();
-    lxw_workbook *book = x.workbook_new_opt(file.constData(), &options);
+    lxw_workbook *book = workbook_new_opt(file.constData(), &options);
     if (!book) {
         *error = QStringLiteral("Не вдалося розпочати файл Excel.");
         return false;
     }
-    lxw_worksheet *sheet = x.workbook_add_worksheet(book, "Журнал друку");
-    lxw_format *titleFormat = x.workbook_add_format(book);
-    x.format_set_bold(titleFormat);
-    x.format_set_font_size(titleFormat, 14);
-    lxw_format *head = x.workbook_add_format(book);
-    x.format_set_bold(head);
-    x.format_set_text_wrap(head);
-    x.format_set_align(head, LXW_ALIGN_CENTER);
-    x.format_set_align(head, LXW_ALIGN_VERTICAL_CENTER);
-    x.format_set_border(head, LXW_BORDER_THIN);
-    x.format_set_bg_color(head, 0xDDDDDD);
-    lxw_format *cell = x.workbook_add_format(book);
-    x.format_set_border(cell, LXW_BORDER_THIN);
-    x.format_set_align(cell, LXW_ALIGN_VERTICAL_TOP);
-    lxw_format *spoiled = x.workbook_add_format(book);
-    x.format_set_border(spoiled, LXW_BORDER_THIN);
-    x.format_set_align(spoiled, LXW_ALIGN_VERTICAL_TOP);
-    x.format_set_font_color(spoiled, 0xA00000);
-    x.format_set_font_strikeout(spoiled);
-    lxw_format *bold = x.workbook_add_format(book);
-    x.format_set_bold(bold);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Журнал друку");
+    lxw_format *titleFormat = workbook_add_format(book);
+    format_set_bold(titleFormat);
+    format_set_font_size(titleFormat, 14);
+    lxw_format *head = workbook_add_format(book);
+    format_set_bold(head);
+    format_set_text_wrap(head);
+    format_set_align(head, LXW_ALIGN_CENTER);
+    format_set_align(head, LXW_ALIGN_VERTICAL_CENTER);
+    format_set_border(head, LXW_BORDER_THIN);
+    format_set_bg_color(head, 0xDDDDDD);
+    lxw_format *cell = workbook_add_format(book);
+    format_set_border(cell, LXW_BORDER_THIN);
+    format_set_align(cell, LXW_ALIGN_VERTICAL_TOP);
+    lxw_format *spoiled = workbook_add_format(book);
+    format_set_border(spoiled, LXW_BORDER_THIN);
+    format_set_align(spoiled, LXW_ALIGN_VERTICAL_TOP);
+    format_set_font_color(spoiled, 0xA00000);
+    format_set_font_strikeout(spoiled);
+    lxw_format *bold = workbook_add_format(book);
+    format_set_bold(bold);
 
     // The registration book: №, the columns, and a column to sign.
     const QStringList columns = QStringList{QStringLiteral("№")} + JournalColumns() + QStringList{QStringLiteral("Підпис")};
@@ -167,7 +102,7 @@ bool ExportJournalXlsx(const TRecordSource &records, const QString &caption, con
     auto text = [&](lxw_row_t row, lxw_col_t col, const QString &value, lxw_format *format) {
         if (value.isEmpty()) {
             // An empty cell of the table keeps its borders.
-            if (format && x.worksheet_write_blank(sheet, row, col, format) != LXW_NO_ERROR && failed == LXW_NO_ERROR)
+            if (format && worksheet_write_blank(sheet, row, col, format) != LXW_NO_ERROR && failed == LXW_NO_ERROR)
                 failed = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
             return;
         }
@@ -181,20 +116,20 @@ bool ExportJournalXlsx(const TRecordSource &records, const QString &caption, con
             written += u'…';
             done.Cut << QStringLiteral("рядок %1, %2").arg(row + 1).arg(col < columns.size() ? columns[col] : QString());
         }
-        const lxw_error e = x.worksheet_write_string(sheet, row, col, written.toUtf8().constData(), format);
+        const lxw_error e = worksheet_write_string(sheet, row, col, written.toUtf8().constData(), format);
         if (e != LXW_NO_ERROR && failed == LXW_NO_ERROR)
             failed = e;
     };
     const double widths[] = {6, 18, 10, 32, 7, 10, 12, 10, 9, 18, 9, 20, 20, 16, 12, 9, 20, 12, 18, 16, 12, 18, 16, 14};
     static_assert(std::size(widths) == 24);
     for (qsizetype c = 0; c < columns.size() && c < qsizetype(std::size(widths)); ++c)
-        x.worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
     text(0, 0, QStringLiteral("Журнал друку бланків додатків до диплома"), titleFormat);
     text(1, 0, QStringLiteral("Відбір: %1. Сформовано %2.")
                    .arg(caption, QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))),
          nullptr);
     constexpr lxw_row_t kHeadRow = 3;
-    x.worksheet_set_row(sheet, kHeadRow, 30, nullptr);
+    worksheet_set_row(sheet, kHeadRow, 30, nullptr);
     for (qsizetype c = 0; c < columns.size(); ++c)
         text(kHeadRow, lxw_col_t(c), columns[c], head);
     lxw_row_t row = kHeadRow + 1;
@@ -205,7 +140,7 @@ bool ExportJournalXlsx(const TRecordSource &records, const QString &caption, con
             lxw_format *f = r.Spoiled ? spoiled : cell;
             done.Spoiled += r.Spoiled ? 1 : 0;
             ++done.Rows;
-            if (x.worksheet_write_number(sheet, row, 0, double(row - kHeadRow), f) != LXW_NO_ERROR
+            if (worksheet_write_number(sheet, row, 0, double(row - kHeadRow), f) != LXW_NO_ERROR
                 && failed == LXW_NO_ERROR)
                 failed = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
             const QStringList values = texts(r);
@@ -226,13 +161,13 @@ bool ExportJournalXlsx(const TRecordSource &records, const QString &caption, con
     text(row, 0, QStringLiteral("Відповідальна особа: ____________________   Підпис: ____________   Дата: ____________"),
          nullptr);
 
-    x.worksheet_set_landscape(sheet);
-    x.worksheet_set_paper(sheet, 9); // A4
-    x.worksheet_set_margins(sheet, 0.4, 0.4, 0.5, 0.5);
-    x.worksheet_repeat_rows(sheet, kHeadRow, kHeadRow);
-    x.worksheet_fit_to_pages(sheet, 1, 0);
-    x.worksheet_set_footer(sheet, "&CАркуш &P із &N");
-    const lxw_error closed = x.workbook_close(book);
+    worksheet_set_landscape(sheet);
+    worksheet_set_paper(sheet, 9); // A4
+    worksheet_set_margins(sheet, 0.4, 0.4, 0.5, 0.5);
+    worksheet_repeat_rows(sheet, kHeadRow, kHeadRow);
+    worksheet_fit_to_pages(sheet, 1, 0);
+    worksheet_set_footer(sheet, "&CАркуш &P із &N");
+    const lxw_error closed = workbook_close(book);
     if (!read) {
         *error = readError;
         return false;

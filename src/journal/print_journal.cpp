@@ -14,8 +14,10 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#ifndef Q_OS_WIN // Windows: print_system_win.cpp
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 namespace blanker {
 
@@ -732,12 +734,14 @@ QString ReprintLine(const TJournalRecord &before)
     return line;
 }
 
+#ifndef Q_OS_WIN
 QString SystemUserName()
 {
     if (const passwd *pw = getpwuid(geteuid()); pw && pw->pw_name)
         return QString::fromLocal8Bit(pw->pw_name);
     return qEnvironmentVariable("USER");
 }
+#endif
 
 QString FileSha256(const QString &path)
 {

@@ -320,6 +320,12 @@ QString ReprintLine(const TJournalRecord &before);
 
 // The system user who runs the program.
 QString SystemUserName();
+#ifdef Q_OS_WIN
+// The spooler's number of this user's newest job on `printer` (the one just
+// begun: the spooler numbers jobs upwards); 0 when it cannot be asked. CUPS
+// gives the number of the job the program makes itself (TCupsJob).
+qint64 LastPrintJobNumber(const QString &printer);
+#endif
 // SHA-256 of a file's content in hex; empty when it cannot be read.
 QString FileSha256(const QString &path);
 

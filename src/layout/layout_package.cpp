@@ -2,16 +2,13 @@
 
 #include "text/text_encoding.h"
 #include "text/text_utils.h"
+#include "text/zip_archive.h"
 
 #include <cerrno>
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipfileinfo.h>
-#include <quazip/quazipnewinfo.h>
 
 namespace blanker {
 
@@ -44,27 +41,14 @@ bool WriteLayoutPackage(const QString &fileName, const QList<TPackageMember> &me
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
-        QuaZip zip(&buffer);
-        zip.setUtf8Enabled(true);
-        if (!zip.open(QuaZip::mdCreate))
+        buffer.open(QIODevice::WriteOnly);
+        TZipWriter zip(&buffer);
+        if (!zip.Open())
             return Fail(error, QStringLiteral("Не вдалося створити файл макету %1").arg(fileName));
-        for (const TPackageMember &member : members) {
-            QuaZipFile out(&zip);
-            QuaZipNewInfo info(member.Name);
-            info.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                | QFileDevice::ReadOther);
-            if (!out.open(QIODevice::WriteOnly, info) || out.write(member.Data) != member.Data.size()) {
-                zip.close();
+        for (const TPackageMember &member : members)
+            if (!zip.Add({member.Name, {}, true, {}}, member.Data))
                 return Fail(error, QStringLiteral("Не вдалося створити файл макету %1").arg(fileName));
-            }
-            out.close();
-            if (out.getZipError() != 0) {
-                zip.close();
-                return Fail(error, QStringLiteral("Не вдалося створити файл макету %1").arg(fileName));
-            }
-        }
-        zip.close();
-        if (zip.getZipError() != 0)
+        if (!zip.Close())
             return Fail(error, QStringLiteral("Не вдалося створити файл макету %1").arg(fileName));
     }
     return WriteFileAtomically(fileName, bytes, error);
@@ -93,13 +77,14 @@ bool ReadLayoutPackage(const QString &fileName, QList<TPackageMember> *members, 
     QByteArray bytes = file.read(file.size());
     file.close();
     QBuffer buffer(&bytes);
-    QuaZip zip(&buffer);
-    if (!zip.open(QuaZip::mdUnzip)) {
+    buffer.open(QIODevice::ReadOnly);
+    TZipReader zip(&buffer);
+    if (!zip.Open()) {
         // An archive of nothing is its end record alone.
         const bool empty = bytes.size() == 22 && bytes.startsWith("PK\x05\x06");
         return Refuse(error, empty ? QStringLiteral("архів порожній") : QStringLiteral("це не архів макету"));
     }
-    const int count = zip.getEntriesCount();
+    const qint64 count = zip.EntryCount();
     if (count < 0)
         return Refuse(error, QStringLiteral("зміст архіву не читається"));
     if (count > kMaxPackageMembers)
@@ -109,15 +94,15 @@ bool ReadLayoutPackage(const QString &fileName, QList<TPackageMember> *members, 
 
     QList<TPackageMember> read;
     QStringList seen; // lower-case names: x.str and X.STR would be one file on Windows
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        QuaZipFileInfo64 info;
-        if (!zip.getCurrentFileInfo(&info))
+    for (bool more = zip.GoToFirst(); more; more = zip.GoToNext()) {
+        TZipReader::TEntry info;
+        if (!zip.Current(&info))
             return Refuse(error, QStringLiteral("зміст архіву не читається"));
-        const QString name = info.name;
+        const QString name = info.Name;
         if (!IsPlainMemberName(name))
             return Refuse(error, QStringLiteral("файл «%1» в архіві має шлях, а макет містить лише файли без тек")
                                      .arg(PrintableText(name)));
-        if (info.isSymbolicLink())
+        if (info.SymbolicLink)
             return Refuse(error, QStringLiteral("«%1» в архіві — символьне посилання, а не файл").arg(PrintableText(name)));
         if (seen.contains(name.toLower()))
             return Refuse(error, QStringLiteral("файл «%1» є в архіві двічі").arg(PrintableText(name)));
@@ -125,28 +110,39 @@ bool ReadLayoutPackage(const QString &fileName, QList<TPackageMember> *members, 
         const QString tooLarge = QStringLiteral("файл «%1» в архіві більший за %2 МБ")
                                      .arg(PrintableText(name))
                                      .arg(kMaxPackageMemberSize / (1024 * 1024));
-        if (info.uncompressedSize > quint64(kMaxPackageMemberSize))
+        if (info.Size > quint64(kMaxPackageMemberSize))
             return Refuse(error, tooLarge);
-        QuaZipFile in(&zip);
-        if (!in.open(QIODevice::ReadOnly))
+        if (!zip.OpenCurrent())
             return Refuse(error, QStringLiteral("файл «%1» в архіві не читається").arg(PrintableText(name)));
         // The size in the directory is not trusted: one byte past it is
         // asked for, and a member that has more is damaged.
-        const qint64 declared = qint64(info.uncompressedSize);
-        const QByteArray data = in.read(declared + 1);
-        const bool readAll = in.atEnd();
-        in.close();
+        const qint64 declared = qint64(info.Size);
+        QByteArray data(declared + 1, Qt::Uninitialized);
+        qint64 got = 0;
+        while (got < data.size()) {
+            const qint64 n = zip.Read(data.data() + got, data.size() - got);
+            if (n <= 0) {
+                if (n < 0)
+                    got = -1;
+                break;
+            }
+            got += n;
+        }
+        const bool readAll = got >= 0 && zip.AtEnd();
+        const bool sound = zip.CloseCurrent();
+        if (got < 0)
+            return Refuse(error, QStringLiteral("файл «%1» в архіві пошкоджено").arg(PrintableText(name)));
+        data.truncate(got);
         if (data.size() > kMaxPackageMemberSize)
             return Refuse(error, tooLarge);
         if (data.size() != declared)
             return Refuse(error, QStringLiteral("файл «%1» в архіві пошкоджено").arg(PrintableText(name)));
-        if (!readAll || in.getZipError() != 0)
+        if (!readAll || !sound)
             return Refuse(error, QStringLiteral("файл «%1» в архіві пошкоджено").arg(PrintableText(name)));
         read.append({name, data});
     }
-    if (zip.getZipError() != 0)
+    if (zip.Failed())
         return Refuse(error, QStringLiteral("архів пошкоджено"));
-    zip.close();
     if (members)
         *members = std::move(read);
     return true;

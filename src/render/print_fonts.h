@@ -67,7 +67,10 @@ public:
 // Texts are laid out glyph by glyph with the fonts' advance widths, without
 // kerning or ligatures, as the desktop's text output does: a text measures the
 // sum of its characters' widths, and the width the wrapping measures is the
-// width printed.
+// width printed. The advances are the font's own, unhinted: a font engine
+// that rounds each advance to a whole device pixel (FreeType with full
+// hinting, as Qt sets it up on Windows) would move a word's end by up to
+// 0.2 mm at a PDF's 1200 dpi, and no two systems would print alike.
 void PrepareDrawingFont(QFont &font);
 
 // The family the font configuration gives for `font` (for "Times New Roman":
@@ -79,5 +82,12 @@ QString ResolvedFamily(const QFont &font);
 // Liberation Mono); otherwise a Ukrainian warning naming the family that is
 // drawn instead, whose widths differ, so texts may not fit their places.
 QString PrintFontWarning(const TDtkFont &font);
+
+// Fonts delivered in a "fonts" folder beside the program (the Windows build
+// brings the Liberation fonts): they are made known to the program, and a
+// family the system lacks (Times New Roman, Arial, Courier New under Wine)
+// is drawn in its metric twin among them. Nothing happens without the
+// folder. Needs the application object.
+void UseBundledFonts(const QString &executableDir);
 
 } // namespace blanker

@@ -25,6 +25,10 @@ QString ExecutableDir()
 QString ManualIndexFile(const QString &executableDir)
 {
     const QDir exe(executableDir);
+    // The Windows folder keeps the manual beside the program.
+    const QString beside = exe.absoluteFilePath(QStringLiteral("manual/index.html"));
+    if (QFileInfo::exists(beside))
+        return QDir::cleanPath(beside);
     const bool installed = QDir(exe.absoluteFilePath(QStringLiteral("../share/blanker"))).exists();
     return QDir::cleanPath(exe.absoluteFilePath(installed ? QStringLiteral("../share/doc/blanker/manual/index.html")
                                                           : QStringLiteral("../manual/index.html")));
@@ -42,11 +46,17 @@ TFolders TFolders::Compute(const QString &executableDir)
     const QString installed = QDir::cleanPath(exe.absoluteFilePath(QStringLiteral("../share/blanker")));
     f.ExeDir = WithSlash(QDir::cleanPath(QDir(installed).exists() ? installed : exe.absolutePath()));
 
-    const QByteArray overrideDir = qgetenv("BLANKER_USER_DIR");
+    // Read as text: on Windows the bytes would be the ANSI code page's.
+    const QString overrideDir = qEnvironmentVariable("BLANKER_USER_DIR");
     if (!overrideDir.isEmpty()) {
-        f.UserDataDir = WithSlash(QDir::cleanPath(QDir(QString::fromLocal8Bit(overrideDir)).absolutePath()));
+        f.UserDataDir = WithSlash(QDir::cleanPath(QDir(overrideDir).absolutePath()));
     } else {
+#ifdef Q_OS_WIN
+        // The roaming profile's folder, %APPDATA%, which travels with the user.
+        QString base = QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA"));
+#else
         QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+#endif
         if (base.isEmpty())
             base = QDir::homePath() + QStringLiteral("/.local/share");
         f.UserDataDir = WithSlash(base) + QStringLiteral("Blanker/");

@@ -1,8 +1,8 @@
 #include "text/text_encoding.h"
 
+#include "text/file_identity.h"
+
 #include <cerrno>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -150,7 +150,9 @@ QString WriteFailureReason(const QString &fileName, int errorNumber, qint64 byte
 {
     switch (errorNumber) {
     case ENOSPC:
+#ifdef EDQUOT // a disk quota: not on Windows
     case EDQUOT:
+#endif
         return QStringLiteral("на диску недостатньо вільного місця");
     case EACCES:
     case EPERM:
@@ -186,8 +188,7 @@ QString WriteFailureReason(const QString &fileName, int errorNumber, qint64 byte
         return QStringLiteral("диск доступний лише для читання");
     if (storage.isValid() && storage.bytesAvailable() < bytesNeeded + 4096)
         return QStringLiteral("на диску недостатньо вільного місця");
-    rlimit limit{};
-    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && bytesNeeded >= qint64(limit.rlim_cur))
+    if (OverFileSizeLimit(bytesNeeded))
         return QStringLiteral("перевищено допустимий розмір файлу");
     return QStringLiteral("помилка запису (код %1)").arg(errorNumber);
 }
@@ -239,10 +240,7 @@ bool IsSameFile(const QString &a, const QString &b)
         return false;
     if (fa.canonicalFilePath() == fb.canonicalFilePath())
         return true;
-    struct stat sa {};
-    struct stat sb {};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
-        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return SameFileOnDisk(a, b);
 }
 
 } // namespace blanker

@@ -62,7 +62,7 @@ bool AllowedLatin(const QString &word)
         "blm", "str", "dat", "png", "jpg", "PNG", "JPEG", "TIFF", "dpi", "CUPS", "Times", "New", "Roman", "Liberation", "Serif", "Sans", "Arial",
         "Courier", "DejaVu", "Linux", "Debian", "Qt", "SHA", "URL", "http", "https", "www", "KB", "MB", "OK",
         // the libraries and licences the About window names, the settings file
-        "QuaZip", "zlib", "libsodium", "GNU", "LGPL", "ISC", "SIL", "Open", "Font", "License", "common",
+        "minizip", "zlib", "libsodium", "GNU", "LGPL", "ISC", "SIL", "Open", "Font", "License", "common",
         // the ECTS grades and mark codes
         "A", "B", "C", "D", "E", "F", "FX", "Z",
         // units and the version's letters

@@ -10,12 +10,11 @@
 
 #include "fuzz_support.h"
 #include "journal/print_journal.h"
+#include "text/zip_archive.h"
 
 #include <QFile>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
 #include <cstdlib>
 
 using namespace blanker;
@@ -86,13 +85,31 @@ QString AsWritten(const QString &text)
 // Cells with a text of their own in each row of the sheet, by row number.
 bool ReadSheetCells(const QString &xlsx, QMap<int, int> *cells)
 {
-    QuaZip zip(xlsx);
-    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(QStringLiteral("xl/worksheets/sheet1.xml")))
+    QFile file(xlsx);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
-    QuaZipFile part(&zip);
-    if (!part.open(QIODevice::ReadOnly))
+    TZipReader zip(&file);
+    if (!zip.Open())
         return false;
-    QXmlStreamReader xml(part.readAll());
+    QByteArray sheet;
+    bool found = false;
+    for (bool more = zip.GoToFirst(); more && !found; more = zip.GoToNext()) {
+        TZipReader::TEntry entry;
+        if (!zip.Current(&entry) || entry.Name != QLatin1String("xl/worksheets/sheet1.xml"))
+            continue;
+        if (!zip.OpenCurrent())
+            return false;
+        char buf[65536];
+        qint64 n;
+        while ((n = zip.Read(buf, sizeof buf)) > 0)
+            sheet.append(buf, n);
+        if (n < 0 || !zip.CloseCurrent())
+            return false;
+        found = true;
+    }
+    if (!found)
+        return false;
+    QXmlStreamReader xml(sheet);
     int row = 0;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)

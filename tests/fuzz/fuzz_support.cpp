@@ -1,14 +1,13 @@
 #include "fuzz_support.h"
 
+#include "text/zip_archive.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
 
 #include <cstdlib>
 #include <memory>
@@ -53,18 +52,15 @@ QString WriteInput(const uint8_t *data, size_t size, const QString &name)
 QString WriteZip(const QString &name, const QList<QPair<QString, QByteArray>> &parts)
 {
     const QString path = Folder() + name;
-    QFile::remove(path);
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdCreate))
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return path;
-    for (const auto &[part, bytes] : parts) {
-        QuaZipFile f(&zip);
-        if (f.open(QIODevice::WriteOnly, QuaZipNewInfo(part), nullptr, 0, 0, 0)) {
-            f.write(bytes);
-            f.close();
-        }
-    }
-    zip.close();
+    TZipWriter zip(&file);
+    if (!zip.Open())
+        return path;
+    for (const auto &[part, bytes] : parts)
+        zip.Add({part, {}, false, {}}, bytes);
+    zip.Close();
     return path;
 }
 

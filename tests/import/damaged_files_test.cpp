@@ -25,13 +25,22 @@ QByteArray ReadFile(const QString &name)
 testwb::Parts Unzip(const QString &name)
 {
     testwb::Parts parts;
-    QuaZip zip(name);
-    if (!zip.open(QuaZip::mdUnzip))
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
         return parts;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        QuaZipFile f(&zip);
-        if (f.open(QIODevice::ReadOnly))
-            parts.append({zip.getCurrentFileName(), f.readAll()});
+    TZipReader zip(&file);
+    if (!zip.Open())
+        return parts;
+    for (bool more = zip.GoToFirst(); more; more = zip.GoToNext()) {
+        TZipReader::TEntry entry;
+        if (!zip.Current(&entry) || !zip.OpenCurrent())
+            continue;
+        QByteArray data;
+        char buf[65536];
+        for (qint64 n; (n = zip.Read(buf, sizeof buf)) > 0;)
+            data.append(buf, n);
+        zip.CloseCurrent();
+        parts.append({entry.Name, data});
     }
     return parts;
 }

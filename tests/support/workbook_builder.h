@@ -8,9 +8,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
+#include <QFile>
+
+#include "text/zip_archive.h"
 
 namespace testwb {
 
@@ -19,20 +19,16 @@ using Parts = QList<QPair<QString, QByteArray>>;
 // Writes a zip package; a part may be stored encrypted with `password`.
 inline bool WriteZip(const QString &path, const Parts &parts, const QString &encryptedPart = {})
 {
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdCreate))
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    for (const auto &[name, data] : parts) {
-        QuaZipFile f(&zip);
-        const bool encrypt = name == encryptedPart;
-        if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(name), encrypt ? "secret" : nullptr, 0, Z_DEFLATED,
-                    Z_DEFAULT_COMPRESSION))
+    blanker::TZipWriter zip(&file);
+    if (!zip.Open())
+        return false;
+    for (const auto &[name, data] : parts)
+        if (!zip.Add({name, {}, true, name == encryptedPart ? QByteArray("secret") : QByteArray()}, data))
             return false;
-        f.write(data);
-        f.close();
-    }
-    zip.close();
-    return zip.getZipError() == 0;
+    return zip.Close() && file.flush();
 }
 
 struct XlsxOptions {

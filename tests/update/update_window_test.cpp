@@ -402,7 +402,7 @@ TEST_F(UpdateWindow, AboutOpensAndCloses)
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(version, QStringLiteral("Версія 6.3.1.0"));
     EXPECT_EQ(title, QStringLiteral("Про програму"));
-    for (const char *licence : {"усі права застережено", "Qt ", "GNU LGPL 3.0", "QuaZip", "libsodium", "ISC", "zlib",
+    for (const char *licence : {"усі права застережено", "Qt ", "GNU LGPL 3.0", "minizip", "libsodium", "ISC", "zlib",
                                 "SIL Open Font License"})
         EXPECT_TRUE(licences.contains(QString::fromUtf8(licence))) << licence;
     EXPECT_EQ(TAboutBox::LibraryLicences().first(), QStringLiteral("Qt %1 — GNU LGPL 3.0").arg(qVersion()));

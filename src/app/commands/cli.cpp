@@ -186,6 +186,10 @@ QString UnknownCommandText(const QString &word)
 
 bool DisplayAvailable()
 {
+#ifdef Q_OS_WIN
+    // Windows always has its desktop; only X11 and Wayland name theirs.
+    return true;
+#endif
     return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
         || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }

@@ -1,6 +1,9 @@
 #include "print/ui/print_job.h"
 
 #include "print/cups_job.h"
+#ifdef Q_OS_WIN
+#include "journal/print_journal.h"
+#endif
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -179,15 +182,28 @@ bool SetupPrinterPage(QPrinter &printer, bool setPaper, QString *error, int widt
     if (setPaper) {
         // A paper must have an extent the printer could feed.
         bool ok = widthMm >= 10 && lengthMm >= 10 && widthMm <= 2000 && lengthMm <= 2000;
+#ifdef Q_OS_WIN
+        // A Windows printer driver prints on the forms it knows: a size of the
+        // user's is refused or silently swapped (Wine's PostScript driver
+        // takes Legal). The standard paper within a millimetre of the blank's
+        // (A4 for 209 x 297) is asked for, and the printer correction takes
+        // up the rest, as on any printer.
+        constexpr auto kMatch = QPageSize::FuzzyMatch;
+        constexpr double kToleranceMm = 1.05;
+#else
+        constexpr auto kMatch = QPageSize::ExactMatch;
+        constexpr double kToleranceMm = 0.1;
+#endif
         if (ok) {
-            const QPageSize paper(QSizeF(widthMm, lengthMm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+            const QPageSize paper(QSizeF(widthMm, lengthMm), QPageSize::Millimeter, QString(), kMatch);
             ok = paper.isValid() && printer.setPageSize(paper);
         }
         if (ok) {
             // The printer may have swapped in a size of its own; it must be
-            // the blank's, to the tenth of a millimetre.
+            // the blank's, to the tenth of a millimetre (on Windows, the
+            // standard paper's).
             const QSizeF got = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
-            ok = qAbs(got.width() - widthMm) < 0.1 && qAbs(got.height() - lengthMm) < 0.1;
+            ok = qAbs(got.width() - widthMm) < kToleranceMm && qAbs(got.height() - lengthMm) < kToleranceMm;
         }
         if (!ok)
             return fail(TPrinterSetupFailure::PaperRefused);
@@ -257,6 +273,11 @@ TPrintResult RunPrintJob(QPrinter &printer, TDrawState &state, const TCorrection
             : QStringLiteral("Не вдалося розпочати друк на принтері «%1».").arg(printerName);
         return result;
     }
+#ifdef Q_OS_WIN
+    // The spooler made the job when the painter began: its number is read
+    // now, while the job surely is on the printer's list.
+    const qint64 spoolerJob = spool ? 0 : LastPrintJobNumber(printerName);
+#endif
     QFont font(QStringLiteral("Times New Roman"));
     PrepareDrawingFont(font);
     canvas.setFont(font);
@@ -318,6 +339,16 @@ TPrintResult RunPrintJob(QPrinter &printer, TDrawState &state, const TCorrection
             canvas.end();
             return refuse(why);
         }
+#ifdef Q_OS_WIN
+        result.JobNumber = spoolerJob;
+        if (handOver && drawn > 0 && spoolerJob > 0 && handOver->Numbered && !handOver->Numbered(spoolerJob, &why)) {
+            printer.abort();
+            canvas.end();
+            if (handOver->Withdraw)
+                handOver->Withdraw();
+            return refuse(why);
+        }
+#endif
         if (!canvas.end()) {
             if (handOver && drawn > 0 && handOver->Withdraw)
                 handOver->Withdraw();

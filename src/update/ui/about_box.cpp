@@ -16,7 +16,7 @@ QStringList TAboutBox::LibraryLicences()
 {
     return {
         QStringLiteral("Qt %1 — GNU LGPL 3.0").arg(QString::fromLatin1(qVersion())),
-        QStringLiteral("QuaZip — GNU LGPL 2.1 із винятком для статичного компонування"),
+        QStringLiteral("minizip (частина zlib) — ліцензія zlib"),
         QStringLiteral("zlib — ліцензія zlib"),
         QStringLiteral("libsodium — ліцензія ISC"),
         QStringLiteral("шрифти Liberation — SIL Open Font License 1.1"),

@@ -3,6 +3,7 @@
 #include "help/ui/help_window.h"
 #include "settings/folders.h"
 #include "update/ui/about_box.h"
+#include "update/installer_launch.h"
 #include "update/ui/update_site_dialog.h"
 #include "update/update_client.h"
 #include "version.h"
@@ -260,6 +261,28 @@ void TUpdateCommands::DownloadFinished(const TDownloadResult &result)
     const QString failed = QStringLiteral("Не вдалося завантажити нову версію програми");
     switch (result.Status) {
     case TDownloadResult::Done:
+        if (CanStartInstaller()) {
+            // The file is the one the signed description names (its SHA-256
+            // matched): safe to start. The window closes as at any exit, so
+            // unsaved changes are asked about, and the installer can replace
+            // the program's files.
+            if (Ask(QMessageBox::Question,
+                    QStringLiteral("Нову версію програми завантажено у %1.\r\rЗапустити інсталятор зараз? Програму "
+                                   "буде закрито.")
+                        .arg(QDir::toNativeSeparators(FDownloadFile)),
+                    QMessageBox::Yes | QMessageBox::No)
+                != QMessageBox::Yes)
+                break;
+            QString error;
+            if (StartInstaller(FDownloadFile, &error))
+                QApplication::closeAllWindows();
+            else
+                Ask(QMessageBox::Critical,
+                    QStringLiteral("Не вдалося запустити інсталятор %1.\rЗапустіть його самостійно.\r\rДокладніше: %2")
+                        .arg(QDir::toNativeSeparators(FDownloadFile), error),
+                    QMessageBox::Ok);
+            break;
+        }
         Ask(QMessageBox::Information, DownloadedText(FDownloadFile), QMessageBox::Ok);
         break;
     case TDownloadResult::Stopped:
