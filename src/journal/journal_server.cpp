@@ -241,7 +241,7 @@ QString ServerConnectFault(const QSqlError &e, const QString &place, const QStri
                               "сертифікатом, що він той, за кого себе видає, або не підтримує шифрування")
             .arg(place);
     *unreachable = true;
-    if (Has(text, "could not connect") || Has(text, "connection refused") || Has(text, "could not translate host")
+    if (Has(text, "could not connect") || Has(text, "connection refused") || Has(text, "is the server running") || Has(text, "could not translate host")
         || Has(text, "timeout expired") || Has(text, "unreachable") || Has(text, "no route to host")
         || Has(text, "server closed the connection") || Has(text, "shutting down") || Has(text, "starting up"))
         return QStringLiteral("сервер журналу %1 недоступний: він не працює або до нього немає зв’язку з цього "
@@ -274,10 +274,25 @@ QString ServerFaultText(const QSqlError &e)
 
 TPrintJournal::TOpenFault TPrintJournal::TryOpenServer(bool readOnly, QString *detail)
 {
+    // libpq speaks English to the program: its words are told apart above
+    // (the user reads the program's own under them), and a translation of
+    // them, looked for where the desktop's language says, would hide why a
+    // connection failed. Set once, before the first connection anywhere.
+    static const bool libpqInEnglish = [] {
+        if (!qEnvironmentVariableIsSet("PGLOCALEDIR"))
+            qputenv("PGLOCALEDIR", "/nonexistent/blanker/no-translations");
+        return true;
+    }();
+    Q_UNUSED(libpqInEnglish);
     const QString place = JournalPlace(FPath);
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+#ifdef Q_OS_WIN
+        *detail = QStringLiteral("Журнал друку на сервері PostgreSQL недоступний: поруч із програмою немає драйвера "
+                                 "PostgreSQL (sqldrivers\\qsqlpsql.dll і libpq.dll). Встановіть програму заново.");
+#else
         *detail = QStringLiteral("Журнал друку на сервері PostgreSQL недоступний: не встановлено драйвер PostgreSQL "
                                  "для Qt. Встановіть пакет libqt6sql6-psql (sudo apt install libqt6sql6-psql).");
+#endif
         return TOpenFault::Server;
     }
     TServerAddress address;

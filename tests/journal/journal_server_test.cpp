@@ -373,6 +373,21 @@ TEST_F(JournalServer, EachWayTheConnectionFailsIsSaidInUkrainian)
                                        user.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("недоступний"))) << run.err.toStdString();
+
+    // On a Ukrainian desktop too: libpq's words would be translated there,
+    // and the cause told apart by them would be lost.
+    for (const QString &location : {QStringLiteral("postgresql://blanker@127.0.0.1:%1/rights").arg(closedPort),
+                                    QStringLiteral("postgresql://blanker@no-such-host.invalid:5432/rights")}) {
+        const TBlankerRun ukrainian = RunBlanker(
+            {QStringLiteral("journal"), QStringLiteral("--journal"), location}, user.path(), [](QProcess &p) {
+                QProcessEnvironment env = p.processEnvironment();
+                env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("uk"));
+                env.remove(QStringLiteral("PGLOCALEDIR"));
+                p.setProcessEnvironment(env);
+            });
+        EXPECT_EQ(ukrainian.status, 1) << location.toStdString();
+        EXPECT_TRUE(ukrainian.err.contains(QStringLiteral("недоступний"))) << ukrainian.err.toStdString();
+    }
 }
 
 TEST_F(JournalServer, ALocalJournalMovesOnceKeepingWhoAndWhen)
