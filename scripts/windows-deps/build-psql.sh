@@ -3,9 +3,10 @@
 # (`postgresql-15`, src/interfaces/libpq and the parts of src/port and src/common it links) and Qt's PostgreSQL
 # driver plugin qsqlpsql.dll (src/plugins/sqldrivers of `qt6-base` 6.4.2, a standalone CMake project against the Qt
 # of qt6.4.2-base-mingw64.tar.xz), from Debian 12's source packages with their patches, cross-built for
-# x86_64-w64-mingw32. About 15 minutes on 2 cores, more than half of it OpenSSL. libpq speaks TLS through OpenSSL
-# (sslmode up to verify-full; the root certificates a client trusts are in %APPDATA%\postgresql\root.crt, as
-# libpq reads them on Windows); no GSSAPI, LDAP or zlib. OpenSSL's own programs and engines are not built.
+# x86_64-w64-mingw32. About 10 minutes on 2 cores (7 to 14 measured, by the load), most of it OpenSSL. libpq
+# speaks TLS through OpenSSL (sslmode up to verify-full; the root certificates a client trusts are in
+# %APPDATA%\postgresql\root.crt, as libpq reads them on Windows); no GSSAPI, LDAP or zlib. OpenSSL's own programs
+# and engines are not built.
 # Usage: build-psql.sh TOOLCHAIN.cmake QT_PREFIX [WORKDIR] [PREFIX]
 set -euo pipefail
 tc=$1; qt=$2; work=${3:-/tmp/psql-mingw}; prefix=${4:-/opt/blanker-win-psql}
@@ -38,9 +39,11 @@ win_dirs=(OPENSSLDIR="C:/Program Files/Common Files/SSL" ENGINESDIR="C:/Program 
   && make -j"$jobs" "${win_dirs[@]}" build_libs && make "${win_dirs[@]}" install_dev install_runtime_libs)
 
 # libpq.dll: configure for the whole tree, then only the library and the generated headers
-# that its own and Qt's driver include.
+# that its own and Qt's driver include. The system-wide service file it reads is under Program Files, as
+# OpenSSL's configuration is, never under a folder of this machine's prefix.
 (cd postgresql-15.18 \
-  && ./configure --host=$host CC=$host-gcc-posix --prefix="$prefix" --with-ssl=openssl --without-readline \
+  && ./configure --host=$host CC=$host-gcc-posix --prefix="$prefix" --sysconfdir="C:/Program Files/PostgreSQL/etc" \
+    --with-ssl=openssl --without-readline \
     --without-zlib --without-icu --without-gssapi --without-ldap \
     CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" \
   && make -C src/interfaces/libpq -j"$jobs" && make -C src/interfaces/libpq install \
