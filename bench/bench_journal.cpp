@@ -4,7 +4,10 @@
 //   bench_journal make PATH [RECORDS]   a journal of RECORDS sheets (1,000,000
 //       unless given): jobs of 25 sheets over two years, 40 groups, one sheet
 //       in ten spoiled, the last job unconfirmed; written in one transaction
-//       by SQL alone, in seconds
+//       by SQL alone, in seconds. PATH may be a server's URI
+//       (postgresql://user@127.0.0.1:5432/db, its password in ~/.pgpass): the
+//       same journal is made there, in the server's tables and indexes as the
+//       program makes them
 //   bench_journal window PATH [RUNS]    the window "Журнал друку" on it, the
 //       median of RUNS: opening it (to the first rows drawn), a filter by a
 //       graduate's name over the whole journal, by a group and a quarter, the
@@ -50,9 +53,72 @@ double MedianMs(int runs, const std::function<void()> &step)
     return ms[ms.size() / 2];
 }
 
+// The same journal on a server, by the server's own SQL; the session of a
+// TPrintJournal that has just made the schema carries it.
+bool MakeOnServer(const QString &location, qint64 records, qint64 jobs, QString *failed)
+{
+    TPrintJournal journal(location);
+    if (!journal.Open()) {
+        *failed = journal.Error();
+        return false;
+    }
+    const QStringList surnames = {QStringLiteral("Коваленко"), QStringLiteral("Бондаренко"), QStringLiteral("Ткаченко"),
+                                  QStringLiteral("Шевченко"),  QStringLiteral("Кравченко"),  QStringLiteral("Олійник"),
+                                  QStringLiteral("Мельник"),   QStringLiteral("Шевчук"),     QStringLiteral("Поліщук"),
+                                  QStringLiteral("Лисенко")};
+    QStringList names, keys;
+    for (const QString &s : surnames) {
+        names << u'\'' + s + QStringLiteral(" Ім’я По-батькові'");
+        keys << u'\'' + (s + QStringLiteral(" Ім’я По-батькові")).toCaseFolded() + u'\'';
+    }
+    const QStringList statements = {
+        QStringLiteral("BEGIN"),
+        QStringLiteral("INSERT INTO jobs (id, printed_at, printer, job_number, sheet_file, sheet_sha256, grp, layout,"
+                       " with_blank, printed_by, computer) SELECT i + 1, to_char(timestamp '2025-01-01 09:00:00' +"
+                       " make_interval(secs => i::bigint * 63072000 / %1), 'YYYY-MM-DD\"T\"HH24:MI:SS') || '+02:00',"
+                       " 'Canon-LBP-' || (i % 3), i + 1, '/home/secretary/Група-' || (i % 40) || '.xlsx', '%2',"
+                       " 'Група-' || (i % 40), 'default.mkt', 0, 'secretary', 'деканат-' || (i % 5)"
+                       " FROM generate_series(0, %1 - 1) AS i")
+            .arg(jobs)
+            .arg(QStringLiteral("5e").repeated(32)),
+        QStringLiteral("INSERT INTO sheets (id, job_id, position, graduate, graduate_key, seria, number, reg_number, spread,"
+                       " spoiled_reason, spoiled_by, spoiled_at, status)"
+                       " SELECT i + 1, i / 25 + 1, i % 25 + 1, (ARRAY[%3])[(i / 25 + i) % 10 + 1] || ' ' || (i % 25),"
+                       " (ARRAY[%4])[(i / 25 + i) % 10 + 1] || ' ' || (i % 25), 'В' || ((i / 25) % 100), lpad(i::text, 7, '0'),"
+                       " (i % 25) || '/' || (i / 25), CASE WHEN (i / 25) % 2 = 1 THEN 'back' ELSE 'title' END,"
+                       " CASE WHEN i % 10 = 0 THEN 'зім’ятий аркуш' END, CASE WHEN i % 10 = 0 THEN 'registrar' END,"
+                       " CASE WHEN i % 10 = 0 THEN '2027-01-01T10:00:00+02:00' END,"
+                       " CASE WHEN i / 25 = %2 - 1 THEN 'sent' ELSE 'printed' END FROM generate_series(0, %1 - 1) AS i")
+            .arg(records)
+            .arg(jobs)
+            .arg(names.join(u','), keys.join(u',')),
+        QStringLiteral("SELECT setval(pg_get_serial_sequence('jobs', 'id'), (SELECT max(id) FROM jobs))"),
+        QStringLiteral("SELECT setval(pg_get_serial_sequence('sheets', 'id'), (SELECT max(id) FROM sheets))"),
+        QStringLiteral("COMMIT"),
+        QStringLiteral("ANALYZE jobs"),
+        QStringLiteral("ANALYZE sheets"),
+    };
+    // The journal's own connection, by its name: the bench is the program's.
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.driverName() != QLatin1String("QPSQL"))
+            continue;
+        QSqlQuery q(db);
+        for (const QString &sql : statements)
+            if (!q.exec(sql)) {
+                *failed = sql.left(60) + QStringLiteral(": ") + q.lastError().text();
+                q.exec(QStringLiteral("ROLLBACK"));
+                return false;
+            }
+        return true;
+    }
+    *failed = QStringLiteral("no server connection");
+    return false;
+}
+
 int Make(const QString &path, qint64 records)
 {
-    {
+    if (!IsServerLocation(path)) {
         TPrintJournal journal(path);
         if (!journal.Open()) {
             std::fprintf(stderr, "%s\n", qPrintable(journal.Error()));
@@ -62,7 +128,9 @@ int Make(const QString &path, qint64 records)
     const qint64 jobs = (records + 24) / 25;
     bool ok = true;
     QString failed;
-    {
+    if (IsServerLocation(path)) {
+        ok = MakeOnServer(path, records, jobs, &failed);
+    } else {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
         db.setDatabaseName(path);
         ok = db.open();

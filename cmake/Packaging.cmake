@@ -23,6 +23,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The SQLite driver is a Qt plugin: dpkg-shlibdeps does not see it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, libqt6sql6-sqlite")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, qt6-translations-l10n, qt6-image-formats-plugins")
+# The print journal on a PostgreSQL server, for an institution that keeps
+# one; a single office needs nothing of it (the setting says what to install).
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libqt6sql6-psql")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://blanker.example.org")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # Folders as Debian wants them: rwxr-xr-x.

@@ -99,7 +99,7 @@ int main(int argc, char **argv)
         // Three titles and three backs of the group went out a day ago; the
         // second title was crumpled, marked spoiled and printed again in its
         // place.
-        TPrintJournal journal(TPrintJournal::DefaultPath(state.Folders));
+        TPrintJournal journal(JournalLocation(state));
         if (!journal.Open()) {
             fprintf(stderr, "window_shots: %s\n", qPrintable(journal.Error()));
             return 1;

@@ -7,7 +7,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins cmark
-  libminizip-dev zlib1g-dev libsodium-dev libxlsxwriter-dev libqt6sql6-sqlite libcups2-dev
+  libminizip-dev zlib1g-dev libsodium-dev libxlsxwriter-dev libqt6sql6-sqlite libqt6sql6-psql libcups2-dev
   libopencv-imgproc-dev libpoppler-qt6-dev qt6-image-formats-plugins
   fonts-liberation2 fontconfig zip unzip qt6-translations-l10n ca-certificates
 )
@@ -15,6 +15,7 @@ RUN_PACKAGES=(
 TEST_PACKAGES=(
   googletest libgtest-dev poppler-utils xvfb xauth
   cups printer-driver-cups-pdf openssl python3 python3-openpyxl
+  postgresql util-linux
 )
 
 # What ./scripts/package needs on top (the package test uses them too).

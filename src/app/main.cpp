@@ -28,7 +28,9 @@ int main(int argc, char **argv)
     // never reach the user's terminal; the few that matter come out as the
     // program's own words.
     InstallQtMessageFilter();
-    const QStringList args = ProgramArguments(argc, argv);
+    QStringList args = ProgramArguments(argc, argv);
+    if (!TakeJournalOption(args))
+        return 2;
 
     if (const TCliCommand *command = FindCliCommand(args)) {
         if (!command->needsGui)

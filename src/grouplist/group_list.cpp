@@ -337,7 +337,7 @@ void TGroupSession::Check(TGroupEntry &entry, const QMarginsF &unprintable)
         if (!p.Number.trimmed().isEmpty())
             entry.Blanks.append({QStringLiteral("%1 %2").arg(p.Seria.trimmed(), p.Number.trimmed()).trimmed(), p.FIO.trimmed()});
     TGroupCheck check = CheckGroup(FState, FShared, unprintable);
-    CheckAgainstJournal(check, FState, TPrintJournal::DefaultPath(FState.Folders));
+    CheckAgainstJournal(check, FState, JournalLocation(FState));
     entry.Errors = check.Errors;
     entry.Warnings = check.Warnings;
     entry.Message = messages.join(u'\n');

@@ -2,7 +2,23 @@
 
 #include "journal/print_journal.h"
 
+#include <QElapsedTimer>
+#include <QMutex>
+
 namespace blanker {
+
+namespace {
+
+// The check runs again after every change in the window: a journal server
+// that did not answer is not asked again for a minute, so that each change
+// does not wait for the connection's timeout again.
+constexpr qint64 kUnreachablePauseMs = 60000;
+QMutex unreachableLock;
+QString unreachableLocation;
+QString unreachableError;
+QElapsedTimer unreachableSince;
+
+} // namespace
 
 void CheckAgainstJournal(TGroupCheck &check, const TAppState &state, const QString &journalPath)
 {
@@ -13,9 +29,24 @@ void CheckAgainstJournal(TGroupCheck &check, const TAppState &state, const QStri
         return;
     QList<TCheckProblem> found;
     TPrintJournal journal(journalPath);
+    journal.ConnectTimeoutS = 3;
     QString error;
-    if (!journal.OpenReadOnly()) {
+    {
+        QMutexLocker locker(&unreachableLock);
+        if (unreachableLocation == journalPath && unreachableSince.isValid()
+            && unreachableSince.elapsed() < kUnreachablePauseMs)
+            error = unreachableError;
+    }
+    if (!error.isEmpty()) {
+        // Said below, as when it was first found.
+    } else if (!journal.OpenReadOnly()) {
         error = journal.Error();
+        if (journal.Unreachable()) {
+            QMutexLocker locker(&unreachableLock);
+            unreachableLocation = journalPath;
+            unreachableError = error;
+            unreachableSince.start();
+        }
     } else if (journal.Exists()) {
         for (int i = 0; i < state.Pupils.size(); ++i) {
             const TPupil &p = state.Pupils[i];

@@ -4,7 +4,9 @@
 // for a graduate of another name is an error of the graduate whose sheet
 // carries it, naming when and for whom it was printed. The journal is read
 // only; a journal that cannot be read is a warning of the group (the blanks
-// were then not compared), a journal not begun yet is no problem at all.
+// were then not compared), a journal not begun yet is no problem at all. A
+// journal server that does not answer is given 3 s, and then not asked
+// again for a minute (the window checks after every change).
 
 #include "check/group_check.h"
 

@@ -21,7 +21,8 @@ QStringList JournalColumns()
             QStringLiteral("Завдання"),       QStringLiteral("Відомість"),      QStringLiteral("SHA-256 відомості"),
             QStringLiteral("Макет"),          QStringLiteral("Надрукував"),     QStringLiteral("Зіпсовано"),
             QStringLiteral("Причина"),        QStringLiteral("Позначив"),       QStringLiteral("Коли позначено"),
-            QStringLiteral("Стан"),           QStringLiteral("Стан встановив"), QStringLiteral("Коли встановлено")};
+            QStringLiteral("Стан"),           QStringLiteral("Стан встановив"), QStringLiteral("Коли встановлено"),
+            QStringLiteral("Комп’ютер")};
 }
 
 QStringList TJournalRowTexts::operator()(const TJournalRecord &r)
@@ -59,7 +60,8 @@ QStringList TJournalRowTexts::operator()(const TJournalRecord &r)
             ShownTime(r.SpoiledAt),
             SheetStatusName(r.Status),
             r.SettledBy,
-            ShownTime(r.SettledAt)};
+            ShownTime(r.SettledAt),
+            r.Computer};
 }
 
 QStringList JournalRowTexts(const TJournalRecord &record)

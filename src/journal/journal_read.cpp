@@ -1,6 +1,6 @@
 // Reading the journal: the records of a filter as a stream or a page, the
-// totals, the groups, the earlier print of a blank; and SQLite's answers in
-// the user's words.
+// totals, the groups, the earlier print of a blank; SQLite's and the
+// server's answers in the user's words, and what their SQL does differently.
 
 #include "journal/journal_sql.h"
 
@@ -65,6 +65,46 @@ QString FaultText(const QSqlError &e)
     return QStringLiteral("помилка бази даних журналу (код %1)").arg(e.nativeErrorCode());
 }
 
+QString TDialect::Begin() const
+{
+    return Server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+}
+
+QString TDialect::Contains(const QString &column) const
+{
+    return Server ? QStringLiteral("strpos(%1, ?) > 0").arg(column) : QStringLiteral("instr(%1, ?) > 0").arg(column);
+}
+
+QString TDialect::Returning() const
+{
+    return Server ? QStringLiteral(" RETURNING id") : QString();
+}
+
+bool TDialect::IsUniqueViolation(const QSqlError &e) const
+{
+    return Server ? e.nativeErrorCode() == QLatin1String("23505") : SqliteCode(e) == kSqliteConstraint;
+}
+
+bool TDialect::IsBusy(const QSqlError &e) const
+{
+    return !Server && journal::IsBusy(e);
+}
+
+bool TDialect::IsConnectionLost(const QSqlError &e) const
+{
+    if (!Server || !e.isValid())
+        return false;
+    // Without a SQLSTATE the server never answered; class 08 is the
+    // connection's, 57P01..57P03 a server shut down or starting.
+    const QString state = e.nativeErrorCode();
+    return state.isEmpty() || state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P"));
+}
+
+QString TDialect::FaultText(const QSqlError &e) const
+{
+    return Server ? ServerFaultText(e) : journal::FaultText(e);
+}
+
 QVariant Text(const QString &value)
 {
     return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
@@ -126,10 +166,11 @@ QString RecordSelect(int version)
 {
     const QString since2 = version >= 2 ? QStringLiteral("s.status, s.settled_by, s.settled_at, s.replaces")
                                         : QStringLiteral("'printed', NULL, NULL, NULL");
+    const QString since3 = version >= 3 ? QStringLiteral("j.computer") : QStringLiteral("''");
     return QStringLiteral("SELECT s.id, j.id, j.printed_at, j.printer, j.job_number, j.sheet_file, j.sheet_sha256, j.grp,"
                           " j.layout, j.with_blank, j.printed_by, s.graduate, s.seria, s.number, s.reg_number, s.spread,"
-                          " s.spoiled_reason, s.spoiled_by, s.spoiled_at, %1 FROM sheets s JOIN jobs j ON j.id = s.job_id")
-        .arg(since2);
+                          " s.spoiled_reason, s.spoiled_by, s.spoiled_at, %1, %2 FROM sheets s JOIN jobs j ON j.id = s.job_id")
+        .arg(since2, since3);
 }
 
 TJournalRecord RecordFrom(const QSqlQuery &q, const TJournalRecord *previous)
@@ -147,6 +188,7 @@ TJournalRecord RecordFrom(const QSqlQuery &q, const TJournalRecord *previous)
         r.Layout = previous->Layout;
         r.WithBlank = previous->WithBlank;
         r.PrintedBy = previous->PrintedBy;
+        r.Computer = previous->Computer;
     } else {
         r.PrintedAt = StampFrom(q.value(2).toString());
         r.Printer = q.value(3).toString();
@@ -157,6 +199,7 @@ TJournalRecord RecordFrom(const QSqlQuery &q, const TJournalRecord *previous)
         r.Layout = q.value(8).toString();
         r.WithBlank = q.value(9).toInt() != 0;
         r.PrintedBy = q.value(10).toString();
+        r.Computer = q.value(23).toString();
     }
     r.Sheet.Graduate = q.value(11).toString();
     r.Sheet.Seria = q.value(12).toString();
@@ -185,7 +228,7 @@ bool FilterNeedsJobs(const TJournalFilter &filter)
     return !filter.Group.isEmpty() || filter.From.isValid() || filter.To.isValid();
 }
 
-QString FilterClause(const TJournalFilter &filter, int version, QVariantList *values)
+QString FilterClause(const TJournalFilter &filter, int version, const TDialect &dialect, QVariantList *values)
 {
     QStringList parts;
     if (!filter.Group.isEmpty()) {
@@ -194,7 +237,8 @@ QString FilterClause(const TJournalFilter &filter, int version, QVariantList *va
     }
     const QString needle = filter.Graduate.trimmed();
     if (!needle.isEmpty()) {
-        parts << QStringLiteral("(instr(s.graduate_key, ?) > 0 OR instr(s.number, ?) > 0)");
+        parts << QStringLiteral("(%1 OR %2)").arg(dialect.Contains(QStringLiteral("s.graduate_key")),
+                                                  dialect.Contains(QStringLiteral("s.number")));
         values->append(NameKey(needle));
         values->append(needle);
     }
@@ -226,12 +270,12 @@ bool TPrintJournal::Read(const TJournalFilter &filter, const TRecordVisitor &vis
     QVariantList values;
     QSqlQuery q(QSqlDatabase::database(FConnection, false));
     q.setForwardOnly(true);
-    q.prepare(RecordSelect(FVersion) + FilterClause(filter, FVersion, &values) + QStringLiteral(" ORDER BY s.id DESC"));
+    q.prepare(RecordSelect(FVersion) + FilterClause(filter, FVersion, Dialect(), &values) + QStringLiteral(" ORDER BY s.id DESC"));
     for (const QVariant &v : std::as_const(values))
         q.addBindValue(v);
     if (!q.exec()) {
         if (error)
-            *error = QStringLiteral("Не вдалося прочитати журнал друку: %1.").arg(FaultText(q.lastError()));
+            *error = QStringLiteral("Не вдалося прочитати журнал друку: %1.").arg(Dialect().FaultText(q.lastError()));
         return false;
     }
     TJournalRecord previous;
@@ -245,7 +289,7 @@ bool TPrintJournal::Read(const TJournalFilter &filter, const TRecordVisitor &vis
     }
     if (q.lastError().isValid()) {
         if (error)
-            *error = QStringLiteral("Не вдалося прочитати журнал друку: %1.").arg(FaultText(q.lastError()));
+            *error = QStringLiteral("Не вдалося прочитати журнал друку: %1.").arg(Dialect().FaultText(q.lastError()));
         return false;
     }
     return true;
@@ -261,7 +305,7 @@ bool TPrintJournal::Page(const TJournalFilter &filter, qint64 offset, int limit,
         return false;
     }
     QVariantList values;
-    QString where = FilterClause(filter, FVersion, &values);
+    QString where = FilterClause(filter, FVersion, Dialect(), &values);
     if (belowId > 0) {
         where += where.isEmpty() ? QStringLiteral(" WHERE s.id < ?") : QStringLiteral(" AND s.id < ?");
         values.append(belowId);
@@ -275,7 +319,7 @@ bool TPrintJournal::Page(const TJournalFilter &filter, qint64 offset, int limit,
     q.addBindValue(belowId > 0 ? 0 : offset);
     if (!q.exec()) {
         if (error)
-            *error = QStringLiteral("Не вдалося прочитати журнал друку: %1.").arg(FaultText(q.lastError()));
+            *error = QStringLiteral("Не вдалося прочитати журнал друку: %1.").arg(Dialect().FaultText(q.lastError()));
         return false;
     }
     while (q.next())
@@ -298,12 +342,12 @@ bool TPrintJournal::Totals(const TJournalFilter &filter, TJournalTotals *totals,
     q.prepare(QStringLiteral("SELECT count(*), count(s.spoiled_at), sum(CASE WHEN %1 = 'sent' THEN 1 ELSE 0 END),"
                              " sum(CASE WHEN %1 = 'not-printed' THEN 1 ELSE 0 END) FROM sheets s%2")
                   .arg(status, FilterNeedsJobs(filter) ? QStringLiteral(" JOIN jobs j ON j.id = s.job_id") : QString())
-              + FilterClause(filter, FVersion, &values));
+              + FilterClause(filter, FVersion, Dialect(), &values));
     for (const QVariant &v : std::as_const(values))
         q.addBindValue(v);
     if (!q.exec() || !q.next()) {
         if (error)
-            *error = QStringLiteral("Не вдалося прочитати журнал друку: %1.").arg(FaultText(q.lastError()));
+            *error = QStringLiteral("Не вдалося прочитати журнал друку: %1.").arg(Dialect().FaultText(q.lastError()));
         return false;
     }
     totals->NotPrinted = q.value(3).toLongLong();
@@ -339,7 +383,7 @@ QStringList TPrintJournal::Groups(QString *error) const
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT DISTINCT grp FROM jobs"))) {
         if (error)
-            *error = QStringLiteral("Не вдалося прочитати журнал друку: %1.").arg(FaultText(q.lastError()));
+            *error = QStringLiteral("Не вдалося прочитати журнал друку: %1.").arg(Dialect().FaultText(q.lastError()));
         return out;
     }
     while (q.next())
@@ -369,7 +413,7 @@ bool TPrintJournal::LastPrinted(const TJournalSheet &sheet, std::optional<TJourn
     q.addBindValue(SpreadKey(sheet.Spread));
     if (!q.exec()) {
         if (error)
-            *error = QStringLiteral("Не вдалося прочитати журнал друку: %1.").arg(FaultText(q.lastError()));
+            *error = QStringLiteral("Не вдалося прочитати журнал друку: %1.").arg(Dialect().FaultText(q.lastError()));
         return false;
     }
     if (q.next())
@@ -406,7 +450,7 @@ bool TPrintJournal::PrintedForOther(const TJournalSheet &sheet, std::optional<TJ
     q.addBindValue(Text(NameKey(sheet.Graduate)));
     if (!q.exec()) {
         if (error)
-            *error = QStringLiteral("Не вдалося прочитати журнал друку: %1.").arg(FaultText(q.lastError()));
+            *error = QStringLiteral("Не вдалося прочитати журнал друку: %1.").arg(Dialect().FaultText(q.lastError()));
         return false;
     }
     if (q.next())

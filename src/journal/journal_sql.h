@@ -1,7 +1,8 @@
 #pragma once
 // What the journal's source files share and nobody else needs: SQLite's
-// answers told in Ukrainian, the stamps and the texts of the columns, and
-// the record read from a row. Internal to the journal.
+// and the server's answers told in Ukrainian, the stamps and the texts of
+// the columns, the record read from a row, and the few places where the
+// SQL of the two stores differs (TDialect). Internal to the journal.
 
 #include "journal/print_journal.h"
 
@@ -32,6 +33,23 @@ bool IsDamage(const QSqlError &e);
 // What went wrong, in Ukrainian, without SQLite's own words.
 QString FaultText(const QSqlError &e);
 
+// TDialect (declared in print_journal.h, which holds one): the SQL that
+// differs between the embedded journal and a server. Begin() opens a write
+// transaction (SQLite takes the write lock at once, so a busy journal is
+// found before anything is done; the server locks rows as they are
+// written); Contains() tests a substring (instr() in SQLite, strpos() on
+// the server); Returning() asks a new row's id back where the driver
+// cannot tell it; IsConnectionLost() is the server gone (stopped, network
+// down).
+
+// The server's answers in Ukrainian: a connection that failed (for the
+// address `place`, the user and the database named; `unreachable` set when
+// the server could not be reached at all, so that waiting may help), a
+// statement refused.
+QString ServerConnectFault(const QSqlError &e, const QString &place, const QString &user, const QString &database,
+                           bool *unreachable);
+QString ServerFaultText(const QSqlError &e);
+
 // A text for a NOT NULL column: Qt binds a null string as NULL.
 QVariant Text(const QString &value);
 QString SpreadKey(TPart spread);
@@ -53,7 +71,7 @@ QString RecordSelect(int version);
 TJournalRecord RecordFrom(const QSqlQuery &q, const TJournalRecord *previous = nullptr);
 
 // The WHERE clause of `filter` (empty for none) and its values, in order.
-QString FilterClause(const TJournalFilter &filter, int version, QVariantList *values);
+QString FilterClause(const TJournalFilter &filter, int version, const TDialect &dialect, QVariantList *values);
 // Whether the clause names the jobs' columns.
 bool FilterNeedsJobs(const TJournalFilter &filter);
 

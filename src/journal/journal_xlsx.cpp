@@ -120,8 +120,8 @@ bool ExportJournalXlsx(const TRecordSource &records, const QString &caption, con
         if (e != LXW_NO_ERROR && failed == LXW_NO_ERROR)
             failed = e;
     };
-    const double widths[] = {6, 18, 10, 32, 7, 10, 12, 10, 9, 18, 9, 20, 20, 16, 12, 9, 20, 12, 18, 16, 12, 18, 14};
-    static_assert(std::size(widths) == 23);
+    const double widths[] = {6, 18, 10, 32, 7, 10, 12, 10, 9, 18, 9, 20, 20, 16, 12, 9, 20, 12, 18, 16, 12, 18, 16, 14};
+    static_assert(std::size(widths) == 24);
     for (qsizetype c = 0; c < columns.size() && c < qsizetype(std::size(widths)); ++c)
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
     text(0, 0, QStringLiteral("Журнал друку бланків додатків до диплома"), titleFormat);

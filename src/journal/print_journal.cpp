@@ -2,6 +2,7 @@
 
 #include "check/group_check.h"
 #include "journal/journal_sql.h"
+#include "text/text_utils.h"
 
 #include <QAtomicInt>
 #include <QCryptographicHash>
@@ -40,7 +41,8 @@ const char *const kSchema[] = {
     " grp TEXT NOT NULL,"
     " layout TEXT NOT NULL,"
     " with_blank INTEGER NOT NULL,"
-    " printed_by TEXT NOT NULL)",
+    " printed_by TEXT NOT NULL,"
+    " computer TEXT NOT NULL DEFAULT '')",
     "CREATE TABLE sheets ("
     " id INTEGER PRIMARY KEY,"
     " job_id INTEGER NOT NULL REFERENCES jobs(id),"
@@ -75,6 +77,11 @@ const char *const kUpgradeTo2[] = {
     "UPDATE sheets SET replaces = (SELECT max(p.id) FROM sheets p WHERE p.number = sheets.number"
     " AND p.seria = sheets.seria AND p.spread = sheets.spread AND p.id < sheets.id AND p.spoiled_at IS NULL)"
     " WHERE spoiled_at IS NULL AND number <> ''",
+};
+
+// What version 3 added: the computer each job was printed from.
+const char *const kUpgradeTo3[] = {
+    "ALTER TABLE jobs ADD COLUMN computer TEXT NOT NULL DEFAULT ''",
 };
 
 // Indexes of version 2, made after the columns: the sheets to settle, and
@@ -121,6 +128,7 @@ TPrintJournal::TPrintJournal(QString path)
     : FPath(std::move(path))
     , FConnection(ConnectionName())
 {
+    FDialect.Server = IsServerLocation(FPath);
 }
 
 TPrintJournal::~TPrintJournal()
@@ -142,6 +150,8 @@ void TPrintJournal::Close()
 
 TPrintJournal::TOpenFault TPrintJournal::TryOpen(bool readOnly, QString *detail)
 {
+    if (IsServer())
+        return TryOpenServer(readOnly, detail);
     // The file is never opened but through SQLite: closing a descriptor of
     // it would drop every lock this process holds on it (POSIX locks belong
     // to the process), and another copy closing its last connection would
@@ -259,7 +269,11 @@ TPrintJournal::TOpenFault TPrintJournal::TryOpen(bool readOnly, QString *detail)
                 ok = ok && q.exec(QLatin1String(sql));
             for (const char *sql : kIndexes2)
                 ok = ok && q.exec(QLatin1String(sql));
-            ok = ok && q.exec(QStringLiteral("PRAGMA user_version=2"));
+        }
+        if (ok && now.toInt() < 3) {
+            for (const char *sql : kUpgradeTo3)
+                ok = ok && q.exec(QLatin1String(sql));
+            ok = ok && q.exec(QStringLiteral("PRAGMA user_version=%1").arg(kJournalSchemaVersion));
         }
         if (!ok || !q.exec(QStringLiteral("COMMIT"))) {
             const QSqlError e = q.lastError();
@@ -363,11 +377,12 @@ bool TPrintJournal::OpenAs(bool readOnly)
 {
     Close();
     FReadOnly = readOnly;
+    FUnreachable = false;
     FError.clear();
     FNotice.clear();
     FKeptAside.clear();
     const QString place = QDir::toNativeSeparators(FPath);
-    if (!readOnly && !QDir().mkpath(QFileInfo(FPath).absolutePath())) {
+    if (!readOnly && !IsServer() && !QDir().mkpath(QFileInfo(FPath).absolutePath())) {
         FError = QStringLiteral("Не вдалося створити папку журналу друку «%1».")
                      .arg(QDir::toNativeSeparators(QFileInfo(FPath).absolutePath()));
         return false;
@@ -392,6 +407,9 @@ bool TPrintJournal::OpenAs(bool readOnly)
             FError = QStringLiteral("Журнал друку «%1» не можна використати: %2. Файл залишено як є; перемістіть його "
                                     "або відновіть журнал із копії.")
                          .arg(place, detail);
+            return false;
+        case TOpenFault::Server:
+            FError = detail;
             return false;
         case TOpenFault::Other:
             FError = QStringLiteral("Не вдалося відкрити журнал друку «%1»: %2.").arg(place, detail);
@@ -426,11 +444,11 @@ bool TPrintJournal::BeginWrite(QSqlQuery &q, QString *error) const
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        if (q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        if (q.exec(FDialect.Begin()))
             return true;
         const QSqlError e = q.lastError();
-        if (!IsBusy(e)) {
-            *error = FaultText(e);
+        if (!FDialect.IsBusy(e)) {
+            *error = FDialect.FaultText(e);
             return false;
         }
         const int ms = int(waited.elapsed());
@@ -445,26 +463,43 @@ bool TPrintJournal::Write(const std::function<bool(QSqlQuery &, QString *)> &wor
                           QString *error)
 {
     auto fail = [&](const QString &why) {
+        // A detail of the failure (the server's own words) stays last.
+        const auto [text, detail] = SplitDetail(why);
+        QString said = text.trimmed();
+        while (said.endsWith(u'.'))
+            said.chop(1);
         if (error)
-            *error = what + QStringLiteral(": ") + why + u'.';
+            *error = WithDetail(what + QStringLiteral(": ") + said + u'.', detail);
         return false;
     };
     if (!FOpen)
         return fail(FError.isEmpty() ? QStringLiteral("журнал не відкрито") : FError);
     if (FReadOnly)
         return fail(QStringLiteral("журнал відкрито лише для читання"));
-    QSqlQuery q(QSqlDatabase::database(FConnection, false));
     QString why;
+    if (IsServer()) {
+        bool lost = false;
+        {
+            QSqlQuery probe(QSqlDatabase::database(FConnection, false));
+            lost = !probe.exec(QStringLiteral("SELECT 1")) && FDialect.IsConnectionLost(probe.lastError());
+        }
+        // The server went away since the last write (restarted, the network
+        // back): nothing of this write is begun yet, so a new connection
+        // may carry it.
+        if (lost && !OpenAs(false))
+            return fail(FError);
+    }
+    QSqlQuery q(QSqlDatabase::database(FConnection, false));
     if (!BeginWrite(q, &why))
         return fail(why);
     if (!work(q, &why)) {
         if (why.isEmpty())
-            why = FaultText(q.lastError());
+            why = FDialect.FaultText(q.lastError());
         q.exec(QStringLiteral("ROLLBACK"));
         return fail(why);
     }
     if (!q.exec(QStringLiteral("COMMIT"))) {
-        why = FaultText(q.lastError());
+        why = FDialect.FaultText(q.lastError());
         q.exec(QStringLiteral("ROLLBACK"));
         return fail(why);
     }
@@ -495,7 +530,8 @@ bool TPrintJournal::Insert(const TJournalJob &job, int count, TSheetStatus statu
     const bool ok = Write(
         [&](QSqlQuery &q, QString *) {
             q.prepare(QStringLiteral("INSERT INTO jobs (printed_at, printer, job_number, sheet_file, sheet_sha256, grp,"
-                                     " layout, with_blank, printed_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                     " layout, with_blank, printed_by, computer) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                      + FDialect.Returning());
             q.addBindValue(StampText(job.PrintedAt.isValid() ? job.PrintedAt : QDateTime::currentDateTime()));
             q.addBindValue(Text(job.Printer));
             q.addBindValue(job.JobNumber > 0 ? QVariant(job.JobNumber) : QVariant(QMetaType(QMetaType::LongLong)));
@@ -505,9 +541,12 @@ bool TPrintJournal::Insert(const TJournalJob &job, int count, TSheetStatus statu
             q.addBindValue(Text(job.Layout));
             q.addBindValue(job.WithBlank ? 1 : 0);
             q.addBindValue(Text(job.PrintedBy));
+            q.addBindValue(Text(job.Computer.isEmpty() ? ComputerName() : job.Computer));
             if (!q.exec())
                 return false;
-            *jobId = q.lastInsertId().toLongLong();
+            *jobId = IsServer() ? (q.next() ? q.value(0).toLongLong() : 0) : q.lastInsertId().toLongLong();
+            if (*jobId <= 0)
+                return false;
             q.prepare(QStringLiteral("INSERT INTO sheets (job_id, position, graduate, graduate_key, seria, number,"
                                      " reg_number, spread, status, replaces) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
             for (qsizetype i = 0; i < sheets.size(); ++i) {
@@ -523,7 +562,7 @@ bool TPrintJournal::Insert(const TJournalJob &job, int count, TSheetStatus statu
                 q.addBindValue(StatusKey(status));
                 q.addBindValue(s.Replaces > 0 ? QVariant(s.Replaces) : QVariant(QMetaType(QMetaType::LongLong)));
                 if (!q.exec()) {
-                    if (SqliteCode(q.lastError()) == kSqliteConstraint)
+                    if (FDialect.IsUniqueViolation(q.lastError()))
                         clash = i;
                     return false;
                 }
@@ -614,7 +653,7 @@ bool TPrintJournal::MarkSpoiled(const QList<qint64> &ids, const QString &reason,
                 q.addBindValue(mark ? QVariant(StampText(at)) : none);
                 q.addBindValue(id);
                 if (!q.exec()) {
-                    if (!mark && SqliteCode(q.lastError()) == kSqliteConstraint)
+                    if (!mark && FDialect.IsUniqueViolation(q.lastError()))
                         *why = QStringLiteral("цей бланк уже надруковано знову, тож позначку з першого аркуша зняти "
                                               "не можна");
                     return false;
@@ -688,6 +727,8 @@ QString ReprintLine(const TJournalRecord &before)
                             before.PrintedAt.toString(QStringLiteral("HH:mm")), before.Printer);
     if (!before.PrintedBy.isEmpty())
         line += QStringLiteral(", друкував %1").arg(before.PrintedBy);
+    if (!before.Computer.isEmpty())
+        line += QStringLiteral(" на комп’ютері «%1»").arg(before.Computer);
     if (before.Status == TSheetStatus::Sent)
         line += QStringLiteral(" (невідомо, чи надруковано)");
     return line;
@@ -727,6 +768,7 @@ TJournalJob MakeJournalJob(const TAppState &state, const QString &sheetFile, con
     job.Layout = QFileInfo(state.LastMaketFileName.isEmpty() ? state.DefaultMaket() : state.LastMaketFileName).fileName();
     job.WithBlank = withBlank;
     job.PrintedBy = SystemUserName();
+    job.Computer = ComputerName();
     for (const int i : pupils) {
         if (i < 0 || i >= state.Pupils.size())
             continue;

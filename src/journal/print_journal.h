@@ -31,8 +31,20 @@
 // so two copies that print the same blank at the same moment cannot both
 // succeed.
 //
-// Every failure is said in Ukrainian; SQLite's own words never reach the
-// user. Dates are the local time of the printing computer, kept with their
+// The journal may instead be kept on a PostgreSQL server, shared by every
+// office of an institution: the location is then a libpq URI
+// ("postgresql://registrar@db.example:5432/blanks?sslmode=verify-full")
+// in place of the file's path. The same statements run on both (the few
+// differences are journal::TDialect's); the server's schema is made and
+// brought up to date by the program in one transaction, a newer one is
+// refused untouched, and the database's unique index keeps one live record
+// per blank across all offices. A password is never part of the location:
+// libpq reads it from ~/.pgpass, PGPASSFILE or a service file. Read-only
+// use of a server without the journal's tables sees an empty journal.
+// Every record carries its office: the computer and the system user.
+//
+// Every failure is said in Ukrainian; SQLite's and the server's own words
+// never reach the user. Dates are the local time of the printing computer, kept with their
 // UTC offset; the date filters compare the local calendar date of printing.
 
 #include "state/app_state.h"
@@ -45,11 +57,40 @@
 #include <functional>
 #include <optional>
 
+class QSqlError;
 class QSqlQuery;
 
 namespace blanker {
 
-inline constexpr int kJournalSchemaVersion = 2;
+namespace journal {
+// The SQL that differs between the two stores (journal_sql.h).
+struct TDialect {
+    bool Server = false;
+    QString Begin() const;
+    QString Contains(const QString &column) const;
+    QString Returning() const;
+    bool IsUniqueViolation(const QSqlError &e) const;
+    bool IsBusy(const QSqlError &e) const;
+    bool IsConnectionLost(const QSqlError &e) const;
+    QString FaultText(const QSqlError &e) const;
+};
+} // namespace journal
+
+inline constexpr int kJournalSchemaVersion = 3;
+
+// Whether a journal location names a PostgreSQL server (a postgresql:// or
+// postgres:// URI) rather than a file.
+bool IsServerLocation(const QString &location);
+// The journal to use: the environment's BLANKER_JOURNAL (which `--journal`
+// sets for every command), else the setting `configured`, else the file in
+// the user's folder.
+QString JournalLocation(const TFolders &folders, const QString &configured);
+QString JournalLocation(const TAppState &state);
+// What a location is called in messages: the file's path, or the server's
+// "host:port/database".
+QString JournalPlace(const QString &location);
+// The name of this computer, recorded as the office with the system user.
+QString ComputerName();
 
 // Where a recorded sheet stands.
 enum class TSheetStatus {
@@ -81,6 +122,7 @@ struct TJournalJob {
     QString Layout;       // the layout file used
     bool WithBlank = false;
     QString PrintedBy;    // the system user
+    QString Computer;     // the computer it was printed from; empty: this one
     QList<TJournalSheet> Sheets; // in the order they went out
 };
 
@@ -97,6 +139,7 @@ struct TJournalRecord {
     QString Layout;
     bool WithBlank = false;
     QString PrintedBy;
+    QString Computer;
     TJournalSheet Sheet;
     TSheetStatus Status = TSheetStatus::Printed;
     QString SettledBy; // who settled an unconfirmed sheet, and when
@@ -124,6 +167,16 @@ struct TJournalTotals {
 // How the registrar settles a sheet not known to be printed.
 enum class TSettlement { Printed, Spoiled, NotPrinted };
 
+// What moving a local journal to a server did.
+struct TJournalMoveResult {
+    qint64 Jobs = 0;    // jobs added to the server
+    qint64 Sheets = 0;  // their sheets
+    qint64 Already = 0; // jobs the server had from an earlier move
+    // Jobs left out: one of their blanks is on the server from another
+    // office ("В24 000001 (титул): …").
+    QStringList Clashes;
+};
+
 // A record as it is read: false ends the reading.
 using TRecordVisitor = std::function<bool(const TJournalRecord &record)>;
 
@@ -132,7 +185,8 @@ public:
     // The journal's file in the user's data folder.
     static QString DefaultPath(const TFolders &folders);
 
-    explicit TPrintJournal(QString path);
+    // `location`: the journal's file, or a server's URI (IsServerLocation).
+    explicit TPrintJournal(QString location);
     ~TPrintJournal();
     TPrintJournal(const TPrintJournal &) = delete;
     TPrintJournal &operator=(const TPrintJournal &) = delete;
@@ -149,10 +203,19 @@ public:
     bool Exists() const { return FExists; }
     bool ReadOnly() const { return FReadOnly; }
     QString Path() const { return FPath; }
+    bool IsServer() const { return FDialect.Server; }
+    const journal::TDialect &Dialect() const { return FDialect; }
     QString Error() const { return FError; }
+    // The last Open() failed because the server could not be reached (not
+    // running, no network): trying again later may succeed.
+    bool Unreachable() const { return FUnreachable; }
     QString Notice() const { return FNotice; }
     // Where the damaged journal was moved; empty when nothing was.
     QString KeptAside() const { return FKeptAside; }
+
+    // How long a server may take to answer the connection, in seconds
+    // (unless the location's connect_timeout says otherwise).
+    int ConnectTimeoutS = 10;
 
     // While another copy holds the journal for writing: asked about four
     // times a second with the milliseconds waited so far; false gives up.
@@ -205,8 +268,17 @@ public:
     bool Settle(const QList<qint64> &ids, TSettlement how, const QString &reason, const QString &user,
                 const QDateTime &at, QString *error);
 
+    // Copies every job of the local journal `local` (opened) into this one
+    // (a server), keeping who printed, settled and spoiled what and when.
+    // Each job goes in once: a job moved before is known by its origin
+    // (computer and the job's number in that journal) and left alone, so a
+    // second move adds nothing. A job one of whose blanks the server holds
+    // from another office is left out and named.
+    bool MoveFrom(const TPrintJournal &local, TJournalMoveResult *result, QString *error);
+
 private:
-    enum class TOpenFault { None, Busy, Damaged, Foreign, Newer, Incomplete, Other };
+    enum class TOpenFault { None, Busy, Damaged, Foreign, Newer, Incomplete, Server, Other };
+    TOpenFault TryOpenServer(bool readOnly, QString *detail);
     TOpenFault TryOpen(bool readOnly, QString *detail);
     bool OpenAs(bool readOnly);
     void Close();
@@ -220,9 +292,11 @@ private:
 
     QString FPath;
     QString FConnection;
+    journal::TDialect FDialect;
     bool FOpen = false;
     bool FExists = false;
     bool FReadOnly = false;
+    bool FUnreachable = false;
     int FVersion = kJournalSchemaVersion;
     int FBusyTimeoutMs = 10000;
     QString FError;

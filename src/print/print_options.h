@@ -43,6 +43,9 @@ struct TPrintOptions {
     // The printer chosen in the print dialog, kept between runs; empty: the
     // system's default printer.
     QString Printer;
+    // Where the print journal is kept: empty for the file in the user's
+    // folder, or a PostgreSQL server's URI (without a password).
+    QString Journal;
     // Each printer's correction, by the printer's name.
     QMap<QString, TPrinterCorrection> Corrections;
     // A correction of settings written when one correction served every

@@ -135,6 +135,8 @@ void ReadSettingsIni(const TIniDocument &ini, TAppState &state, bool partial)
     state.Update.AutoCheckUpdate = ini.readBool(kSettings, QStringLiteral("AutoCheckUpdate"), true);
     state.Update.Site = ini.readString(kSettings, QStringLiteral("UpdateSite"), QString()).trimmed();
     state.Update.SupportContact = ini.readString(kSettings, QStringLiteral("SupportContact"), QString()).trimmed();
+    // Read by the commands too, which take the settings in part.
+    state.Print.Journal = ini.readString(kSettings, QStringLiteral("Journal"), QString()).trimmed();
     if (partial)
         return;
 
@@ -224,6 +226,8 @@ void WriteSettingsIni(TIniDocument &ini, const TAppState &state)
     ini.writeBool(kSettings, QStringLiteral("AutoCheckUpdate"), state.Update.AutoCheckUpdate);
     ini.writeString(kSettings, QStringLiteral("UpdateSite"), state.Update.Site);
     ini.writeString(kSettings, QStringLiteral("SupportContact"), state.Update.SupportContact);
+    if (!state.Print.Journal.isEmpty())
+        ini.writeString(kSettings, QStringLiteral("Journal"), state.Print.Journal);
     if (state.WindowRect.isValid()) {
         ini.writeInteger(kSettings, QStringLiteral("WindowLeft"), state.WindowRect.left());
         ini.writeInteger(kSettings, QStringLiteral("WindowTop"), state.WindowRect.top());

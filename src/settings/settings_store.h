@@ -11,7 +11,8 @@
 namespace blanker {
 
 // Reads the options from a plain settings text into the state. With `partial`
-// only the institution name and the update option are read.
+// only the institution name, the update options and where the print journal
+// is are read.
 void ReadSettingsIni(const TIniDocument &ini, TAppState &state, bool partial);
 // The main window's remembered size, position and maximised state.
 void ReadWindowPlacement(const TIniDocument &ini, TAppState &state);

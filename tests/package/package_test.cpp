@@ -101,6 +101,9 @@ TEST_F(DebianPackage, ControlFieldsAndFiles)
     EXPECT_TRUE(depends.contains(QStringLiteral("libqt6widgets6"))) << depends.toStdString();
     EXPECT_TRUE(depends.contains(QStringLiteral("libsodium"))) << depends.toStdString();
     EXPECT_TRUE(field("Recommends").contains(QStringLiteral("cups")));
+    // The journal on a server is suggested, never required.
+    EXPECT_EQ(field("Suggests"), QStringLiteral("libqt6sql6-psql"));
+    EXPECT_FALSE(depends.contains(QStringLiteral("psql"))) << depends.toStdString();
     EXPECT_TRUE(info.Out.contains(QStringLiteral("Бланкер заповнює"))) << "Ukrainian description";
 
     const TOutput list = RunTool(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), Deb});

@@ -65,7 +65,7 @@ int RunCheckCommand(const QStringList &args)
             continue;
         }
         TGroupCheck check = CheckGroup(state, shared);
-        CheckAgainstJournal(check, state, TPrintJournal::DefaultPath(state.Folders));
+        CheckAgainstJournal(check, state, JournalLocation(state));
         errors = errors || check.Errors > 0;
         const QString sharedName = QFileInfo(sharedUsed).fileName();
         if (json) {

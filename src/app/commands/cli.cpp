@@ -107,7 +107,7 @@ const QList<TCliCommand> &CliCommands()
          RunCalibrateCommand, true},
         {"journal", "[--from ДАТА] [--to ДАТА] [--group ГРУПА]",
          "показати журнал друку бланків або записати його у файл (також --graduate ТЕКСТ, --xlsx ФАЙЛ.xlsx "
-         "або --csv ФАЙЛ.csv)",
+         "або --csv ФАЙЛ.csv); --export-to-server переносить журнал цього комп’ютера на сервер журналу",
          RunJournalCommand, false},
     };
     return commands;
@@ -142,9 +142,38 @@ QString HelpText()
             left += u' ' + QString::fromUtf8(c.usage);
         line(left, QString::fromUtf8(c.summary));
     }
+    text += QStringLiteral("\nКожна команда (і вікно) бере --journal АДРЕСА: журнал друку на сервері PostgreSQL\n"
+                           "(postgresql://користувач@сервер:5432/база; пароль — у ~/.pgpass) замість журналу цього\n"
+                           "комп’ютера; так само змінна середовища BLANKER_JOURNAL.\n");
     text += QStringLiteral("\nПосібник користувача: %1\n(у вікні програми його відкриває клавіша F1).\n")
                 .arg(ManualIndexFile(ExecutableDir()));
     return text;
+}
+
+bool TakeJournalOption(QStringList &args)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        QString value;
+        if (args[i].startsWith(QLatin1String("--journal="))) {
+            value = args[i].mid(10);
+            args.removeAt(i);
+        } else if (args[i] == QLatin1String("--journal")) {
+            if (i + 1 >= args.size() || args[i + 1].trimmed().isEmpty()) {
+                PrintErr(QStringLiteral("Після --journal потрібна адреса журналу: postgresql://користувач@сервер:5432/база "
+                                        "або шлях до файлу журналу.\n"));
+                return false;
+            }
+            value = args[i + 1];
+            args.remove(i, 2);
+        } else {
+            continue;
+        }
+        // Every part of the program (and a command it starts) finds the
+        // journal in the one place.
+        qputenv("BLANKER_JOURNAL", value.trimmed().toLocal8Bit());
+        --i;
+    }
+    return true;
 }
 
 QString UnknownCommandText(const QString &word)

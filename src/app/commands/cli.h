@@ -20,6 +20,12 @@ const QList<TCliCommand> &CliCommands();
 // The command named by the first argument, or nullptr when the window is wanted.
 const TCliCommand *FindCliCommand(const QStringList &args);
 
+// `--journal LOCATION` (or `--journal=LOCATION`) anywhere among the
+// arguments: taken out of them, and BLANKER_JOURNAL set to it for this
+// process and the ones it starts, which is where the journal is looked for
+// (JournalLocation). False, with the message said, when it has no value.
+bool TakeJournalOption(QStringList &args);
+
 QString HelpText();
 QString VersionText();
 // A first word that is neither a command nor a file: what it is and the

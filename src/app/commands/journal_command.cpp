@@ -3,6 +3,7 @@
 #include "app/commands/cli.h"
 #include "journal/print_journal.h"
 #include "settings/folders.h"
+#include "settings/settings_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,7 +17,13 @@ namespace {
 const QString kJournalUsage = QStringLiteral(
     "Використання: blanker journal [--from ДАТА] [--to ДАТА] [--group ГРУПА] [--graduate ТЕКСТ] [--unsettled]\n"
     "              [--xlsx ФАЙЛ.xlsx | --csv ФАЙЛ.csv]\n"
+    "       blanker journal --export-to-server [--journal postgresql://…]\n"
     "ДАТА: РРРР-ММ-ДД або ДД.ММ.РРРР.\n");
+
+bool FilterNeeded(const TJournalFilter &filter)
+{
+    return !filter.Group.isEmpty() || !filter.Graduate.isEmpty() || filter.From.isValid() || filter.To.isValid();
+}
 
 QDate ParseDate(const QString &text)
 {
@@ -89,16 +96,69 @@ bool PrintTable(const TPrintJournal &journal, const TJournalFilter &filter, QStr
     return read;
 }
 
+// Moves this computer's journal onto the server the journal's location names.
+int MoveToServer(const QString &location, const QString &localPath)
+{
+    if (!IsServerLocation(location)) {
+        PrintErr(QStringLiteral("Журнал не перенесено: сервер журналу не вказано. Назвіть його: blanker journal "
+                                "--export-to-server --journal postgresql://користувач@сервер:5432/база (або в "
+                                "налаштуваннях, або в змінній BLANKER_JOURNAL).\n"));
+        return 2;
+    }
+    TPrintJournal local(localPath);
+    if (!local.OpenReadOnly()) {
+        PrintErr(local.Error() + u'\n');
+        return 1;
+    }
+    if (!local.Exists()) {
+        PrintErr(QStringLiteral("Журнал цього комп’ютера ще не розпочато: переносити нічого.\n"));
+        return 0;
+    }
+    TPrintJournal server(location);
+    if (!server.Open()) {
+        PrintErr(server.Error() + u'\n');
+        return 1;
+    }
+    TJournalMoveResult moved;
+    QString error;
+    const bool ok = server.MoveFrom(local, &moved, &error);
+    QString summary = QStringLiteral("На сервер %1 перенесено завдань друку: %2 (аркушів: %3)")
+                          .arg(JournalPlace(location))
+                          .arg(moved.Jobs)
+                          .arg(moved.Sheets);
+    if (moved.Already > 0)
+        summary += QStringLiteral("; уже були на сервері: %1").arg(moved.Already);
+    PrintErr(summary + QStringLiteral(".\n"));
+    if (!moved.Clashes.isEmpty()) {
+        PrintErr(QStringLiteral("Не перенесено завдань: %1 — їхні бланки на сервері вже записано з іншого місця. "
+                                "Вони залишилися в журналі цього комп’ютера:\n")
+                     .arg(moved.Clashes.size()));
+        for (const QString &clash : std::as_const(moved.Clashes))
+            PrintErr(QStringLiteral("  %1\n").arg(clash));
+    }
+    if (!ok) {
+        PrintErr(error + QStringLiteral(" Те, що вже перенесено, залишається на сервері; повторний запуск перенесе "
+                                        "решту.\n"));
+        return 1;
+    }
+    return moved.Clashes.isEmpty() ? 0 : 1;
+}
+
 } // namespace
 
 int RunJournalCommand(const QStringList &args)
 {
     TJournalFilter filter;
     QString xlsx, csv;
+    bool toServer = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &option = args[i];
         if (option == QLatin1String("--unsettled")) {
             filter.UnsettledOnly = true;
+            continue;
+        }
+        if (option == QLatin1String("--export-to-server")) {
+            toServer = true;
             continue;
         }
         const bool hasValue = i + 1 < args.size();
@@ -135,7 +195,8 @@ int RunJournalCommand(const QStringList &args)
         }
         ++i;
     }
-    if ((!xlsx.isEmpty() && !csv.isEmpty())) {
+    if ((!xlsx.isEmpty() && !csv.isEmpty())
+        || (toServer && (!xlsx.isEmpty() || !csv.isEmpty() || filter.UnsettledOnly || FilterNeeded(filter)))) {
         PrintErr(kJournalUsage);
         return 2;
     }
@@ -171,14 +232,22 @@ int RunJournalCommand(const QStringList &args)
     std::unique_ptr<QCoreApplication> app;
     if (!QCoreApplication::instance())
         app = std::make_unique<QCoreApplication>(argc, argv);
+    TAppState state(TFolders::Compute());
+    TSettingsStore(state).LoadSettings(true);
+    const QString location = JournalLocation(state);
+    if (toServer)
+        return MoveToServer(location, TPrintJournal::DefaultPath(state.Folders));
     // Read only: another copy may be printing into it this very moment.
-    TPrintJournal journal(TPrintJournal::DefaultPath(TFolders::Compute()));
+    TPrintJournal journal(location);
     if (!journal.OpenReadOnly()) {
         PrintErr(journal.Error() + u'\n');
         return 1;
     }
     if (!journal.Exists())
-        PrintErr(QStringLiteral("Журнал друку ще не розпочато: на цьому комп’ютері нічого не друкувалося.\n"));
+        PrintErr(journal.IsServer()
+                     ? QStringLiteral("Журнал друку на сервері %1 ще не розпочато: нічого не друкувалося.\n")
+                           .arg(JournalPlace(location))
+                     : QStringLiteral("Журнал друку ще не розпочато: на цьому комп’ютері нічого не друкувалося.\n"));
     TJournalTotals totals;
     QString error;
     if (!journal.Totals(filter, &totals, &error)) {

@@ -117,7 +117,7 @@ int RunPrintCommand(const QStringList &args)
     }
     // Every blank is accounted for: no journal, no printing. Another copy
     // writing is waited for, and the wait said.
-    TPrintJournal journal(TPrintJournal::DefaultPath(state.Folders));
+    TPrintJournal journal(JournalLocation(state));
     bool toldBusy = false;
     journal.WhileBusy = [&toldBusy](int waitedMs) {
         if (!toldBusy)

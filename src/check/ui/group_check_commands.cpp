@@ -55,7 +55,7 @@ TGroupCheck TGroupCheckCommands::RunCheck()
     // The drawing's check, and the blanks the print journal has as printed
     // for other graduates.
     TGroupCheck check = CheckGroup(FState, FShared, FWindow.UnprintableMargins());
-    CheckAgainstJournal(check, FState, TPrintJournal::DefaultPath(FState.Folders));
+    CheckAgainstJournal(check, FState, JournalLocation(FState));
     return check;
 }
 

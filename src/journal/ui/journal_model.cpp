@@ -8,7 +8,7 @@ namespace blanker {
 namespace {
 
 // Indexes into JournalColumns(), in the order shown.
-constexpr int kShown[] = {0, 1, 2, 3, 4, 5, 6, 18, 7, 15, 8, 9, 10, 13, 16, 17, 19, 20};
+constexpr int kShown[] = {0, 1, 2, 3, 4, 5, 6, 18, 7, 15, 8, 9, 10, 13, 21, 16, 17, 19, 20};
 constexpr int kSheetColumn = 10;  // the grade sheet: its path, hash and layout in the tooltip
 constexpr int kSpoiledColumn = 14; // the columns before it are struck out on a spoiled sheet
 
@@ -20,7 +20,8 @@ QStringList TJournalModel::Heads()
             QStringLiteral("Серія"),      QStringLiteral("Номер"),      QStringLiteral("Реєстр. №"),
             QStringLiteral("Розворот"),   QStringLiteral("Стан"),       QStringLiteral("З бланком"),
             QStringLiteral("Зіпсовано"),  QStringLiteral("Принтер"),    QStringLiteral("Завдання"),
-            QStringLiteral("Відомість"),  QStringLiteral("Надрукував"), QStringLiteral("Позначив"),
+            QStringLiteral("Відомість"),  QStringLiteral("Надрукував"), QStringLiteral("Комп’ютер"),
+            QStringLiteral("Позначив"),
             QStringLiteral("Коли позначено"), QStringLiteral("Стан встановив"), QStringLiteral("Коли встановлено")};
 }
 
@@ -31,6 +32,7 @@ QStringList TJournalModel::Widest()
             QStringLiteral("24/0000"), QStringLiteral("Розворот"), QStringLiteral("невідомо, чи надруковано"),
             QStringLiteral("З бланком"), QStringLiteral("зім’ятий аркуш"), QStringLiteral("Canon_LBP6030"),
             QStringLiteral("Завдання"), QStringLiteral("КН-41-2026.xlsx"), QStringLiteral("Надрукував"),
+            QStringLiteral("dean-office-pc"),
             QStringLiteral("Позначив"), QStringLiteral("00.00.0000 00:00:00"), QStringLiteral("Стан встановив"),
             QStringLiteral("00.00.0000 00:00:00")};
 }

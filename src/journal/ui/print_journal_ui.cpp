@@ -1,7 +1,9 @@
 #include "print/ui/print_job.h"
 #include "journal/ui/print_journal_ui.h"
 
+#include "journal/ui/journal_store_dialog.h"
 #include "journal/ui/print_journal_window.h"
+#include "text/text_utils.h"
 #include "window/icons.h"
 
 #include <QAction>
@@ -69,9 +71,17 @@ TPrintJournalUi::~TPrintJournalUi() = default;
 TPrintJournalWindow *TPrintJournalUi::JournalWindow()
 {
     if (!FJournalWindow) {
-        FJournalWindow = new TPrintJournalWindow(TPrintJournal::DefaultPath(FState.Folders), FWindow);
+        FJournalWindow = new TPrintJournalWindow(JournalLocation(FState), FWindow);
         FJournalWindow->setWindowFlag(Qt::Window);
         FJournalWindow->WindowGroup = [this] { return WindowGroup ? WindowGroup() : QString(); };
+        FJournalWindow->LocalPath = TPrintJournal::DefaultPath(FState.Folders);
+        FJournalWindow->ChooseStore = [this]() -> std::optional<QString> {
+            TJournalStoreDialog dialog(FState.Print.Journal, qEnvironmentVariable("BLANKER_JOURNAL"), FJournalWindow);
+            if (dialog.exec() != QDialog::Accepted)
+                return std::nullopt;
+            FState.Print.Journal = dialog.Location();
+            return JournalLocation(FState);
+        };
         FJournalWindow->ReprintSpoiled = [this](const QList<TJournalRecord> &sheets) {
             if (ReprintSpoiled)
                 ReprintSpoiled(sheets);
@@ -109,7 +119,7 @@ QString TPrintJournalUi::Key(int pupil, TPart spread)
 
 bool TPrintJournalUi::OpenJournal()
 {
-    auto journal = std::make_unique<TPrintJournal>(TPrintJournal::DefaultPath(FState.Folders));
+    auto journal = std::make_unique<TPrintJournal>(JournalLocation(FState));
     // Another copy writing is waited for, with the wait shown.
     journal->WhileBusy = [this](int waitedMs) {
         const QString text = QStringLiteral("Журнал друку зайнятий іншою копією програми, яка зараз друкує.\n"
@@ -120,9 +130,38 @@ bool TPrintJournalUi::OpenJournal()
         QCoreApplication::processEvents();
         return waitedMs < 30000;
     };
-    const bool open = journal->Open();
+    bool open = journal->Open();
     if (!journal->Notice().isEmpty())
         FAsk(QMessageBox::Warning, journal->Notice(), QMessageBox::Ok);
+    // A journal server that does not answer may be back in a moment: the
+    // registrar waits for it (shown on the wait panel, with Stop) or stops.
+    if (!open && journal->Unreachable()
+        && FAsk(QMessageBox::Warning,
+                AddToMessage(journal->Error(), QStringLiteral("\n\nПоки журнал недоступний, нічого не друкується. "
+                                                              "Натисніть «Повторити», щоб чекати, доки сервер "
+                                                              "відповість, або «Скасувати», щоб зупинити друк.")),
+                QMessageBox::Retry | QMessageBox::Cancel)
+            == QMessageBox::Retry) {
+        QElapsedTimer waited;
+        waited.start();
+        qint64 tried = 0;
+        for (;;) {
+            const QString text = QStringLiteral("Сервер журналу друку недоступний. Чекаємо, доки він відповість "
+                                                "(%1 с)…")
+                                     .arg(waited.elapsed() / 1000);
+            if (Waiting ? !Waiting(text) : waited.elapsed() >= 30000)
+                break;
+            if (!Waiting)
+                QCoreApplication::processEvents();
+            QThread::msleep(100);
+            if (waited.elapsed() - tried < 2000)
+                continue;
+            tried = waited.elapsed();
+            open = journal->Open();
+            if (open || !journal->Unreachable())
+                break;
+        }
+    }
     if (!open) {
         FAsk(QMessageBox::Critical, QStringLiteral("Нічого не надруковано: кожен аркуш записується до журналу друку, "
                                                    "перш ніж піде на принтер.\n\n")

@@ -150,6 +150,14 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
     btnCsv = makeButton(QStringLiteral("btnCsv"), QStringLiteral("Експорт у CSV..."),
                         QStringLiteral("Записати показані записи у файл CSV"));
     btnClose = makeButton(QStringLiteral("btnClose"), QStringLiteral("Закрити"), QString());
+    btnStore = makeButton(QStringLiteral("btnStore"), QStringLiteral("Де журнал..."),
+                          QStringLiteral("Вибрати, де зберігається журнал друку: на цьому комп’ютері чи на сервері "
+                                         "PostgreSQL закладу освіти"));
+    btnMove = makeButton(QStringLiteral("btnMove"), QStringLiteral("Перенести журнал цього комп’ютера..."),
+                         QStringLiteral("Перенести записи журналу друку цього комп’ютера на сервер журналу (один раз: "
+                                        "повторне перенесення нічого не додає)"));
+    lblWhere = new QLabel;
+    lblWhere->setObjectName(QStringLiteral("lblWhere"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(NewHelpButton(this));
     buttons->addWidget(btnSettle);
@@ -157,6 +165,8 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
     buttons->addWidget(btnUnmark);
     buttons->addWidget(btnReprintSpoiled);
     buttons->addStretch();
+    buttons->addWidget(btnStore);
+    buttons->addWidget(btnMove);
     buttons->addWidget(btnXlsx);
     buttons->addWidget(btnCsv);
     buttons->addWidget(btnClose);
@@ -170,6 +180,7 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
     totals->addSpacing(24);
     totals->addWidget(lblStatus, 1);
     layout->addLayout(totals);
+    layout->addWidget(lblWhere);
     layout->addLayout(buttons);
 
     AskReason = [this](const QList<TJournalRecord> &sheets, const QStringList &offered) {
@@ -180,6 +191,19 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
     };
     AskSaveFile = [this](const QString &caption, const QString &filter, const QString &proposed) {
         return QFileDialog::getSaveFileName(this, caption, proposed, filter);
+    };
+    ShowInfo = [this](const QString &text) {
+        QMessageBox::information(this, QStringLiteral("Журнал друку"), text);
+    };
+    Confirm = [this](const QString &question) {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Журнал друку"), question, QMessageBox::NoButton, this);
+        QPushButton *yes = box.addButton(QStringLiteral("Перенести"), QMessageBox::AcceptRole);
+        yes->setAccessibleName(yes->text());
+        QPushButton *no = box.addButton(QStringLiteral("Скасувати"), QMessageBox::RejectRole);
+        no->setAccessibleName(no->text());
+        box.setDefaultButton(no);
+        box.exec();
+        return box.clickedButton() == yes;
     };
     ShowError = [this](const QString &text) {
         const auto [shown, detail] = SplitDetail(text);
@@ -213,6 +237,13 @@ TPrintJournalWindow::TPrintJournalWindow(QString journalPath, QWidget *parent)
         Refresh();
     });
     connect(btnXlsx, &QPushButton::clicked, this, [this] { Export(true); });
+    connect(btnMove, &QPushButton::clicked, this, &TPrintJournalWindow::MoveToServer);
+    connect(btnStore, &QPushButton::clicked, this, [this] {
+        if (!ChooseStore)
+            return;
+        if (const std::optional<QString> chosen = ChooseStore())
+            SetLocation(*chosen);
+    });
     connect(btnCsv, &QPushButton::clicked, this, [this] { Export(false); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
     UpdateButtons();
@@ -290,7 +321,7 @@ void TPrintJournalWindow::Refresh()
     if (FFilling)
         return;
     // A journal begun since the window looked is opened anew.
-    if (FJournal && FJournal->IsOpen() && !FJournal->Exists() && QFileInfo::exists(FPath))
+    if (FJournal && FJournal->IsOpen() && !FJournal->Exists() && (FJournal->IsServer() || QFileInfo::exists(FPath)))
         FJournal.reset();
     if (!FJournal || !FJournal->IsOpen()) {
         // Shown through a connection that only reads; marks go through a
@@ -314,8 +345,13 @@ void TPrintJournalWindow::Refresh()
     const TJournalFilter filter = Filter();
     QString error;
     if (!FModel->SetFilter(FJournal.get(), filter, &error)) {
-        lblStatus->setText(error);
+        lblStatus->setText(SplitDetail(error).first);
         lblTotals->clear();
+        // A server that went away is connected to anew next time.
+        if (FJournal->IsServer()) {
+            FModel->SetFilter(nullptr, {}, nullptr);
+            FJournal.reset();
+        }
     } else {
         const TJournalTotals &totals = FModel->Totals();
         QString text = QStringLiteral("Аркушів: %1, зіпсовано: %2, придатних: %3")
@@ -330,6 +366,62 @@ void TPrintJournalWindow::Refresh()
     }
     ShowUnsettled();
     UpdateButtons();
+}
+
+void TPrintJournalWindow::SetLocation(const QString &location)
+{
+    FPath = location;
+    FModel->SetFilter(nullptr, {}, nullptr);
+    FJournal.reset();
+    Refresh();
+}
+
+void TPrintJournalWindow::MoveToServer()
+{
+    if (!IsServerLocation(FPath) || LocalPath.isEmpty())
+        return;
+    TPrintJournal local(LocalPath);
+    if (!local.OpenReadOnly()) {
+        ShowError(local.Error());
+        return;
+    }
+    if (!local.Exists()) {
+        ShowInfo(QStringLiteral("Журнал цього комп’ютера ще не розпочато: переносити нічого."));
+        return;
+    }
+    const TJournalTotals totals = local.Totals();
+    if (!Confirm(QStringLiteral("Перенести журнал друку цього комп’ютера (аркушів: %1) на сервер %2?\n\nЗаписи "
+                                "зберігають, хто, де й коли друкував, позначав і встановлював стан. Уже перенесені "
+                                "раніше записи не додаються вдруге; файл журналу на цьому комп’ютері залишається "
+                                "як є.")
+                     .arg(totals.Sheets + totals.NotPrinted)
+                     .arg(JournalPlace(FPath))))
+        return;
+    std::unique_ptr<TPrintJournal> server = Writer();
+    if (!server)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TJournalMoveResult moved;
+    QString error;
+    const bool ok = server->MoveFrom(local, &moved, &error);
+    QApplication::restoreOverrideCursor();
+    QString text = QStringLiteral("Перенесено на сервер завдань друку: %1 (аркушів: %2).").arg(moved.Jobs).arg(moved.Sheets);
+    if (moved.Already > 0)
+        text += QStringLiteral("\nУже були на сервері раніше: %1.").arg(moved.Already);
+    if (!moved.Clashes.isEmpty())
+        text += QStringLiteral("\n\nНе перенесено (їхні бланки на сервері вже записано з іншого місця; вони "
+                               "залишилися в журналі цього комп’ютера):\n• %1")
+                    .arg(moved.Clashes.mid(0, 10).join(QStringLiteral("\n• ")))
+            + (moved.Clashes.size() > 10 ? QStringLiteral("\n… і ще %1").arg(moved.Clashes.size() - 10) : QString());
+    if (!ok)
+        ShowError(AddToMessage(error, QStringLiteral("\n\n") + text));
+    else if (moved.Clashes.isEmpty())
+        ShowInfo(text);
+    else
+        ShowError(text);
+    FModel->SetFilter(nullptr, {}, nullptr);
+    FJournal.reset();
+    Refresh();
 }
 
 std::unique_ptr<TPrintJournal> TPrintJournalWindow::Writer()
@@ -384,6 +476,12 @@ void TPrintJournalWindow::UpdateButtons()
     btnSpoil->setEnabled(selected && !SelectedIds(Printable).isEmpty());
     btnUnmark->setEnabled(selected && !SelectedIds(SpoiledMark).isEmpty());
     const bool any = FModel->rowCount() > 0;
+    const bool server = IsServerLocation(FPath);
+    btnStore->setVisible(bool(ChooseStore));
+    btnMove->setVisible(server && !LocalPath.isEmpty());
+    lblWhere->setText(server ? QStringLiteral("Журнал друку на сервері %1 — спільний для всіх, хто друкує в закладі.")
+                                   .arg(JournalPlace(FPath))
+                             : QStringLiteral("Журнал друку на цьому комп’ютері: %1").arg(JournalPlace(FPath)));
     btnXlsx->setEnabled(any);
     btnCsv->setEnabled(any);
     // The spoiled sheets of the group in the main window still owed.

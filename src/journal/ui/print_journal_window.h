@@ -15,6 +15,13 @@
 // connection of its own that only reads (a change opens the journal for
 // writing just for itself), and reads again whenever it is shown or
 // Refresh() is called.
+//
+// The journal may be this computer's file or an institution's PostgreSQL
+// server (the line above the buttons says which); the window works the
+// same on both, the filters running where the journal is. With a server,
+// "Перенести журнал цього комп’ютера..." moves the local journal onto it
+// (once: moving again adds nothing), and "Де журнал..." (ChooseStore)
+// chooses where the journal is kept.
 
 #include "journal/print_journal.h"
 #include "journal/ui/journal_dialogs.h"
@@ -45,6 +52,15 @@ public:
     // Reads the journal again (opening it when it is not open) and shows the
     // records of the filter.
     void Refresh();
+    // Shows the journal at `location` (a file or a server) from now on.
+    void SetLocation(const QString &location);
+    QString Location() const { return FPath; }
+    // This computer's journal file, which MoveToServer() moves; empty: the
+    // window offers no move.
+    QString LocalPath;
+    // Moves the local journal onto the server shown, after asking; says what
+    // was moved.
+    void MoveToServer();
     // The records shown: how many, and the one in `row` (nullptr past the end).
     int ShownCount() const;
     const TJournalRecord *ShownAt(int row) const;
@@ -62,6 +78,11 @@ public:
     // The file to export to, or empty when cancelled.
     std::function<QString(const QString &caption, const QString &filter, const QString &proposed)> AskSaveFile;
     std::function<void(const QString &text)> ShowError;
+    std::function<void(const QString &text)> ShowInfo;
+    std::function<bool(const QString &question)> Confirm;
+    // Where the journal is to be kept: the new location, or none when the
+    // user cancelled; unset, the window offers no such choice.
+    std::function<std::optional<QString>()> ChooseStore;
     // The group shown in the main window (the grade sheet's name without
     // extension), and what prints `sheets`, its spoiled sheets still owed,
     // again; unset, the window offers no such step.
@@ -79,6 +100,9 @@ public:
     QTableView *tvRecords = nullptr;
     QLabel *lblTotals = nullptr;
     QLabel *lblStatus = nullptr;
+    QLabel *lblWhere = nullptr;
+    QPushButton *btnStore = nullptr;
+    QPushButton *btnMove = nullptr;
     QPushButton *btnSettle = nullptr;
     QPushButton *btnSpoil = nullptr;
     QPushButton *btnUnmark = nullptr;

@@ -43,7 +43,7 @@ bool TPrintRunner::AskReprints(const QList<TPrintRunGroup> &groups, bool titles,
     // cannot be opened is told about by the first job.
     if (!FPrinter.outputFileName().isEmpty())
         return true;
-    TPrintJournal journal(TPrintJournal::DefaultPath(FState.Folders));
+    TPrintJournal journal(JournalLocation(FState));
     if (!journal.Open())
         return true;
     struct TAsked {
