@@ -25,6 +25,7 @@ WIN_POP="$WIN_CACHE/blanker-win-pop"     # FreeType, poppler with its Qt 6 front
 WIN_LIBS="$WIN_CACHE/blanker-win-deps"   # libsodium, libxlsxwriter
 WIN_ZIP="$WIN_CACHE/blanker-win-zip"     # minizip
 WIN_IMG="$WIN_CACHE/blanker-win-img"     # libjpeg, libtiff, Qt's TIFF plugin (beside the program only)
+WIN_PSQL="$WIN_CACHE/blanker-win-psql"   # OpenSSL, libpq, Qt's PostgreSQL driver (beside the program only)
 WIN_PREFIXES="$WIN_QT;$WIN_CV;$WIN_POP;$WIN_LIBS;$WIN_ZIP"
 
 # A prefix built elsewhere names its own folder in its pkg-config files
@@ -79,6 +80,8 @@ ensure_windows_deps() {
   win_prefix "$WIN_ZIP" no-such-tarball "$WIN_DEPS/build-minizip.sh" "$WIN_CV" "$work/zip" "$WIN_ZIP"
   win_prefix "$WIN_IMG" no-such-tarball \
     "$WIN_DEPS/build-imageformats.sh" "$WIN_TOOLCHAIN" "$WIN_QT" "$WIN_CV" "$work/img" "$WIN_IMG"
+  win_prefix "$WIN_PSQL" no-such-tarball \
+    "$WIN_DEPS/build-psql.sh" "$WIN_TOOLCHAIN" "$WIN_QT" "$work/psql" "$WIN_PSQL"
   rm -rf "$work"
 }
 

@@ -10,6 +10,7 @@
 // in build/windows/wine-window; scripts/windows prepares both, so no test
 // waits for Wine's first start.
 
+#include "journal/print_journal.h"
 #include "layout/layout_files.h"
 #include "layout/line_set.h"
 #include "scan/scan_fit.h"
@@ -19,6 +20,7 @@
 #include "blanker_run.h"
 #include "cups_pdf_queue.h"
 #include "pdf_words.h"
+#include "postgres_server.h"
 #include "printed_pdf.h"
 #include "synthetic_scan.h"
 #include "test_files.h"
@@ -399,6 +401,58 @@ TEST_F(WindowsBuild, UserFolderUnderAppData)
     EXPECT_EQ(journal.status, 0) << journal.err.toStdString();
     EXPECT_TRUE(journal.err.contains(QStringLiteral("Журнал друку ще не розпочато"))) << journal.err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(unixAppData + QStringLiteral("/Blanker/Temp"))) << unixAppData.toStdString();
+}
+
+// The print journal on a PostgreSQL server of the test's own, read by the
+// Windows build through the folder's Qt driver, libpq and OpenSSL (TLS is
+// what libpq asks for first): `journal --journal` lists what the Linux build
+// lists, the sheets of both offices, and a server that is not there is said in
+// Ukrainian.
+TEST_F(WindowsBuild, JournalOnAPostgreSqlServerAsOnLinux)
+{
+    blanker::testing::TPostgresServer server;
+    ASSERT_TRUE(server.Ok()) << server.Error().toStdString();
+    QString error;
+    ASSERT_TRUE(server.CreateDatabase(QStringLiteral("windows"), &error)) << error.toStdString();
+    const QString location = server.Uri(QStringLiteral("windows"));
+    {
+        blanker::TPrintJournal journal(location);
+        ASSERT_TRUE(journal.Open()) << journal.Error().toStdString();
+        for (const auto &[office, number] : {std::pair{QStringLiteral("деканат-А"), QStringLiteral("000001")},
+                                             std::pair{QStringLiteral("деканат-Б"), QStringLiteral("000002")}}) {
+            blanker::TJournalJob job;
+            job.PrintedAt = QDateTime(QDate(2026, 6, 15), QTime(10, 30));
+            job.Printer = QStringLiteral("Canon");
+            job.SheetFile = QStringLiteral("/home/registrar/КН-41.xlsx");
+            job.Group = QStringLiteral("КН-41");
+            job.Layout = QStringLiteral("default.mkt");
+            job.PrintedBy = QStringLiteral("registrar");
+            job.Computer = office;
+            job.Sheets.append({QStringLiteral("Бойко Іван"), QStringLiteral("В24"), number, QStringLiteral("1/") + number,
+                               blanker::pTitul});
+            ASSERT_TRUE(journal.RecordJob(job, &error)) << error.toStdString();
+        }
+    }
+    const QStringList args = {QStringLiteral("journal"), QStringLiteral("--journal"), location};
+    const auto linux = blanker::test::RunBlanker(args, FUser);
+    ASSERT_EQ(linux.status, 0) << linux.err.toStdString();
+    ASSERT_TRUE(linux.Text().contains(QStringLiteral("В24 000001")) && linux.Text().contains(QStringLiteral("В24 000002")))
+        << linux.Text().toStdString();
+
+    // libpq under Wine reads the password file by its Windows path.
+    const QByteArray passFile = qgetenv("PGPASSFILE");
+    qputenv("PGPASSFILE", WinePath(server.PassFile()).toUtf8());
+    const TWineRun windows = Wine(Exe(QStringLiteral("blanker.com")), args, FUser);
+    const TWineRun nowhere = Wine(Exe(QStringLiteral("blanker.com")),
+                                  {QStringLiteral("journal"), QStringLiteral("--journal"),
+                                   QStringLiteral("postgresql://blanker@127.0.0.1:%1/windows").arg(server.Port() + 1)},
+                                  FUser);
+    qputenv("PGPASSFILE", passFile);
+    ASSERT_EQ(windows.status, 0) << windows.err.toStdString();
+    EXPECT_EQ(windows.Text().remove(u'\r').toStdString(), linux.Text().toStdString());
+    EXPECT_NE(nowhere.status, 0);
+    EXPECT_TRUE(nowhere.err.contains(QStringLiteral("недоступний"))) << nowhere.err.toStdString();
+    EXPECT_FALSE(nowhere.err.contains(QLatin1String("QPSQL"))) << nowhere.err.toStdString();
 }
 
 // The installer installs silently for the current user; the installed
