@@ -14,6 +14,14 @@ WINDOWS_PACKAGES=(
   wine wine64 nsis xz-utils dpkg-dev patch xvfb xauth x11-apps xdotool
   librsvg2-bin icoutils
 )
+# The Linux packages of the same sources as the libraries the Windows folder
+# carries: their copyright files go beside the program (licenses/).
+WINDOWS_LICENSE_PACKAGES=(
+  libqt6core6 qt6-image-formats-plugins libpcre2-16-0 libpng16-16 libharfbuzz0b libsqlite3-0
+  zlib1g libminizip1 libopencv-core406 libfreetype6 libpoppler126 libpoppler-qt6-3 libsodium23
+  libxlsxwriter4 libtiff6 libjpeg62-turbo libpq5 libssl3 gcc-mingw-w64-x86-64-posix-runtime
+  mingw-w64-x86-64-dev fonts-liberation2
+)
 WIN_CACHE="${BLANKER_WINDOWS_CACHE:-$HOME/.cache/blanker-windows}"
 WIN_SHARED="$ROOT/../shared/windows"
 WIN_DEPS="$ROOT/scripts/windows-deps"
@@ -68,7 +76,7 @@ win_prefix() {
 
 # Everything the cross build needs, built or unpacked once.
 ensure_windows_deps() {
-  ensure_packages "${RUN_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+  ensure_packages "${RUN_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${WINDOWS_LICENSE_PACKAGES[@]}"
   local work="$WIN_CACHE/work"
   win_prefix "$WIN_QT" qt6.4.2-base-mingw64.tar.xz "$WIN_DEPS/build-qt.sh" "$work/qt" "$WIN_QT"
   win_prefix "$WIN_CV" opencv4.6-core-imgproc-zlib-mingw64.tar.xz \

@@ -468,7 +468,8 @@ TEST_F(WindowsBuild, InstallerInstallsSilentlyAndUninstallerKeepsUserFiles)
                                           QStringLiteral("/D=") + WinePath(target)});
     ASSERT_EQ(install.status, 0) << install.err.toStdString();
     for (const char *file : {"blanker.exe", "blanker.com", "Qt6Core.dll", "platforms/qwindows.dll", "fonts/LiberationSerif-Regular.ttf",
-                             "manual/index.html", "default.mkt", "uninstall.exe"})
+                             "manual/index.html", "default.mkt", "uninstall.exe", "licenses/qtbase", "licenses/libssl3.txt",
+                             "licenses/libpq5.txt"})
         EXPECT_TRUE(QFileInfo::exists(target + u'/' + QLatin1String(file))) << file;
     const TWineRun version = Wine(target + QStringLiteral("/blanker.com"), {QStringLiteral("--version")}, FUser);
     EXPECT_EQ(version.status, 0);
