@@ -352,6 +352,27 @@ void TSettingsStore::LoadWindowPlacement()
 
 QString TSettingsStore::UpdatePrinterSettings(const std::function<void(TPrintOptions &)> &change)
 {
+    return UpdateSettingsFile([&](TIniDocument &ini) {
+        TPrintOptions print;
+        ReadPrinterCorrections(ini, print);
+        change(print);
+        WritePrinterCorrections(ini, print);
+    });
+}
+
+QString TSettingsStore::UpdateJournalSetting(const QString &location)
+{
+    FState.Print.Journal = location.trimmed();
+    return UpdateSettingsFile([&](TIniDocument &ini) {
+        if (FState.Print.Journal.isEmpty())
+            ini.deleteKey(kSettings, QStringLiteral("Journal"));
+        else
+            ini.writeString(kSettings, QStringLiteral("Journal"), FState.Print.Journal);
+    });
+}
+
+QString TSettingsStore::UpdateSettingsFile(const std::function<void(TIniDocument &)> &change)
+{
     const QString datFile = DatFile();
     TIniDocument ini;
     QFile file(datFile);
@@ -367,10 +388,7 @@ QString TSettingsStore::UpdatePrinterSettings(const std::function<void(TPrintOpt
                 .arg(datFile);
         ini.setText(DecodeText(*plain));
     }
-    TPrintOptions print;
-    ReadPrinterCorrections(ini, print);
-    change(print);
-    WritePrinterCorrections(ini, print);
+    change(ini);
     QString error;
     if (!WriteFileAtomically(datFile, EncipherSettings(ini.toUtf8()), &error))
         return error;

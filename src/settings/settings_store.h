@@ -53,8 +53,16 @@ public:
     // window. An empty text on success, else a Ukrainian message (a file
     // that cannot be read is not written over).
     QString UpdatePrinterSettings(const std::function<void(TPrintOptions &)> &change);
+    // Writes the journal's location (empty: this computer's journal) into the
+    // settings file at once, the rest of the file as it is: a choice of
+    // where blanks are accounted for must not wait for the program's close.
+    QString UpdateJournalSetting(const QString &location);
 
 private:
+    // Changes the settings file as `change` does it to its text; a file that
+    // cannot be read or deciphered is not written over.
+    QString UpdateSettingsFile(const std::function<void(TIniDocument &)> &change);
+
     TAppState &FState;
 };
 

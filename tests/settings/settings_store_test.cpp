@@ -423,3 +423,35 @@ TEST(SettingsStore, PrinterSettingsChangeAloneLeavingTheRestOfTheFile)
     EXPECT_TRUE(message.contains(QStringLiteral("пошкоджено"))) << message.toStdString();
     EXPECT_EQ(ReadAll(store.DatFile()), QByteArray("not settings"));
 }
+
+// The journal's location chosen in its window is in the file at once, the
+// rest of the file as it was; choosing this computer again takes it out.
+TEST(SettingsStore, TheJournalsLocationIsKeptAtOnceAndAloneInTheFile)
+{
+    QTemporaryDir dir;
+    TAppState state(FoldersIn(dir));
+    state.SchoolName = QStringLiteral("Університет");
+    state.Print.Corrections.insert(QStringLiteral("HP"), Correction(1, 2));
+    TSettingsStore store(state);
+    ASSERT_EQ(store.SaveSettings(), QString());
+    state.SchoolName = QStringLiteral("не збережено");
+
+    const QString server = QStringLiteral("postgresql://registrar@db.example:5432/blanks?sslmode=verify-full");
+    for (const QString &location : {server, QString()}) {
+        ASSERT_EQ(store.UpdateJournalSetting(location), QString());
+        TAppState back(state.Folders);
+        TSettingsStore backStore(back);
+        ASSERT_EQ(backStore.LoadSettings(false), QString());
+        EXPECT_EQ(back.Print.Journal, location);
+        EXPECT_EQ(back.SchoolName, QStringLiteral("Університет"));
+        EXPECT_EQ(back.Print.CorrectionFor(QStringLiteral("HP")), (TCorrection{1, 2}));
+    }
+
+    // A file that does not decipher is left alone, and says so.
+    QFile damaged(store.DatFile());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not settings");
+    damaged.close();
+    EXPECT_TRUE(store.UpdateJournalSetting(server).contains(QStringLiteral("пошкоджено")));
+    EXPECT_EQ(ReadAll(store.DatFile()), QByteArray("not settings"));
+}

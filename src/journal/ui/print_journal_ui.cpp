@@ -80,6 +80,15 @@ TPrintJournalWindow *TPrintJournalUi::JournalWindow()
             if (dialog.exec() != QDialog::Accepted)
                 return std::nullopt;
             FState.Print.Journal = dialog.Location();
+            if (SaveJournalLocation) {
+                const QString error = SaveJournalLocation(FState.Print.Journal);
+                if (!error.isEmpty())
+                    FAsk(QMessageBox::Warning,
+                         QStringLiteral("Вибір журналу не збережено в налаштуваннях: %1 Він діятиме до закриття "
+                                        "програми.")
+                             .arg(error),
+                         QMessageBox::Ok);
+            }
             return JournalLocation(FState);
         };
         FJournalWindow->ReprintSpoiled = [this](const QList<TJournalRecord> &sheets) {

@@ -78,6 +78,10 @@ public:
     // prints its spoiled sheets again.
     std::function<QString()> WindowGroup;
     std::function<void(const QList<TJournalRecord> &sheets)> ReprintSpoiled;
+    // Keeps the journal's location chosen in its window (empty: this
+    // computer's) in the settings at once; a Ukrainian message when it
+    // could not. Unset: kept with the other settings at the program's close.
+    std::function<QString(const QString &location)> SaveJournalLocation;
 
 private:
     TReprintAnswer AskReprintBox(const QString &text, bool group);

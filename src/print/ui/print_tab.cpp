@@ -10,6 +10,7 @@
 #include "render/spread_renderer.h"
 #include "scan/scan_reader.h"
 #include "text/text_utils.h"
+#include "settings/settings_store.h"
 #include "window/elided_label.h"
 #include "window/ribbon.h"
 #include "window/wait_panel.h"
@@ -97,6 +98,7 @@ TPrintTab::TPrintTab(TWindowServices &services)
     // The journal's window prints the spoiled sheets of the group shown again.
     FJournalUi->WindowGroup = [this] { return FSheetFile.isEmpty() ? QString() : QFileInfo(FSheetFile).completeBaseName(); };
     FJournalUi->ReprintSpoiled = [this](const QList<TJournalRecord> &sheets) { ReprintSpoiledSheets(sheets); };
+    FJournalUi->SaveJournalLocation = [this](const QString &location) { return FStore.UpdateJournalSetting(location); };
     // A journal held by another copy: waited for on the wait panel, with Stop.
     FJournalUi->Waiting = [this](const QString &text) {
         ShowWait(true, text);
